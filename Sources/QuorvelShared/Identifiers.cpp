@@ -1,0 +1,94 @@
+#include "QuorvelShared/Identifiers.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::Identifiers {
+
+namespace {
+
+std::mutex overrideMutex;
+std::optional<BaseFolders> overridden;
+
+std::filesystem::path homeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
+        return found->pw_dir;
+    return "/";
+}
+
+} // namespace
+
+std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& home,
+                                std::string_view fallback)
+{
+    if (variable && variable[0] == '/')
+        return variable;
+    return home / fallback;
+}
+
+BaseFolders baseFolders()
+{
+    {
+        std::lock_guard lock(overrideMutex);
+        if (overridden)
+            return *overridden;
+    }
+    std::filesystem::path home = homeFolder();
+    return BaseFolders{xdgFolder(std::getenv("XDG_DATA_HOME"), home, ".local/share"),
+                       xdgFolder(std::getenv("XDG_CONFIG_HOME"), home, ".config")};
+}
+
+void overrideBaseFolders(std::optional<BaseFolders> folders)
+{
+    std::lock_guard lock(overrideMutex);
+    overridden = std::move(folders);
+}
+
+std::filesystem::path supportDirectory()
+{
+    return baseFolders().dataHome / "Quorvel";
+}
+
+std::filesystem::path historyDatabase()
+{
+    return supportDirectory() / "history.sqlite";
+}
+
+std::filesystem::path sharedDirectory()
+{
+    return supportDirectory() / "shared";
+}
+
+std::filesystem::path configDirectory()
+{
+    return baseFolders().configHome / "Quorvel";
+}
+
+bool ensurePrivateDirectory(const std::filesystem::path& folder)
+{
+    if (folder.empty())
+        return false;
+    struct stat info {};
+    if (stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    std::filesystem::path parent = folder.parent_path();
+    if (!parent.empty() && parent != folder && !ensurePrivateDirectory(parent))
+        return false;
+    if (mkdir(folder.c_str(), 0700) == 0)
+        return true;
+    return errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace quorvel::Identifiers

@@ -1,0 +1,50 @@
+#pragma once
+// The names the app, the helper and the companion tool agree on, and the folders they keep their files in.
+// On Linux the support folder is $XDG_DATA_HOME/Quorvel (~/.local/share/Quorvel) and the folder shared with
+// the widgets and shortcuts is "shared" inside it; settings live under $XDG_CONFIG_HOME/Quorvel.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel::Identifiers {
+
+inline constexpr std::string_view appBundleID = "app.vennicot.Quorvel";
+inline constexpr std::string_view cliIdentifier = "app.vennicot.cli";
+inline constexpr std::string_view helperIdentifier = "app.vennicot.helper";
+// The helper listens under its own identifier.
+inline constexpr std::string_view helperMachService = helperIdentifier;
+inline constexpr std::string_view helperPlistName = "app.vennicot.helper.plist";
+
+// The base folders the others are made from. Tests point them at a temporary tree with overrideBaseFolders.
+struct BaseFolders {
+    std::filesystem::path dataHome;   // $XDG_DATA_HOME, else ~/.local/share
+    std::filesystem::path configHome; // $XDG_CONFIG_HOME, else ~/.config
+    bool operator==(const BaseFolders&) const = default;
+};
+
+// An XDG base folder: `variable` when it is an absolute path, else `home` joined with `fallback` (relative
+// values are ignored, as the XDG rules say).
+std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& home,
+                                std::string_view fallback);
+
+// The folders of this user, from the environment unless overridden. Worked out at each call.
+BaseFolders baseFolders();
+// Replaces the environment's folders for this process (tests); nullopt goes back to the environment.
+void overrideBaseFolders(std::optional<BaseFolders> folders);
+
+// The support folder (history database, verdict file, alert log). Not created here.
+std::filesystem::path supportDirectory();
+// The history database, directly inside the support folder.
+std::filesystem::path historyDatabase();
+// The folder shared with the widget host and the shortcut command (widget snapshot, icons). Not created here.
+std::filesystem::path sharedDirectory();
+// The folder of the settings file.
+std::filesystem::path configDirectory();
+
+// Creates `folder` and any missing parents with mode 0700 (a folder that exists is left as it is). False
+// when it cannot be made or is not a folder.
+bool ensurePrivateDirectory(const std::filesystem::path& folder);
+
+} // namespace quorvel::Identifiers
