@@ -1,0 +1,189 @@
+#include "Platform/SysFiles/SysFile.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::sysfile {
+
+std::string join(std::string_view root, std::string_view relative)
+{
+    std::string path(root.empty() ? std::string_view("/") : root);
+    while (!relative.empty() && relative.front() == '/')
+        relative.remove_prefix(1);
+    if (path.back() != '/')
+        path.push_back('/');
+    path.append(relative);
+    return path;
+}
+
+std::optional<std::string> read(const std::string& path, std::size_t limit)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string text;
+    char chunk[8192];
+    bool failed = false;
+    while (text.size() < limit) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0)
+            break;
+        text.append(chunk, std::min(static_cast<std::size_t>(got), limit - text.size()));
+    }
+    close(fd);
+    if (failed)
+        return std::nullopt;
+    return text;
+}
+
+std::string_view trim(std::string_view text)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\0'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::string> readTrimmed(const std::string& path)
+{
+    std::optional<std::string> text = read(path, 65536);
+    if (!text)
+        return std::nullopt;
+    return std::string(trim(*text));
+}
+
+std::optional<long long> readInteger(const std::string& path)
+{
+    std::optional<std::string> text = read(path, 256);
+    if (!text)
+        return std::nullopt;
+    std::string_view digits = trim(*text);
+    long long value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+        return std::nullopt;
+    return value;
+}
+
+bool write(const std::string& path, std::string_view text)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_TRUNC);
+    if (fd < 0)
+        return false;
+    ssize_t put = ::write(fd, text.data(), text.size());
+    bool closed = close(fd) == 0;
+    return put == static_cast<ssize_t>(text.size()) && closed;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+bool naturalLess(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            std::size_t ei = i;
+            std::size_t ej = j;
+            while (ei < a.size() && digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && digit(b[ej]))
+                ++ej;
+            std::string_view na = a.substr(i, ei - i);
+            std::string_view nb = b.substr(j, ej - j);
+            while (na.size() > 1 && na.front() == '0')
+                na.remove_prefix(1);
+            while (nb.size() > 1 && nb.front() == '0')
+                nb.remove_prefix(1);
+            if (na.size() != nb.size())
+                return na.size() < nb.size();
+            if (na != nb)
+                return na < nb;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
+
+std::vector<std::string> list(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), naturalLess);
+    return names;
+}
+
+std::optional<std::string> readLink(const std::string& path)
+{
+    char target[PATH_MAX];
+    ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target)
+        return std::nullopt;
+    return std::string(target, static_cast<std::size_t>(length));
+}
+
+std::optional<std::vector<int>> parseCPUList(std::string_view text)
+{
+    text = trim(text);
+    std::vector<int> cpus;
+    if (text.empty())
+        return cpus;
+    while (!text.empty()) {
+        std::size_t comma = text.find(',');
+        std::string_view part = text.substr(0, comma);
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        std::size_t dash = part.find('-');
+        int first = 0;
+        int last = 0;
+        auto number = [](std::string_view digits, int& value) {
+            auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+            return error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
+        };
+        if (dash == std::string_view::npos) {
+            if (!number(part, first))
+                return std::nullopt;
+            last = first;
+        } else if (!number(part.substr(0, dash), first) || !number(part.substr(dash + 1), last) ||
+                   last < first) {
+            return std::nullopt;
+        }
+        for (int cpu = first; cpu <= last; ++cpu)
+            cpus.push_back(cpu);
+    }
+    return cpus;
+}
+
+} // namespace quorvel::sysfile
