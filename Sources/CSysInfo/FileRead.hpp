@@ -1,0 +1,19 @@
+// Small reads of /proc and /sys files into caller buffers, with no allocation.
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+namespace quorvel::csysinfo {
+
+// Reads a whole small file at offset 0 from an open descriptor into buffer and NUL-terminates it.
+// Returns the byte count, or -1 on failure. A file longer than the buffer is cut.
+ssize_t preadText(int fd, char* buffer, size_t size);
+
+// Opens path (O_RDONLY | O_CLOEXEC), reads it like preadText and closes it.
+ssize_t readText(const char* path, char* buffer, size_t size);
+
+// Reads a file that holds one unsigned decimal number; false when it cannot be read or parsed.
+bool readNumber(const char* path, unsigned long long* value);
+
+} // namespace quorvel::csysinfo

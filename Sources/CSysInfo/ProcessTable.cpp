@@ -1,0 +1,312 @@
+#include "CSysInfo/ProcessTable.hpp"
+
+#include "CSysInfo/FileRead.hpp"
+#include "CSysInfo/ProcFiles.hpp"
+#include "CSysInfo/SysRoot.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quorvel::csysinfo {
+namespace {
+
+struct LinuxDirent64 {
+    uint64_t inode;
+    int64_t offset;
+    unsigned short length;
+    unsigned char type;
+    char name[];
+};
+
+bool parsePid(const char* name, int32_t* pid)
+{
+    if (name[0] < '1' || name[0] > '9')
+        return false;
+    int64_t value = 0;
+    for (const char* p = name; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9')
+            return false;
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            return false;
+    }
+    *pid = static_cast<int32_t>(value);
+    return true;
+}
+
+void closeDescriptor(int* fd, size_t* kept)
+{
+    if (*fd >= 0) {
+        close(*fd);
+        *fd = -1;
+        --*kept;
+    }
+}
+
+constexpr size_t statTextSize = 1024;
+constexpr size_t statusTextSize = 4096;
+
+} // namespace
+
+ProcessTable::~ProcessTable()
+{
+    reset();
+}
+
+void ProcessTable::reset()
+{
+    for (Entry& entry : entries_)
+        closeEntry(entry);
+    entries_.clear();
+    spare_.clear();
+    pids_.clear();
+    if (procFd_ >= 0) {
+        close(procFd_);
+        procFd_ = -1;
+    }
+    keptDescriptors_ = 0;
+}
+
+bool ProcessTable::openProcDirectory()
+{
+    if (generation_ != rootGeneration()) {
+        reset();
+        generation_ = rootGeneration();
+    }
+    if (procFd_ >= 0)
+        return true;
+    char path[PATH_MAX];
+    if (!rootPath(path, sizeof path, "proc"))
+        return false;
+    procFd_ = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return procFd_ >= 0;
+}
+
+bool ProcessTable::enumeratePids()
+{
+    if (direntBuffer_.empty())
+        direntBuffer_.resize(64 * 1024);
+    if (lseek(procFd_, 0, SEEK_SET) < 0)
+        return false;
+    pids_.clear();
+    for (;;) {
+        long got = syscall(SYS_getdents64, procFd_, direntBuffer_.data(), direntBuffer_.size());
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        for (long offset = 0; offset < got;) {
+            auto* entry = reinterpret_cast<LinuxDirent64*>(direntBuffer_.data() + offset);
+            int32_t pid = 0;
+            if ((entry->type == DT_DIR || entry->type == DT_UNKNOWN) && parsePid(entry->name, &pid))
+                pids_.push_back(pid);
+            offset += entry->length;
+        }
+    }
+    // procfs lists processes in pid order; a fixture directory does not.
+    if (!std::is_sorted(pids_.begin(), pids_.end()))
+        std::sort(pids_.begin(), pids_.end());
+    return true;
+}
+
+void ProcessTable::mergeEntries()
+{
+    spare_.clear();
+    if (spare_.capacity() < pids_.size())
+        spare_.reserve(pids_.size() + pids_.size() / 4 + 64);
+    auto old = entries_.begin();
+    for (int32_t pid : pids_) {
+        while (old != entries_.end() && old->pid < pid)
+            closeEntry(*old++);
+        if (old != entries_.end() && old->pid == pid) {
+            spare_.push_back(*old++);
+        } else {
+            Entry fresh;
+            fresh.pid = pid;
+            spare_.push_back(fresh);
+        }
+    }
+    while (old != entries_.end())
+        closeEntry(*old++);
+    entries_.swap(spare_);
+}
+
+void ProcessTable::raiseDescriptorLimit(size_t processes)
+{
+    // Up to three kept descriptors per process, and room left for the rest of the program.
+    size_t wanted = processes * 3 + 1024;
+    if (descriptorBudget_ != 0 && descriptorBudget_ + 512 >= wanted)
+        return;
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        struct rlimit raised = limit;
+        raised.rlim_cur =
+            (limit.rlim_max == RLIM_INFINITY || limit.rlim_max > wanted) ? wanted : limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    size_t current = limit.rlim_cur == RLIM_INFINITY ? wanted : static_cast<size_t>(limit.rlim_cur);
+    descriptorBudget_ = current > 1024 ? current - 512 : current / 2;
+}
+
+ssize_t ProcessTable::readKept(int* fd, int32_t pid, const char* file, char* text, size_t size, bool keep)
+{
+    char relative[32];
+    if (*fd < 0) {
+        snprintf(relative, sizeof relative, "%d/%s", pid, file);
+        int opened = openat(procFd_, relative, O_RDONLY | O_CLOEXEC);
+        if (opened < 0)
+            return -1;
+        if (!keep) {
+            ssize_t got = preadText(opened, text, size);
+            close(opened);
+            return got;
+        }
+        *fd = opened;
+        ++keptDescriptors_;
+    }
+    return preadText(*fd, text, size);
+}
+
+bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* length)
+{
+    bool keep = keptDescriptors_ < descriptorBudget_;
+    *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
+    if (*length > 0)
+        return true;
+    // A kept descriptor of a process that ended fails; the pid may already belong to a new process.
+    if (entry.statFd < 0 && !entry.seen)
+        return false;
+    closeEntry(entry);
+    forgetUsage(entry);
+    *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
+    return *length > 0;
+}
+
+void ProcessTable::refreshCostlyFiles(Entry& entry, bool own, char* text, size_t size)
+{
+    // Keep the costlier descriptors only while a stat descriptor for every process still fits.
+    bool keep = keptDescriptors_ + entries_.size() < descriptorBudget_;
+    ssize_t length = readKept(&entry.statusFd, entry.pid, "status", text, size, keep);
+    StatusFields status;
+    if (length > 0 && parseStatus(text, static_cast<size_t>(length), &status)) {
+        entry.hasStatus = true;
+        entry.uid = status.effectiveUid;
+        entry.footprint = status.footprint;
+        entry.peakFootprint = status.peakFootprint;
+        entry.contextSwitches = status.contextSwitches;
+        own = own || entry.uid == callerUid();
+    }
+    if (!own)
+        return;
+    // io is readable only for processes we may trace; elsewhere the counters stay 0.
+    length = readKept(&entry.ioFd, entry.pid, "io", text, size, keep);
+    IoFields io;
+    if (length > 0 && parseIo(text, static_cast<size_t>(length), &io)) {
+        entry.diskRead = io.readBytes;
+        entry.diskWrite = io.writeBytes;
+    }
+}
+
+bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller)
+{
+    char text[statusTextSize];
+    ssize_t length = 0;
+    StatFields stat;
+    if (!readStat(entry, text, statTextSize, &length) || !parseStat(text, static_cast<size_t>(length), &stat))
+        return false;
+    if (entry.seen && entry.startTicks != stat.startTicks) {
+        // Same pid, another process: nothing cached belongs to it.
+        closeDescriptor(&entry.statusFd, &keptDescriptors_);
+        closeDescriptor(&entry.ioFd, &keptDescriptors_);
+        forgetUsage(entry);
+    }
+    bool firstSight = !entry.seen;
+    bool cpuMoved = stat.cpuTicks != entry.cpuTicks;
+    bool idleDue = (pass_ + static_cast<unsigned>(entry.pid)) % idleRefreshPasses == 0;
+    entry.seen = true;
+    entry.startTicks = stat.startTicks;
+    entry.cpuTicks = stat.cpuTicks;
+
+    bool root = caller == 0;
+    if (firstSight || cpuMoved || idleDue || !entry.hasStatus)
+        refreshCostlyFiles(entry, root || (entry.hasStatus && entry.uid == caller), text, sizeof text);
+
+    memset(slot, 0, sizeof *slot);
+    slot->pid = entry.pid;
+    slot->ppid = stat.ppid;
+    slot->start_usec = startMicroseconds(stat.startTicks);
+    memcpy(slot->name, stat.name, sizeof stat.name);
+    slot->threads = -1;
+    if (entry.hasStatus) {
+        slot->uid = entry.uid;
+    } else {
+        struct stat owner {};
+        slot->uid = (entry.statFd >= 0 && fstat(entry.statFd, &owner) == 0) ? owner.st_uid : 0;
+    }
+    if (entry.hasStatus && (root || entry.uid == caller)) {
+        slot->has_rusage = true;
+        slot->cpu_ticks = ticksToNanoseconds(stat.cpuTicks);
+        slot->footprint = entry.footprint;
+        slot->peak_footprint = entry.peakFootprint;
+        slot->disk_read = entry.diskRead;
+        slot->disk_write = entry.diskWrite;
+        slot->wakeups = entry.contextSwitches;
+        if (wantThreads)
+            slot->threads = stat.threads;
+    }
+    return true;
+}
+
+int ProcessTable::list(csi_proc* out, int capacity, bool wantThreads)
+{
+    if (out == nullptr || capacity <= 0)
+        return 0;
+    if (!openProcDirectory() || !enumeratePids())
+        return 0;
+    mergeEntries();
+    raiseDescriptorLimit(entries_.size());
+    ++pass_;
+    uid_t caller = callerUid();
+    int written = 0;
+    for (Entry& entry : entries_) {
+        if (written >= capacity)
+            break;
+        if (readEntry(entry, &out[written], wantThreads, caller))
+            ++written;
+    }
+    return written;
+}
+
+void ProcessTable::closeEntry(Entry& entry)
+{
+    closeDescriptor(&entry.statFd, &keptDescriptors_);
+    closeDescriptor(&entry.statusFd, &keptDescriptors_);
+    closeDescriptor(&entry.ioFd, &keptDescriptors_);
+}
+
+void ProcessTable::forgetUsage(Entry& entry)
+{
+    int32_t pid = entry.pid;
+    int statFd = entry.statFd;
+    int statusFd = entry.statusFd;
+    int ioFd = entry.ioFd;
+    entry = Entry{};
+    entry.pid = pid;
+    entry.statFd = statFd;
+    entry.statusFd = statusFd;
+    entry.ioFd = ioFd;
+}
+
+} // namespace quorvel::csysinfo

@@ -1,0 +1,74 @@
+// The process table behind csi_list_processes: one descriptor per process file kept open across passes.
+#pragma once
+
+#include "CSysInfo/CSysInfo.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <sys/types.h>
+#include <vector>
+
+namespace quorvel::csysinfo {
+
+// Reading /proc/<pid>/stat through a kept descriptor costs a third of opening it each time, so every process
+// keeps its stat descriptor for its whole life and the table re-reads it with pread each pass. The costlier
+// files (status for uid and memory, io for disk bytes) are re-read only for processes whose CPU time moved
+// since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Buffers only grow,
+// so a pass allocates nothing once they fit the machine.
+class ProcessTable {
+public:
+    static constexpr unsigned idleRefreshPasses = 15;
+
+    ProcessTable() = default;
+    ProcessTable(const ProcessTable&) = delete;
+    ProcessTable& operator=(const ProcessTable&) = delete;
+    ~ProcessTable();
+
+    int list(csi_proc* out, int capacity, bool wantThreads);
+
+    // Closes every kept descriptor and forgets every process.
+    void reset();
+
+    size_t keptDescriptors() const { return keptDescriptors_; }
+
+private:
+    struct Entry {
+        int32_t pid = 0;
+        int statFd = -1;
+        int statusFd = -1;
+        int ioFd = -1;
+        bool seen = false;      // stat was read at least once
+        bool hasStatus = false; // status was read at least once
+        uint64_t startTicks = 0;
+        uint64_t cpuTicks = 0; // at the last pass
+        uint32_t uid = 0;
+        uint64_t footprint = 0;
+        uint64_t peakFootprint = 0;
+        uint64_t contextSwitches = 0;
+        uint64_t diskRead = 0;
+        uint64_t diskWrite = 0;
+    };
+
+    bool openProcDirectory();
+    bool enumeratePids();
+    void mergeEntries();
+    void raiseDescriptorLimit(size_t processes);
+    bool readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller);
+    bool readStat(Entry& entry, char* text, size_t size, ssize_t* length);
+    ssize_t readKept(int* fd, int32_t pid, const char* file, char* text, size_t size, bool keep);
+    void refreshCostlyFiles(Entry& entry, bool own, char* text, size_t size);
+    void closeEntry(Entry& entry);
+    void forgetUsage(Entry& entry);
+
+    int procFd_ = -1;
+    unsigned generation_ = 0;
+    unsigned pass_ = 0;
+    size_t keptDescriptors_ = 0;
+    size_t descriptorBudget_ = 0;
+    std::vector<char> direntBuffer_;
+    std::vector<int32_t> pids_;
+    std::vector<Entry> entries_;
+    std::vector<Entry> spare_;
+};
+
+} // namespace quorvel::csysinfo
