@@ -1,0 +1,108 @@
+#include "Platform/Settings/AtomicFile.hpp"
+
+#include "QuorvelShared/Uuid.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvel::AtomicFile {
+
+namespace {
+
+bool writeAll(int fd, std::string_view contents)
+{
+    while (!contents.empty()) {
+        ssize_t written = ::write(fd, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void syncFolder(const std::filesystem::path& folder)
+{
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        fsync(fd);
+        close(fd);
+    }
+}
+
+bool fail(std::string* error, const std::string& what)
+{
+    if (error)
+        *error = what + ": " + std::strerror(errno);
+    return false;
+}
+
+} // namespace
+
+bool write(const std::filesystem::path& path, std::string_view contents, std::string* error)
+{
+    std::filesystem::path folder = path.parent_path();
+    std::filesystem::path temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary = folder / ("." + path.filename().string() + "." + Uuid::random().text().substr(0, 8));
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return fail(error, "couldn't create a temporary file in " + folder.string());
+
+    bool written = writeAll(fd, contents) && fsync(fd) == 0;
+    int savedErrno = errno;
+    if (close(fd) != 0 && written) {
+        written = false;
+        savedErrno = errno;
+    }
+    if (!written) {
+        unlink(temporary.c_str());
+        errno = savedErrno;
+        return fail(error, "couldn't write " + temporary.string());
+    }
+    if (rename(temporary.c_str(), path.c_str()) != 0) {
+        savedErrno = errno;
+        unlink(temporary.c_str());
+        errno = savedErrno;
+        return fail(error, "couldn't replace " + path.string());
+    }
+    syncFolder(folder);
+    return true;
+}
+
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::string contents;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            close(fd);
+            if (got < 0)
+                return std::nullopt;
+            return contents;
+        }
+        if (contents.size() + static_cast<std::size_t>(got) > limit) {
+            close(fd);
+            return std::nullopt;
+        }
+        contents.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+} // namespace quorvel::AtomicFile

@@ -1,0 +1,20 @@
+#pragma once
+// Whole-file reads and replacements that never leave a half-written file behind: the new contents go to a
+// temporary file created exclusively beside the target, are flushed, and are renamed over it.
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvel::AtomicFile {
+
+// Replaces `path` with `contents` (file mode 0600). The folder must exist. On failure the old file is
+// untouched, no temporary file is left, and `error` (when given) says why.
+bool write(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
+
+// The whole file, or absent when it cannot be read or is larger than `limit` bytes.
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit = 16 * 1024 * 1024);
+
+} // namespace quorvel::AtomicFile

@@ -1,0 +1,220 @@
+#include "Platform/Settings/SettingsStore.hpp"
+
+#include "Platform/Settings/AtomicFile.hpp"
+#include "Platform/Settings/LaunchArguments.hpp"
+#include "Platform/Settings/SettingsReading.hpp"
+#include "QuorvelShared/Identifiers.hpp"
+
+#include <cstdio>
+#include <set>
+
+#include <sys/stat.h>
+
+namespace quorvel {
+
+namespace {
+
+std::vector<std::string> differingKeys(const json::Value& before, const json::Value& after)
+{
+    std::set<std::string> keys;
+    for (const auto& [key, value] : before.items())
+        if (!after.contains(key) || after.at(key) != value)
+            keys.insert(key);
+    for (const auto& [key, value] : after.items())
+        if (!before.contains(key))
+            keys.insert(key);
+    return {keys.begin(), keys.end()};
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+
+SettingsStore& SettingsStore::standard()
+{
+    static SettingsStore store(defaultFile());
+    return store;
+}
+
+std::filesystem::path SettingsStore::defaultFile()
+{
+    return Identifiers::configDirectory() / "settings.json";
+}
+
+void SettingsStore::setLaunchArguments(int argc, const char* const* argv)
+{
+    auto parsed = LaunchArguments::parse(argc, argv);
+    std::lock_guard lock(mutex_);
+    launch_ = std::move(parsed);
+}
+
+void SettingsStore::setLaunchArguments(const std::vector<std::string>& arguments)
+{
+    auto parsed = LaunchArguments::parse(arguments);
+    std::lock_guard lock(mutex_);
+    launch_ = std::move(parsed);
+}
+
+std::optional<json::Value> SettingsStore::object(std::string_view key) const
+{
+    std::optional<json::Value> result;
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = reloadIfChanged();
+        if (auto argument = launch_.find(key); argument != launch_.end())
+            result = json::Value(argument->second);
+        else if (auto found = stored_.find(key); found != stored_.end() && !found->is_null())
+            result = *found;
+    }
+    notify(changed);
+    return result;
+}
+
+bool SettingsStore::boolValue(std::string_view key) const
+{
+    auto value = object(key);
+    return SettingsReading::boolValue(value ? &*value : nullptr);
+}
+
+std::optional<bool> SettingsStore::boolean(std::string_view key) const
+{
+    auto value = object(key);
+    return SettingsReading::boolean(value ? &*value : nullptr);
+}
+
+std::optional<double> SettingsStore::number(std::string_view key) const
+{
+    auto value = object(key);
+    return SettingsReading::number(value ? &*value : nullptr);
+}
+
+std::optional<std::int64_t> SettingsStore::integer(std::string_view key) const
+{
+    auto value = object(key);
+    return SettingsReading::integer(value ? &*value : nullptr);
+}
+
+std::optional<std::string> SettingsStore::string(std::string_view key) const
+{
+    auto value = object(key);
+    return SettingsReading::string(value ? &*value : nullptr);
+}
+
+bool SettingsStore::set(std::string_view key, json::Value value)
+{
+    if (!json::isFinite(value))
+        return false;
+    bool saved = true;
+    std::string error;
+    std::vector<std::string> changed;
+    {
+        std::lock_guard lock(mutex_);
+        changed = reloadIfChanged();
+        auto found = stored_.find(key);
+        bool present = found != stored_.end();
+        if (value.is_null() ? !present : (present && *found == value)) {
+            // Nothing to change or write.
+        } else {
+            if (value.is_null())
+                stored_.erase(found);
+            else
+                stored_[std::string(key)] = std::move(value);
+            changed.emplace_back(key);
+            saved = writeLocked(error);
+        }
+    }
+    if (!saved)
+        std::fprintf(stderr, "Quorvel: couldn't save settings to %s (%s)\n", file_.c_str(), error.c_str());
+    notify(changed);
+    return saved;
+}
+
+bool SettingsStore::remove(std::string_view key)
+{
+    return set(key, nullptr);
+}
+
+SettingsStore::ObserverID SettingsStore::addObserver(Observer observer)
+{
+    std::lock_guard lock(mutex_);
+    ObserverID id = nextObserver_++;
+    observers_[id] = std::move(observer);
+    return id;
+}
+
+void SettingsStore::removeObserver(ObserverID id)
+{
+    std::lock_guard lock(mutex_);
+    observers_.erase(id);
+}
+
+std::optional<SettingsStore::FileIdentity> SettingsStore::identityOnDisk() const
+{
+    struct stat info {};
+    if (stat(file_.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{info.st_dev, info.st_ino, info.st_size,
+                        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
+                            info.st_mtim.tv_nsec};
+}
+
+std::vector<std::string> SettingsStore::reloadIfChanged() const
+{
+    auto identity = identityOnDisk();
+    if (loadedOnce_ && identity == loadedIdentity_)
+        return {};
+    bool firstLoad = !loadedOnce_;
+    loadedOnce_ = true;
+    loadedIdentity_ = identity;
+
+    json::Value fresh = json::Value::object();
+    if (identity) {
+        auto text = AtomicFile::read(file_);
+        auto parsed = text ? json::parse(*text, json::Kind::object) : std::nullopt;
+        if (parsed)
+            fresh = std::move(*parsed);
+        else
+            std::fprintf(stderr,
+                         "Quorvel: the settings file %s isn't a readable JSON object; using no settings\n",
+                         file_.c_str());
+    }
+    auto changed = differingKeys(stored_, fresh);
+    stored_ = std::move(fresh);
+    return firstLoad ? std::vector<std::string>{} : changed;
+}
+
+bool SettingsStore::writeLocked(std::string& error)
+{
+    if (!Identifiers::ensurePrivateDirectory(file_.parent_path())) {
+        error = "couldn't create " + file_.parent_path().string();
+        return false;
+    }
+    auto text = json::dump(stored_, 2);
+    if (!text) {
+        error = "a value isn't storable";
+        return false;
+    }
+    text->push_back('\n');
+    if (!AtomicFile::write(file_, *text, &error))
+        return false;
+    loadedIdentity_ = identityOnDisk();
+    return true;
+}
+
+void SettingsStore::notify(const std::vector<std::string>& keys) const
+{
+    if (keys.empty())
+        return;
+    std::vector<Observer> observers;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& [id, observer] : observers_)
+            observers.push_back(observer);
+    }
+    for (const auto& key : keys)
+        for (const auto& observer : observers)
+            observer(key);
+}
+
+} // namespace quorvel
