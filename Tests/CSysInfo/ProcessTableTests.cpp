@@ -1,0 +1,179 @@
+#include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessTable.hpp"
+#include "FixtureRoot.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace quorvel::csysinfo;
+using quorvel::testing::csysinfoFixture;
+using quorvel::testing::FixtureCopy;
+using quorvel::testing::FixtureRoot;
+
+namespace {
+
+constexpr uint64_t bootTime = 1700000000;
+constexpr uint64_t nanosecondsPerTick = 10000000; // USER_HZ 100
+
+const csi_proc* find(const std::vector<csi_proc>& records, int count, int32_t pid)
+{
+    for (int i = 0; i < count; ++i)
+        if (records[i].pid == pid)
+            return &records[i];
+    return nullptr;
+}
+
+void writeFile(const std::filesystem::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::trunc) << text; // in place, so kept descriptors see the new text
+}
+
+std::string statOf(int pid, uint64_t utime, uint64_t start)
+{
+    return std::to_string(pid) + " (worker) S 1 1 1 0 -1 0 0 0 0 0 " + std::to_string(utime) +
+           " 0 0 0 20 0 2 0 " + std::to_string(start) + " 0 0\n";
+}
+
+std::string statusOf(uint32_t uid, uint64_t rssAnonKb)
+{
+    return "Name:\tworker\nUid:\t" + std::to_string(uid) + "\t" + std::to_string(uid) + "\t0\t0\nRssAnon:\t" +
+           std::to_string(rssAnonKb) + " kB\n";
+}
+
+} // namespace
+
+TEST(ProcessTable, OwnProcessesCarryUsageOthersOnlyIdentity)
+{
+    FixtureRoot root(csysinfoFixture("machine"), 1000);
+    std::vector<csi_proc> records(16);
+    int count = csi_list_processes(records.data(), 16, 1);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(records[0].pid, 90); // ascending pid order
+    EXPECT_EQ(records[2].pid, 200);
+
+    const csi_proc* app = find(records, count, 100);
+    ASSERT_NE(app, nullptr);
+    EXPECT_STREQ(app->name, "my (odd) app) x");
+    EXPECT_EQ(app->ppid, 90);
+    EXPECT_EQ(app->uid, 1000u);
+    EXPECT_EQ(app->start_usec, bootTime * 1000000 + 12345 * 10000);
+    EXPECT_TRUE(app->has_rusage);
+    EXPECT_EQ(app->cpu_ticks, 200 * nanosecondsPerTick);
+    EXPECT_EQ(app->footprint, (1000u + 24 + 8) * 1024);
+    EXPECT_EQ(app->peak_footprint, 2048u * 1024);
+    EXPECT_EQ(app->disk_read, 4096u);
+    EXPECT_EQ(app->disk_write, 8192u);
+    EXPECT_EQ(app->wakeups, 42u);
+    EXPECT_EQ(app->threads, 7);
+    EXPECT_FALSE(app->has_energy);
+    EXPECT_EQ(app->energy_nj, 0u);
+
+    const csi_proc* other = find(records, count, 200);
+    ASSERT_NE(other, nullptr);
+    EXPECT_STREQ(other->name, "cupsd");
+    EXPECT_EQ(other->uid, 1001u);
+    EXPECT_FALSE(other->has_rusage);
+    EXPECT_EQ(other->cpu_ticks, 0u);
+    EXPECT_EQ(other->footprint, 0u);
+    EXPECT_EQ(other->disk_read, 0u);
+    EXPECT_EQ(other->threads, -1);
+}
+
+TEST(ProcessTable, RootSeesEveryonesUsageAndThreadsOnlyWhenAsked)
+{
+    FixtureRoot root(csysinfoFixture("machine"), 0);
+    std::vector<csi_proc> records(16);
+    int count = csi_list_processes(records.data(), 16, 0);
+    ASSERT_EQ(count, 3);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_TRUE(records[i].has_rusage) << records[i].pid;
+        EXPECT_EQ(records[i].threads, -1) << records[i].pid;
+    }
+    EXPECT_EQ(find(records, count, 200)->disk_write, 2u);
+}
+
+TEST(ProcessTable, CapacityKeepsTheFirstProcesses)
+{
+    FixtureRoot root(csysinfoFixture("machine"), 1000);
+    std::vector<csi_proc> records(3);
+    records[1].pid = -7;
+    EXPECT_EQ(csi_list_processes(records.data(), 1, 1), 1);
+    EXPECT_EQ(records[0].pid, 90);
+    EXPECT_EQ(records[1].pid, -7); // nothing written past the capacity
+    EXPECT_EQ(csi_list_processes(records.data(), 0, 1), 0);
+    EXPECT_EQ(csi_list_processes(nullptr, 3, 1), 0);
+}
+
+TEST(ProcessTable, ReadProcessIgnoresTheOwnUserRule)
+{
+    FixtureRoot root(csysinfoFixture("machine"), 1000);
+    csi_proc record{};
+    ASSERT_EQ(csi_read_process(200, &record), 1);
+    EXPECT_TRUE(record.has_rusage);
+    EXPECT_EQ(record.threads, 3);
+    EXPECT_EQ(record.cpu_ticks, 50 * nanosecondsPerTick);
+    EXPECT_EQ(record.start_usec, bootTime * 1000000 + 500 * 10000);
+
+    record.pid = 55;
+    EXPECT_EQ(csi_read_process(4711, &record), 0);
+    EXPECT_EQ(record.pid, 55); // untouched on failure
+}
+
+TEST(ProcessTable, CostlyFilesAreReReadOnlyWhenCpuMovesOrAtTheIdleCadence)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    auto proc = tree.path() / "proc" / "100";
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    auto footprintOf100 = [&] {
+        int count = table.list(records.data(), 16, false);
+        return find(records, count, 100)->footprint;
+    };
+    const uint64_t before = (1000u + 24 + 8) * 1024;
+    ASSERT_EQ(footprintOf100(), before);
+
+    // Memory changed but the CPU time did not: the cached footprint stands until the idle refresh comes
+    // round.
+    writeFile(proc / "status", statusOf(1000, 5000));
+    int passesUntilRefresh = 0;
+    while (footprintOf100() == before && passesUntilRefresh <= int(ProcessTable::idleRefreshPasses))
+        ++passesUntilRefresh;
+    EXPECT_GE(passesUntilRefresh, 1);
+    EXPECT_LT(passesUntilRefresh, int(ProcessTable::idleRefreshPasses));
+
+    // CPU time moved: the next pass re-reads status.
+    writeFile(proc / "status", statusOf(1000, 6000));
+    writeFile(proc / "stat", statOf(100, 999, 12345));
+    EXPECT_EQ(footprintOf100(), 6000u * 1024);
+}
+
+TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    ASSERT_EQ(table.list(records.data(), 16, false), 3);
+    size_t keptWithAll = table.keptDescriptors();
+    EXPECT_GE(keptWithAll, 3u);
+
+    // pid 100 now belongs to another user's process that started later: its old usage must not leak.
+    writeFile(tree.path() / "proc/100/stat", statOf(100, 1, 99999));
+    writeFile(tree.path() / "proc/100/status", statusOf(1001, 10));
+    int count = table.list(records.data(), 16, false);
+    const csi_proc* reused = find(records, count, 100);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_EQ(reused->start_usec, bootTime * 1000000 + 99999 * 10000);
+    EXPECT_EQ(reused->uid, 1001u);
+    EXPECT_FALSE(reused->has_rusage);
+
+    std::filesystem::remove_all(tree.path() / "proc/200");
+    count = table.list(records.data(), 16, false);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(find(records, count, 200), nullptr);
+    EXPECT_LT(table.keptDescriptors(), keptWithAll);
+}
