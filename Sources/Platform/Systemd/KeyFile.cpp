@@ -1,0 +1,130 @@
+#include "Platform/Systemd/KeyFile.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace quorvel {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    const char* space = " \t\r";
+    auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos)
+        return {};
+    auto last = text.find_last_not_of(space);
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+KeyFile KeyFile::parse(std::string_view text)
+{
+    KeyFile file;
+    std::string group;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        std::string_view line =
+            trimmed(text.substr(start, end == std::string_view::npos ? text.npos : end - start));
+        start = end == std::string_view::npos ? text.size() + 1 : end + 1;
+        if (line.empty() || line[0] == '#' || line[0] == ';')
+            continue;
+        if (line.front() == '[' && line.back() == ']') {
+            group = std::string(line.substr(1, line.size() - 2));
+            file.groups_.push_back(group);
+            continue;
+        }
+        auto equals = line.find('=');
+        if (equals == std::string_view::npos || group.empty())
+            continue;
+        file.entries_.push_back({group, std::string(trimmed(line.substr(0, equals))),
+                                 std::string(trimmed(line.substr(equals + 1)))});
+    }
+    return file;
+}
+
+std::optional<KeyFile> KeyFile::load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string text(1u << 20, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad())
+        return std::nullopt;
+    text.resize(static_cast<size_t>(in.gcount()));
+    return parse(text);
+}
+
+std::optional<std::string> KeyFile::value(std::string_view group, std::string_view key) const
+{
+    for (const auto& entry : entries_)
+        if (entry.group == group && entry.key == key)
+            return entry.value;
+    return std::nullopt;
+}
+
+std::vector<std::string> KeyFile::values(std::string_view group, std::string_view key) const
+{
+    std::vector<std::string> found;
+    for (const auto& entry : entries_)
+        if (entry.group == group && entry.key == key)
+            found.push_back(entry.value);
+    return found;
+}
+
+bool KeyFile::hasGroup(std::string_view group) const
+{
+    for (const auto& name : groups_)
+        if (name == group)
+            return true;
+    return false;
+}
+
+std::optional<bool> KeyFile::boolean(std::string_view group, std::string_view key) const
+{
+    auto text = value(group, key);
+    if (text == "true")
+        return true;
+    if (text == "false")
+        return false;
+    return std::nullopt;
+}
+
+std::vector<std::string> splitCommandLine(std::string_view line)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '\\' && i + 1 < line.size() && quote != '\'') {
+            word += line[++i];
+            inWord = true;
+        } else if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
+} // namespace quorvel
