@@ -87,6 +87,12 @@ DatabasePool::write(const std::function<std::optional<DatabaseError>(DatabaseCon
     return std::nullopt;
 }
 
+void DatabasePool::withWriter(const std::function<void(DatabaseConnection&)>& body)
+{
+    std::lock_guard lock(writerLock_);
+    body(*writer_);
+}
+
 std::unique_ptr<DatabaseConnection> DatabasePool::openReader(DatabaseError& error)
 {
     DatabaseConnection::Options options;

@@ -46,6 +46,8 @@ public:
     // and returns its error.
     std::optional<DatabaseError>
     write(const std::function<std::optional<DatabaseError>(DatabaseConnection&)>& body);
+    // Runs `body` on the writer outside any transaction (statements that must not run inside one).
+    void withWriter(const std::function<void(DatabaseConnection&)>& body);
     // Runs `body` on a reader inside one read transaction.
     std::optional<DatabaseError> read(const std::function<void(DatabaseConnection&)>& body);
     // Runs, in one write transaction, each migration that has not run on this file yet, in order; a failure

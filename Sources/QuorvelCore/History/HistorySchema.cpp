@@ -1,0 +1,97 @@
+#include "QuorvelCore/History/HistorySchema.hpp"
+
+namespace quorvel {
+
+const std::string_view historySchemaV1 = R"sql(
+CREATE TABLE meta (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE app (
+  id INTEGER PRIMARY KEY,
+  key TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  bundle_path TEXT,
+  first_seen INTEGER NOT NULL
+);
+CREATE TABLE sample_minute (
+  app_id INTEGER NOT NULL REFERENCES app(id),
+  t INTEGER NOT NULL,
+  cpu_ns INTEGER NOT NULL DEFAULT 0,
+  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
+  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
+  source INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (app_id, t)
+) WITHOUT ROWID;
+CREATE TABLE sample_hour (
+  app_id INTEGER NOT NULL REFERENCES app(id),
+  t INTEGER NOT NULL,
+  cpu_ns INTEGER NOT NULL DEFAULT 0,
+  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
+  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
+  source INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (app_id, t)
+) WITHOUT ROWID;
+CREATE TABLE sample_day (
+  app_id INTEGER NOT NULL REFERENCES app(id),
+  t INTEGER NOT NULL,
+  cpu_ns INTEGER NOT NULL DEFAULT 0,
+  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
+  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
+  source INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (app_id, t)
+) WITHOUT ROWID;
+CREATE INDEX sample_minute_t ON sample_minute(t);
+CREATE INDEX sample_hour_t ON sample_hour(t);
+CREATE TABLE system_minute (
+  t INTEGER PRIMARY KEY,
+  cpu_pct REAL, cpu_user_pct REAL, cpu_sys_pct REAL, load1 REAL,
+  mem_used INTEGER, mem_pressure INTEGER, swap_used INTEGER, compressed INTEGER,
+  gpu_pct REAL, temp_cpu REAL, temp_gpu REAL, fan_rpm_max INTEGER, power_w REAL,
+  battery_pct REAL, on_battery INTEGER, net_in INTEGER, net_out INTEGER,
+  disk_read INTEGER, disk_write INTEGER, thermal_state INTEGER
+);
+CREATE TABLE system_hour (
+  t INTEGER PRIMARY KEY,
+  cpu_pct REAL, cpu_user_pct REAL, cpu_sys_pct REAL, load1 REAL,
+  mem_used INTEGER, mem_pressure INTEGER, swap_used INTEGER, compressed INTEGER,
+  gpu_pct REAL, temp_cpu REAL, temp_gpu REAL, fan_rpm_max INTEGER, power_w REAL,
+  battery_pct REAL, on_battery INTEGER, net_in INTEGER, net_out INTEGER,
+  disk_read INTEGER, disk_write INTEGER, thermal_state INTEGER,
+  cpu_pct_max REAL, temp_cpu_max REAL, fan_rpm_peak INTEGER
+);
+CREATE TABLE fix (
+  id INTEGER PRIMARY KEY,
+  at INTEGER NOT NULL,
+  app_id INTEGER,
+  action TEXT NOT NULL,
+  before_json TEXT NOT NULL,
+  after_json TEXT,
+  outcome TEXT
+);
+CREATE TABLE incident (
+  id INTEGER PRIMARY KEY,
+  start INTEGER NOT NULL,
+  end INTEGER,
+  rule TEXT NOT NULL,
+  app_id INTEGER REFERENCES app(id),
+  state INTEGER NOT NULL,
+  peak_value REAL,
+  peak_metric TEXT,
+  title TEXT NOT NULL,
+  source INTEGER NOT NULL DEFAULT 0,
+  fix_id INTEGER REFERENCES fix(id)
+);
+CREATE INDEX incident_start ON incident(start);
+CREATE TABLE alert_log (
+  id INTEGER PRIMARY KEY,
+  at INTEGER NOT NULL,
+  rule_id TEXT NOT NULL,
+  app_id INTEGER,
+  delivered_via TEXT,
+  action TEXT
+);
+)sql";
+
+} // namespace quorvel

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+// One app in one minute (table `sample_minute`). `source`: 0 recorded live, 1 imported.
+struct MinuteSample {
+    std::string appKey;
+    std::int64_t t = 0;
+    std::int64_t cpuNS = 0;
+    std::optional<std::int64_t> energyMJ;
+    std::optional<std::int64_t> gpuNS;
+    std::optional<std::int64_t> aneMJ;
+    std::optional<std::int64_t> memAvg;
+    std::optional<std::int64_t> memMax;
+    std::optional<std::int64_t> diskRead;
+    std::optional<std::int64_t> diskWrite;
+    std::optional<std::int64_t> wakeups;
+    int source = 0;
+
+    bool operator==(const MinuteSample&) const = default;
+};
+
+} // namespace quorvel
