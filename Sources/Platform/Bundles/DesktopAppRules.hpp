@@ -1,0 +1,34 @@
+#pragma once
+// The bundle rules first, then the desktop apps of this machine: an executable inside an app's own folder,
+// an app's executable itself, a process name equal to an app's window class, and the app unit of the
+// process's cgroup. An app without an executable of its own is reached only through its unit, so every
+// member of it counts as a main process.
+
+#include "Platform/Bundles/AppPathRules.hpp"
+#include "Platform/Bundles/DesktopAppCatalog.hpp"
+
+#include <memory>
+
+namespace quorvel {
+
+class DesktopAppRules final : public AppPathRules {
+public:
+    // `procRoot` is the folder that holds "proc" ("/" on the live machine).
+    DesktopAppRules(std::shared_ptr<const DesktopAppCatalog> catalog, std::string procRoot = "/");
+
+    std::optional<std::string> outermostApp(std::string_view path) const override;
+    std::optional<std::string> innermostApp(std::string_view path) const override;
+    bool isMainExecutable(std::string_view executablePath, std::string_view appPath) const override;
+    std::optional<std::string> mainExecutable(std::string_view appPath,
+                                              const BundleInfo& info) const override;
+    std::optional<std::string> appOfProcess(std::int32_t pid) const override;
+
+private:
+    std::shared_ptr<const DesktopAppCatalog> catalog;
+    std::string procRoot;
+    BundleAppRules bundles;
+
+    std::optional<std::string> desktopApp(std::string_view path, bool outermost) const;
+};
+
+} // namespace quorvel

@@ -1,0 +1,187 @@
+#include "Platform/Bundles/DiskBundleInfoProvider.hpp"
+
+#include <plist/plist.h>
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sys/stat.h>
+#include <vector>
+
+namespace quorvel {
+
+namespace {
+
+// Info.plist files are a few kilobytes; anything far larger is not one.
+constexpr std::streamsize maxPlistBytes = 16 * 1024 * 1024;
+
+struct PlistDeleter {
+    void operator()(plist_t node) const { plist_free(node); }
+};
+using PlistPointer = std::unique_ptr<void, PlistDeleter>;
+
+std::optional<std::string> readFile(const std::string& path)
+{
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream)
+        return std::nullopt;
+    std::string content;
+    char buffer[16384];
+    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
+        content.append(buffer, static_cast<size_t>(stream.gcount()));
+        if (static_cast<std::streamsize>(content.size()) > maxPlistBytes)
+            return std::nullopt;
+    }
+    if (stream.bad())
+        return std::nullopt;
+    return content;
+}
+
+std::optional<std::string> textValue(plist_t dictionary, const char* key)
+{
+    plist_t node = plist_dict_get_item(dictionary, key);
+    if (!node || plist_get_node_type(node) != PLIST_STRING)
+        return std::nullopt;
+    char* value = nullptr;
+    plist_get_string_val(node, &value);
+    if (!value)
+        return std::nullopt;
+    std::string text(value);
+    free(value);
+    return text;
+}
+
+// Missing is false; a Boolean is itself; a number is true when not zero; a text is true when it is "1" or,
+// lower-cased, "yes" or "true". Everything else is false.
+bool flagValue(plist_t dictionary, const char* key)
+{
+    plist_t node = plist_dict_get_item(dictionary, key);
+    if (!node)
+        return false;
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        return value != 0;
+    }
+    case PLIST_UINT: {
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        return value != 0;
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        return value != 0;
+    }
+    case PLIST_STRING: {
+        std::string text = textValue(dictionary, key).value_or("");
+        if (text == "1")
+            return true;
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return text == "yes" || text == "true";
+    }
+    default:
+        return false;
+    }
+}
+
+// The last path component without its extension.
+std::string fallbackName(std::string bundlePath)
+{
+    while (bundlePath.size() > 1 && bundlePath.back() == '/')
+        bundlePath.pop_back();
+    size_t slash = bundlePath.find_last_of('/');
+    std::string last = slash == std::string::npos ? bundlePath : bundlePath.substr(slash + 1);
+    size_t dot = last.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        last.erase(dot);
+    return last;
+}
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+} // namespace
+
+std::string DiskBundleInfoProvider::cleanedName(std::string_view name)
+{
+    struct Scalar {
+        UChar32 value;
+        size_t begin;
+        size_t end;
+    };
+    std::vector<Scalar> kept;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
+    int32_t length = static_cast<int32_t>(name.size());
+    int32_t offset = 0;
+    while (offset < length) {
+        int32_t begin = offset;
+        UChar32 scalar = 0;
+        U8_NEXT(bytes, offset, length, scalar);
+        if (scalar >= 0 && u_charType(scalar) == U_FORMAT_CHAR)
+            continue;
+        kept.push_back({scalar, static_cast<size_t>(begin), static_cast<size_t>(offset)});
+    }
+    // u_isblank: tabs and the space separators (Zs), not line breaks.
+    size_t first = 0;
+    size_t last = kept.size();
+    while (first < last && kept[first].value >= 0 && u_isblank(kept[first].value))
+        ++first;
+    while (last > first && kept[last - 1].value >= 0 && u_isblank(kept[last - 1].value))
+        --last;
+    std::string result;
+    for (size_t i = first; i < last; ++i) {
+        if (kept[i].value < 0)
+            result += "\xEF\xBF\xBD"; // ill-formed UTF-8 becomes U+FFFD
+        else
+            result.append(name.substr(kept[i].begin, kept[i].end - kept[i].begin));
+    }
+    return result;
+}
+
+std::optional<BundleInfo> DiskBundleInfoProvider::read(const std::string& bundlePath)
+{
+    std::string name = fallbackName(bundlePath);
+    std::optional<std::string> content = readFile(bundlePath + "/Contents/Info.plist");
+    plist_t root = nullptr;
+    if (content && !content->empty() && content->size() <= UINT32_MAX)
+        plist_from_memory(content->data(), static_cast<uint32_t>(content->size()), &root);
+    PlistPointer owner(root);
+    if (root && plist_get_node_type(root) == PLIST_DICT) {
+        BundleInfo info;
+        std::optional<std::string> displayName = textValue(root, "CFBundleDisplayName");
+        info.name = cleanedName(displayName && !displayName->empty() ? *displayName : name);
+        info.bundleID = textValue(root, "CFBundleIdentifier");
+        info.executable = textValue(root, "CFBundleExecutable");
+        info.isAgent = flagValue(root, "LSUIElement") || flagValue(root, "LSBackgroundOnly");
+        return info;
+    }
+    if (!exists(bundlePath))
+        return std::nullopt;
+    return BundleInfo{name, std::nullopt, std::nullopt, false};
+}
+
+std::optional<BundleInfo> DiskBundleInfoProvider::info(const std::string& bundlePath)
+{
+    {
+        std::lock_guard guard(lock);
+        auto found = cache.find(bundlePath);
+        if (found != cache.end())
+            return found->second;
+    }
+    std::optional<BundleInfo> result = read(bundlePath);
+    std::lock_guard guard(lock);
+    cache[bundlePath] = result;
+    return result;
+}
+
+} // namespace quorvel

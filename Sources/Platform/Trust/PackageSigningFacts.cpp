@@ -1,0 +1,130 @@
+#include "Platform/Trust/PackageSigningFacts.hpp"
+
+#include <algorithm>
+#include <array>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace quorvel {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool neverHoldsPrograms(std::string_view path)
+{
+    static constexpr std::array<std::string_view, 9> folders{
+        "/usr/share/doc/",      "/usr/share/man/",   "/usr/share/locale/",
+        "/usr/share/info/",     "/usr/share/icons/", "/usr/include/",
+        "/usr/share/zoneinfo/", "/usr/share/help/",  "/usr/share/i18n/"};
+    return std::any_of(folders.begin(), folders.end(),
+                       [&](std::string_view folder) { return startsWith(path, folder); });
+}
+
+// Debian merged /bin, /sbin and /lib into /usr; package lists may name either form.
+std::vector<std::string> aliases(std::string_view path)
+{
+    std::vector<std::string> forms{std::string(path)};
+    for (std::string_view top : {"/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/", "/libx32/"}) {
+        if (startsWith(path, top))
+            forms.push_back("/usr" + std::string(path));
+        else if (startsWith(path, "/usr" + std::string(top)))
+            forms.push_back(std::string(path.substr(4)));
+    }
+    return forms;
+}
+
+} // namespace
+
+PackageSigningFacts::PackageSigningFacts(std::string root) : root(std::move(root))
+{
+    while (this->root.size() > 1 && this->root.back() == '/')
+        this->root.pop_back();
+}
+
+std::string PackageSigningFacts::onRoot(std::string_view path) const
+{
+    return root == "/" ? std::string(path) : root + std::string(path);
+}
+
+void PackageSigningFacts::readList(const std::string& file, std::uint32_t package) const
+{
+    std::ifstream stream(file);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.empty() || line.front() != '/' || neverHoldsPrograms(line))
+            continue;
+        ownerOf.emplace(std::move(line), package);
+    }
+}
+
+void PackageSigningFacts::build() const
+{
+    std::ifstream origins(onRoot("/etc/dpkg/origins/default"));
+    for (std::string line; std::getline(origins, line);)
+        if (startsWith(line, "Vendor:")) {
+            std::string name = line.substr(7);
+            name.erase(0, name.find_first_not_of(" \t"));
+            name.erase(name.find_last_not_of(" \t\r") + 1);
+            if (!name.empty())
+                vendor = name;
+        }
+    std::string folder = onRoot("/var/lib/dpkg/info");
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory)
+        return;
+    std::vector<std::string> lists;
+    while (dirent* item = ::readdir(directory)) {
+        std::string_view name = item->d_name;
+        if (name.size() > 5 && name.substr(name.size() - 5) == ".list")
+            lists.emplace_back(name);
+    }
+    ::closedir(directory);
+    std::sort(lists.begin(), lists.end());
+    ownerOf.reserve(lists.size() * 64);
+    for (const std::string& list : lists) {
+        std::string package = list.substr(0, list.size() - 5);
+        package = package.substr(0, package.find(':')); // "<name>:<arch>.list"
+        packages.push_back(package);
+        readList(folder + "/" + list, static_cast<std::uint32_t>(packages.size() - 1));
+    }
+}
+
+std::optional<std::string> PackageSigningFacts::owner(std::string_view path) const
+{
+    std::call_once(built, [this] { build(); });
+    for (const std::string& form : aliases(path)) {
+        auto found = ownerOf.find(form);
+        if (found != ownerOf.end())
+            return packages[found->second];
+    }
+    return std::nullopt;
+}
+
+size_t PackageSigningFacts::indexedPaths() const
+{
+    std::call_once(built, [this] { build(); });
+    return ownerOf.size();
+}
+
+std::optional<SigningFacts> PackageSigningFacts::facts(const std::string& path) const
+{
+    struct stat status {};
+    if (path.empty() || ::stat(onRoot(path).c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        (status.st_mode & 0111) == 0)
+        return std::nullopt;
+    std::optional<std::string> package = owner(path);
+    if (!package)
+        return SigningFacts{};
+    SigningFacts facts;
+    facts.identifier = *package;
+    facts.uniqueHash = "dpkg:" + *package;
+    facts.teamID = vendor;
+    facts.leafSubject = vendor;
+    return facts;
+}
+
+} // namespace quorvel

@@ -1,0 +1,151 @@
+// The four row builders of the grouper: sums of the members' use, the main process and safe-to-quit.
+
+#include "QuorvelCore/Grouping/Grouper.hpp"
+#include "QuorvelCore/Grouping/Phrases.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
+
+#include <algorithm>
+
+namespace quorvel {
+
+AppGroup Grouper::startingRow(std::string id, std::string name, AppGroup::Kind kind)
+{
+    AppGroup row;
+    row.id = std::move(id);
+    row.name = std::move(name);
+    row.kind = kind;
+    row.isIdle = true;
+    return row;
+}
+
+void Grouper::fill(AppGroup& row, const Members& members)
+{
+    row.processes = members;
+    auto cpu = [](const ProcessSample& process) { return process.cpuOfOneCore.value_or(-1); };
+    auto memory = [](const ProcessSample& process) { return process.memory().value_or(0); };
+    std::stable_sort(row.processes.begin(), row.processes.end(),
+                     [&](const ProcessSample& a, const ProcessSample& b) {
+                         if (cpu(a) != cpu(b))
+                             return cpu(a) > cpu(b);
+                         return memory(a) > memory(b);
+                     });
+    for (const ProcessSample& member : members) {
+        row.cpuShare += member.cpuShare.value_or(0);
+        row.cpuOfOneCore += member.cpuOfOneCore.value_or(0);
+        row.memory += member.memory().value_or(0);
+        row.memoryIsApproximate = row.memoryIsApproximate || member.memoryIsApproximate();
+        if (member.watts)
+            row.watts = row.watts.value_or(0) + *member.watts;
+        if (member.gpuPercent)
+            row.gpuPercent = row.gpuPercent.value_or(0) + *member.gpuPercent;
+        row.diskWriteBps += member.diskWriteBps.value_or(0);
+        if (member.netInBps) {
+            row.netInBps = row.netInBps.value_or(0) + *member.netInBps;
+            row.netOutBps = row.netOutBps.value_or(0) + member.netOutBps.value_or(0);
+        }
+    }
+    if (row.gpuPercent)
+        row.gpuPercent = std::min(*row.gpuPercent, 100.0);
+}
+
+void Grouper::describe(AppGroup& row) const
+{
+    row.isIdle = row.cpuOfOneCore < Phrases::idleBelow;
+    const ProcessSample* busiest = row.processes.empty() ? nullptr : &row.processes.front();
+    if (busiest && busiest->cpuOfOneCore && *busiest->cpuOfOneCore >= Phrases::busyAbove) {
+        if (const GuideMatch* found = matchOf(*busiest))
+            row.doing = Phrases::doing(found->entry, row.name);
+        else if (row.mainPID && *row.mainPID == busiest->pid)
+            row.doing = tr("Working");
+        else
+            row.doing = tr("A helper is busy");
+        return;
+    }
+    if (row.cpuOfOneCore < Phrases::idleBelow)
+        row.doing = tr("Idle");
+    else if (row.cpuOfOneCore >= Phrases::busyAbove)
+        row.doing = tr("Busy across several helpers");
+    else
+        row.doing = tr("Lightly active");
+}
+
+AppGroup Grouper::appGroup(const std::string& path, const BundleInfo& info, const Members& members) const
+{
+    AppGroup row =
+        startingRow(info.bundleID ? *info.bundleID : "app:" + path, info.name, AppGroup::Kind::app);
+    row.bundlePath = path;
+    row.bundleID = info.bundleID;
+    fill(row, members);
+
+    // The main process: the one at the main executable, else the oldest-numbered one directly at a main
+    // executable of the app.
+    std::optional<std::string> mainExecutable = rules->mainExecutable(path, info);
+    for (const ProcessSample& member : members)
+        if (member.path == mainExecutable) {
+            row.mainPID = member.pid;
+            break;
+        }
+    if (!row.mainPID)
+        for (const ProcessSample& member : members)
+            if (member.path && rules->isMainExecutable(*member.path, path) &&
+                (!row.mainPID || member.pid < *row.mainPID))
+                row.mainPID = member.pid;
+
+    std::optional<SafeToQuit> kind;
+    if (row.mainPID) {
+        auto main = std::find_if(members.begin(), members.end(),
+                                 [&](const ProcessSample& member) { return member.pid == *row.mainPID; });
+        if (const GuideMatch* found = matchOf(*main))
+            kind = found->entry.safeToQuit;
+    }
+    if (!kind && info.bundleID)
+        if (auto listed = safeByBundleID.find(*info.bundleID); listed != safeByBundleID.end())
+            kind = listed->second;
+    row.safe = SafeVerdict{kind.value_or(SafeToQuit::saveFirst), label(kind.value_or(SafeToQuit::saveFirst))};
+    describe(row);
+    return row;
+}
+
+AppGroup Grouper::subsystemGroup(const std::string& name, const Members& members) const
+{
+    AppGroup row = startingRow("macos." + name, name, AppGroup::Kind::subsystem);
+    row.caption = tr("part of macOS");
+    fill(row, members);
+    SafeToQuit kind = SafeToQuit::restarts;
+    for (const ProcessSample& process : row.processes)
+        if (const GuideMatch* found = matchOf(process)) {
+            kind = found->entry.safeToQuit;
+            break;
+        }
+    row.safe = SafeVerdict{kind, label(kind)};
+    describe(row);
+    return row;
+}
+
+AppGroup Grouper::executableGroup(const std::string& path, const std::string& name,
+                                  const Members& members) const
+{
+    AppGroup row = startingRow("exe:" + (path.empty() ? name : path), name, AppGroup::Kind::unknown);
+    fill(row, members);
+    row.safe = SafeVerdict{std::nullopt, tr("Not sure")};
+    for (const ProcessSample& process : row.processes)
+        if (const GuideMatch* found = matchOf(process)) {
+            row.name = found->entry.displayName;
+            row.safe = SafeVerdict{found->entry.safeToQuit, label(found->entry.safeToQuit)};
+            break;
+        }
+    describe(row);
+    return row;
+}
+
+AppGroup Grouper::macOSGroup(const Members& members) const
+{
+    AppGroup row = startingRow("macos", "macOS", AppGroup::Kind::macOS);
+    fill(row, members);
+    row.safe = SafeVerdict{std::nullopt, tr("Mostly no")};
+    row.doing = tr("Your Mac's own work");
+    row.isIdle = false;
+    return row;
+}
+
+} // namespace quorvel

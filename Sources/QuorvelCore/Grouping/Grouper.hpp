@@ -1,0 +1,115 @@
+#pragma once
+// Turns the flat process list of one pass into the rows of the apps list. Every process gets a home (an
+// app, a named system subsystem, the system's own work in general, or a stray executable of its own);
+// processes sharing a home form one row, small subsystems fold into the catch-all row, and rows come out by
+// share of the machine's CPU. Homes and guide matches are remembered per process, so after the first pass a
+// process costs a few hashed lookups.
+//
+// Not thread-safe: the sampler calls it on its own queue only.
+
+#include "Platform/Bundles/AppPathRules.hpp"
+#include "Platform/Bundles/BundleInfoProviding.hpp"
+#include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "QuorvelCore/Model/AppGroup.hpp"
+#include "QuorvelCore/Model/ProcessSample.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quorvel {
+
+class Grouper final {
+public:
+    // Where a process belongs. Equal when the same case with equal payloads.
+    struct Home {
+        enum class Case { app, macOS, executable };
+        Case kind = Case::macOS;
+        // app: the bundle path; executable: the executable path (may be empty).
+        std::string path;
+        // macOS: the subsystem, none for the system's own work in general; executable: the process name.
+        std::optional<std::string> name;
+
+        static Home app(std::string bundlePath) { return {Case::app, std::move(bundlePath), std::nullopt}; }
+        static Home macOS(std::optional<std::string> subsystem)
+        {
+            return {Case::macOS, {}, std::move(subsystem)};
+        }
+        static Home executable(std::string path, std::string name)
+        {
+            return {Case::executable, std::move(path), std::move(name)};
+        }
+
+        friend bool operator==(const Home&, const Home&) = default;
+    };
+    struct HomeHash {
+        size_t operator()(const Home& home) const noexcept;
+    };
+
+    using ResponsibleMap = std::unordered_map<std::int32_t, std::int32_t>;
+
+    // The summed share of the machine from which a subsystem gets a row of its own.
+    static constexpr double subsystemRowThreshold = 2.0;
+    // How far the walk up through parents goes.
+    static constexpr int parentWalkLimit = 16;
+
+    // `rules` decide which app holds a path; the literal bundle rules when none is given.
+    Grouper(std::shared_ptr<const ProcessGuide> guide, std::shared_ptr<BundleInfoProviding> bundles,
+            std::shared_ptr<const AppPathRules> rules = nullptr);
+
+    // The rows of one pass, in display order. `responsible` maps a process id to the process the system holds
+    // responsible for it; `promoted` names subsystems that get a row whatever their share.
+    std::vector<AppGroup> group(const std::vector<ProcessSample>& processes,
+                                const ResponsibleMap& responsible, const std::set<std::string>& promoted);
+
+    // Guide matches of this pass's processes, and of ended ones not yet trimmed.
+    const std::unordered_map<ProcessKey, GuideMatch>& guideMatches() const { return matches; }
+
+    // The short label of a safe-to-quit answer.
+    static std::string label(SafeToQuit kind);
+
+    // The remembered home of a process, for inspection.
+    std::optional<Home> rememberedHome(const ProcessKey& key) const;
+    size_t rememberedHomes() const { return homes.size(); }
+    size_t unmatchedCount() const { return unmatched.size(); }
+
+private:
+    using ByPid = std::unordered_map<std::int32_t, const ProcessSample*>;
+    using Members = std::vector<ProcessSample>;
+
+    std::shared_ptr<const ProcessGuide> guide;
+    std::shared_ptr<BundleInfoProviding> bundles;
+    std::shared_ptr<const AppPathRules> rules;
+    std::unordered_map<ProcessKey, Home> homes;
+    std::unordered_map<ProcessKey, GuideMatch> matches;
+    std::unordered_set<ProcessKey> unmatched;
+    // The first guide entry that lists each bundle identifier (the guide never changes).
+    std::unordered_map<std::string, SafeToQuit> safeByBundleID;
+
+    Home resolveHome(const ProcessSample& process, const ByPid& byPid, const ResponsibleMap& responsible,
+                     int depth);
+    std::optional<std::string> subsystem(const ProcessSample& process) const;
+    std::optional<std::string> appHolding(const ProcessSample& process) const;
+    bool isAppRow(const std::string& appPath);
+    BundleInfo appInfo(const std::string& appPath);
+    void trimCaches(const std::vector<ProcessSample>& processes);
+    void matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info);
+    const GuideMatch* matchOf(const ProcessSample& process) const;
+
+    // Row builders.
+    AppGroup appGroup(const std::string& path, const BundleInfo& info, const Members& members) const;
+    AppGroup subsystemGroup(const std::string& name, const Members& members) const;
+    AppGroup executableGroup(const std::string& path, const std::string& name, const Members& members) const;
+    AppGroup macOSGroup(const Members& members) const;
+    static AppGroup startingRow(std::string id, std::string name, AppGroup::Kind kind);
+    static void fill(AppGroup& row, const Members& members);
+    void describe(AppGroup& row) const;
+};
+
+} // namespace quorvel
