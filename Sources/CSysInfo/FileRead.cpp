@@ -11,21 +11,16 @@ ssize_t preadText(int fd, char* buffer, size_t size)
 {
     if (size == 0)
         return -1;
-    size_t filled = 0;
-    // procfs answers a small file in one read, but a short read is legal: keep reading until EOF or full.
-    while (filled < size - 1) {
-        ssize_t got = pread(fd, buffer + filled, size - 1 - filled, static_cast<off_t>(filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        filled += static_cast<size_t>(got);
-    }
-    buffer[filled] = '\0';
-    return static_cast<ssize_t>(filled);
+    // procfs and sysfs hand over a small file in one read, so a short read is the end: a second pread to
+    // see end-of-file would double the cost of every pass.
+    ssize_t got = 0;
+    do {
+        got = pread(fd, buffer, size - 1, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return -1;
+    buffer[got] = '\0';
+    return got;
 }
 
 ssize_t readText(const char* path, char* buffer, size_t size)
