@@ -76,6 +76,36 @@ std::filesystem::path configDirectory()
     return baseFolders().configHome / "Quorvel";
 }
 
+std::optional<std::filesystem::path> ownExecutable()
+{
+    std::vector<char> buffer(4096);
+    ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= buffer.size())
+        return std::nullopt;
+    std::string path(buffer.data(), static_cast<std::size_t>(length));
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.size() > deleted.size() &&
+        path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0)
+        path.resize(path.size() - deleted.size());
+    return std::filesystem::path(path);
+}
+
+std::optional<std::filesystem::path> bundleContents(const std::filesystem::path& executable)
+{
+    std::filesystem::path folder = executable.parent_path();
+    std::filesystem::path contents = folder.parent_path();
+    std::string kind = folder.filename().string();
+    if (contents.filename() != "Contents" || (kind != "MacOS" && kind != "Helpers" && kind != "PlugIns"))
+        return std::nullopt;
+    return contents;
+}
+
+std::optional<std::filesystem::path> bundleContents()
+{
+    auto executable = ownExecutable();
+    return executable ? bundleContents(*executable) : std::nullopt;
+}
+
 bool ensurePrivateDirectory(const std::filesystem::path& folder)
 {
     if (folder.empty())

@@ -43,6 +43,15 @@ std::filesystem::path sharedDirectory();
 // The folder of the settings file.
 std::filesystem::path configDirectory();
 
+// The running program's executable, from /proc/self/exe (a " (deleted)" suffix, left when the file was
+// replaced while running, is dropped). Absent when unreadable.
+std::optional<std::filesystem::path> ownExecutable();
+// The bundle's "Contents" folder for a program at `executable` in Contents/MacOS, Contents/Helpers or
+// Contents/PlugIns; absent for a program outside a bundle (a test binary, a developer tool).
+std::optional<std::filesystem::path> bundleContents(const std::filesystem::path& executable);
+// The same for the running program.
+std::optional<std::filesystem::path> bundleContents();
+
 // Creates `folder` and any missing parents with mode 0700 (a folder that exists is left as it is). False
 // when it cannot be made or is not a folder.
 bool ensurePrivateDirectory(const std::filesystem::path& folder);

@@ -59,3 +59,19 @@ TEST(Identifiers, PrivateFoldersAreCreatedWithMode0700)
     EXPECT_FALSE(Identifiers::ensurePrivateDirectory(file / "below"));
     fs::remove_all(root);
 }
+
+TEST(Identifiers, BundleContentsFromTheProgramsPlaceInTheBundle)
+{
+    const fs::path contents = "/opt/quorvel/Quorvel.app/Contents";
+    EXPECT_EQ(Identifiers::bundleContents(contents / "MacOS" / "Quorvel"), contents);
+    EXPECT_EQ(Identifiers::bundleContents(contents / "Helpers" / "quorvel"), contents);
+    EXPECT_EQ(Identifiers::bundleContents(contents / "PlugIns" / "QuorvelWidgets"), contents);
+    EXPECT_EQ(Identifiers::bundleContents(contents / "Resources" / "quorvel"), std::nullopt);
+    EXPECT_EQ(Identifiers::bundleContents("/usr/bin/quorvel"), std::nullopt);
+    EXPECT_EQ(Identifiers::bundleContents("quorvel"), std::nullopt);
+
+    auto self = Identifiers::ownExecutable();
+    ASSERT_TRUE(self);
+    EXPECT_EQ(self->filename(), "SharedTests");
+    EXPECT_EQ(Identifiers::bundleContents(), std::nullopt) << "test programs live outside the bundle";
+}

@@ -45,9 +45,8 @@ void QueueTimer::schedule(double delay, double interval, double leeway)
 
 void QueueTimer::cancel()
 {
-    if (cancelled_)
+    if (cancelled_.exchange(true))
         return;
-    cancelled_ = true;
     auto core = core_.lock();
     if (!core)
         return;

@@ -2,6 +2,7 @@
 // A timer whose handler runs on one serial queue. It starts disarmed; `schedule` arms or re-arms it, and
 // `cancel` (or destroying it) stops it for good.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -30,7 +31,7 @@ public:
 private:
     std::weak_ptr<dispatch::QueueCore> core_;
     std::uint64_t id_;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_{false};
 };
 
 } // namespace quorvel
