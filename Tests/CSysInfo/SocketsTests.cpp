@@ -92,7 +92,7 @@ TEST(ListeningPorts, OnePerPortLoopbackOnlyWhenEverySocketIs)
 
     EXPECT_EQ(csi_listening_ports(100, ports, 2), 2);
     EXPECT_EQ(csi_listening_ports(100, ports, 0), 0);
-    EXPECT_EQ(csi_listening_ports(90, ports, 8), 0);   // no descriptors
+    EXPECT_EQ(csi_listening_ports(90, ports, 8), 0);   // only a connected socket
     EXPECT_EQ(csi_listening_ports(4711, ports, 8), 0); // no process
 }
 
