@@ -1,0 +1,31 @@
+#pragma once
+// The processes that keep the machine awake: logind's inhibitor locks as sleep holds. A "sleep" lock becomes
+// "PreventSystemSleep", an "idle" lock "PreventUserIdleDisplaySleep"; "delay" locks only postpone sleep for
+// a moment and, like a switched-off assertion, are not reported.
+
+#include "Platform/PowerHolds/PowerHolds.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+class AssertionsReader {
+public:
+    struct Hold {
+        std::int32_t pid = 0;
+        std::string type;
+        // Why the holder says it holds; empty when it gave no reason.
+        std::string reason;
+
+        friend bool operator==(const Hold&, const Hold&) = default;
+        friend auto operator<=>(const Hold&, const Hold&) = default;
+    };
+
+    // Empty when the source cannot be read.
+    static std::vector<Hold> read(PowerHolds& source);
+    static std::vector<Hold> holds(const std::vector<Inhibitor>& inhibitors);
+};
+
+} // namespace quorvel

@@ -1,0 +1,195 @@
+#include "QuorvelCore/Readers/MachineInfo.hpp"
+
+#include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Readers/BatteryReader.hpp"
+
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <unistd.h>
+#include <utility>
+
+namespace quorvel {
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 10> families{{
+    {"MacBookPro", "MacBook Pro"},
+    {"MacBookAir", "MacBook Air"},
+    {"MacBookNeo", "MacBook Neo"},
+    {"MacBook", "MacBook"},
+    {"Macmini", "Mac mini"},
+    {"MacPro", "Mac Pro"},
+    {"iMacPro", "iMac Pro"},
+    {"iMac", "iMac"},
+    {"MacStudio", "Mac Studio"},
+    {"VirtualMac", "Virtual Mac"},
+}};
+
+bool hasFamily(std::string_view model)
+{
+    for (const auto& [prefix, name] : families)
+        if (model.substr(0, prefix.size()) == prefix)
+            return true;
+    return false;
+}
+
+void eraseAll(std::string& text, std::string_view part)
+{
+    for (std::size_t at; (at = text.find(part)) != std::string::npos;)
+        text.erase(at, part.size());
+}
+
+std::optional<std::string> cpuinfoValue(std::string_view cpuinfo, std::string_view key)
+{
+    while (!cpuinfo.empty()) {
+        std::size_t newline = cpuinfo.find('\n');
+        std::string_view line = cpuinfo.substr(0, newline);
+        cpuinfo = newline == std::string_view::npos ? std::string_view() : cpuinfo.substr(newline + 1);
+        std::size_t colon = line.find(':');
+        if (colon != std::string_view::npos && sysfile::trim(line.substr(0, colon)) == key) {
+            std::string_view value = sysfile::trim(line.substr(colon + 1));
+            if (!value.empty())
+                return std::string(value);
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> readProductName(const std::string& path)
+{
+    std::optional<std::string> raw = sysfile::read(path, 4096);
+    return raw ? MachineInfo::cleanProductName(*raw) : std::nullopt;
+}
+
+int cpuListCount(const std::string& path)
+{
+    auto text = sysfile::read(path, 4096);
+    if (!text)
+        return 0;
+    auto cpus = sysfile::parseCPUList(*text);
+    return cpus ? static_cast<int>(cpus->size()) : 0;
+}
+
+} // namespace
+
+long long MachineInfo::memoryGB() const
+{
+    return std::llround(static_cast<double>(memoryBytes) / 1073741824.0);
+}
+
+std::string MachineInfo::detailLine() const
+{
+    return chip + " \u00B7 " + std::to_string(memoryGB()) + " GB";
+}
+
+std::string MachineInfo::familyName(std::string_view modelIdentifier)
+{
+    for (const auto& [prefix, name] : families)
+        if (modelIdentifier.substr(0, prefix.size()) == prefix)
+            return std::string(name);
+    return "Mac";
+}
+
+std::optional<std::string> MachineInfo::cleanProductName(std::string_view raw)
+{
+    std::string_view text = sysfile::trim(raw);
+    if (std::size_t cut = text.find(" ("); cut != std::string_view::npos)
+        text = text.substr(0, cut);
+    if (text.empty())
+        return std::nullopt;
+    return std::string(text);
+}
+
+std::string MachineInfo::chipName(std::optional<std::string> brand)
+{
+    if (!brand)
+        return "Apple silicon";
+    std::string chip = *brand;
+    if (chip.compare(0, 6, "Apple ") == 0)
+        chip.erase(0, 6);
+    if (chip.compare(0, 5, "Intel") == 0) {
+        eraseAll(chip, "(R)");
+        eraseAll(chip, "(TM)");
+        if (std::size_t dash = chip.find('-'); dash != std::string::npos)
+            chip.erase(dash);
+    }
+    return std::string(sysfile::trim(chip));
+}
+
+MachineInfo MachineInfo::read(const std::string& root)
+{
+    MachineInfo info;
+    std::optional<std::string> dmiProduct =
+        readProductName(sysfile::join(root, "sys/class/dmi/id/product_name"));
+    std::string model = dmiProduct.value_or("Mac");
+
+    std::string cpuinfo = sysfile::read(sysfile::join(root, "proc/cpuinfo")).value_or("");
+    std::optional<std::string> brand = cpuinfoValue(cpuinfo, "model name");
+    if (!brand)
+        brand = cpuinfoValue(cpuinfo, "Hardware");
+    info.chip = chipName(brand);
+
+    // Installed memory: the running machine's page count, or MemTotal of a fixture tree.
+    if (root == "/" || root.empty()) {
+        long pages = sysconf(_SC_PHYS_PAGES);
+        long pageSize = sysconf(_SC_PAGESIZE);
+        if (pages > 0 && pageSize > 0)
+            info.memoryBytes = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
+    } else if (auto meminfo = sysfile::read(sysfile::join(root, "proc/meminfo"))) {
+        if (auto total = cpuinfoValue(*meminfo, "MemTotal")) {
+            std::uint64_t kib = 0;
+            std::from_chars(total->data(), total->data() + total->size(), kib);
+            info.memoryBytes = kib * 1024;
+        }
+    }
+
+    std::string cpu = sysfile::join(root, "sys/devices");
+    info.performanceCores = cpuListCount(cpu + "/cpu_core/cpus");
+    info.efficiencyCores = cpuListCount(cpu + "/cpu_atom/cpus");
+    if (info.performanceCores == 0 && info.efficiencyCores == 0) {
+        // Big and little cores report different capacities; the biggest are the performance cores.
+        std::map<long long, int> byCapacity;
+        std::string cpus = cpu + "/system/cpu";
+        for (const std::string& name : sysfile::list(cpus))
+            if (name.size() > 3 && name.compare(0, 3, "cpu") == 0 &&
+                std::isdigit(static_cast<unsigned char>(name[3])))
+                if (auto capacity = sysfile::readInteger(cpus + "/" + name + "/cpu_capacity"))
+                    ++byCapacity[*capacity];
+        if (byCapacity.size() > 1) {
+            info.performanceCores = byCapacity.rbegin()->second;
+            for (const auto& [capacity, count] : byCapacity)
+                info.efficiencyCores += count;
+            info.efficiencyCores -= info.performanceCores;
+        }
+    }
+
+    std::optional<std::string> deviceTree =
+        readProductName(sysfile::join(root, "sys/firmware/devicetree/base/model"));
+    if (deviceTree)
+        info.modelName = *deviceTree;
+    else if (dmiProduct && !hasFamily(*dmiProduct))
+        info.modelName = *dmiProduct;
+    else
+        info.modelName = familyName(model);
+
+    std::optional<std::string> onlineText =
+        sysfile::read(sysfile::join(root, "sys/devices/system/cpu/online"), 4096);
+    auto online = onlineText ? sysfile::parseCPUList(*onlineText) : std::nullopt;
+    if (online && !online->empty())
+        info.coreCount = static_cast<int>(online->size());
+    else if (root == "/" || root.empty())
+        info.coreCount = static_cast<int>(sysconf(_SC_NPROCESSORS_ONLN));
+
+    info.hasBattery = model.compare(0, 7, "MacBook") == 0 || BatteryReader::installed(root);
+    return info;
+}
+
+const MachineInfo& MachineInfo::current()
+{
+    static const MachineInfo info = read("/");
+    return info;
+}
+
+} // namespace quorvel
