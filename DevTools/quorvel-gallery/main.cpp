@@ -1,0 +1,82 @@
+// quorvel-gallery: renders every component of the design system in the light and the dark appearance to PNG
+// files, so anyone can look at it at once.
+//   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
+
+#include "GalleryPages.hpp"
+
+#include "QuorvelApp/Design/Appearance.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+QImage render(QWidget* page, double scale)
+{
+    page->setAttribute(Qt::WA_DontShowOnScreen);
+    page->show();
+    page->adjustSize();
+    page->resize(page->sizeHint().expandedTo(page->minimumSizeHint()));
+    QImage image((QSizeF(page->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    page->render(&image);
+    return image;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr)
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+    std::string out = "build/gallery";
+    double scale = 2;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+            out = argv[++i];
+        } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
+            scale = std::atof(argv[++i]);
+            if (!(scale > 0 && scale <= 4))
+                scale = 2;
+        } else {
+            std::fprintf(stderr, "usage: quorvel-gallery [--out DIR] [--scale N]\n");
+            return 2;
+        }
+    }
+
+    QApplication app(argc, argv);
+    const QDir folder(QString::fromStdString(out));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "Quorvel: couldn't create %s\n", out.c_str());
+        return 1;
+    }
+
+    int written = 0;
+    for (quorvel::Appearance appearance : {quorvel::Appearance::light, quorvel::Appearance::dark}) {
+        const std::string appearanceName(quorvel::rawValue(appearance));
+        for (const quorvel::gallery::Page& page : quorvel::gallery::pages()) {
+            QWidget* widget = page.build();
+            if (widget->property("quorvelAppearance").isNull())
+                quorvel::setAppearance(widget, appearance);
+            const QString file =
+                folder.filePath(QString::fromStdString(appearanceName + "-" + page.name + ".png"));
+            if (!render(widget, scale).save(file)) {
+                std::fprintf(stderr, "Quorvel: couldn't write %s\n", file.toLocal8Bit().constData());
+                return 1;
+            }
+            delete widget;
+            ++written;
+        }
+    }
+    std::printf("%d images in %s\n", written, folder.absolutePath().toLocal8Bit().constData());
+    return 0;
+}

@@ -1,0 +1,112 @@
+#include "QuorvelApp/Design/Shapes.hpp"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace quorvel::shapes {
+namespace {
+
+// One horizontal then vertical box-blur pass over the alpha channel; three passes approximate a Gaussian.
+void boxBlurAlpha(QImage& image, int radius)
+{
+    if (radius < 1)
+        return;
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+    auto pass = [&](bool horizontal) {
+        const int outer = horizontal ? h : w;
+        const int length = horizontal ? w : h;
+        for (int o = 0; o < outer; ++o) {
+            auto at = [&](int i) -> uchar* {
+                return horizontal ? image.scanLine(o) + i * 4 + 3 : image.scanLine(i) + o * 4 + 3;
+            };
+            for (int i = 0; i < length; ++i)
+                line[static_cast<size_t>(i)] = *at(i);
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += (i >= 0 && i < length) ? line[static_cast<size_t>(i)] : 0;
+            const int span = 2 * radius + 1;
+            for (int i = 0; i < length; ++i) {
+                *at(i) = static_cast<uchar>(sum / span);
+                const int leaving = i - radius;
+                const int entering = i + radius + 1;
+                if (leaving >= 0)
+                    sum -= line[static_cast<size_t>(leaving)];
+                if (entering < length)
+                    sum += line[static_cast<size_t>(entering)];
+            }
+        }
+    };
+    for (int i = 0; i < 3; ++i) {
+        pass(true);
+        pass(false);
+    }
+}
+
+} // namespace
+
+QPainterPath roundedRect(const QRectF& rect, double radius)
+{
+    QPainterPath path;
+    const double r = std::min({radius, rect.width() / 2, rect.height() / 2});
+    path.addRoundedRect(rect, r, r);
+    return path;
+}
+
+QPainterPath capsule(const QRectF& rect)
+{
+    return roundedRect(rect, std::min(rect.width(), rect.height()) / 2);
+}
+
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, double width, const QColor& color)
+{
+    const double half = width / 2;
+    const QRectF inner = rect.adjusted(half, half, -half, -half);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(color, width));
+    painter.drawPath(roundedRect(inner, std::max(0.0, radius - half)));
+    painter.restore();
+}
+
+void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
+{
+    if (color.alpha() == 0)
+        return;
+    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int margin = static_cast<int>(std::ceil(blur * 2)) + 2;
+    const QRectF bounds = path.boundingRect().adjusted(-margin, -margin, margin, margin);
+    QImage image((bounds.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return;
+    image.fill(Qt::transparent);
+    {
+        QPainter mask(&image);
+        mask.setRenderHint(QPainter::Antialiasing);
+        mask.scale(scale, scale);
+        mask.translate(-bounds.topLeft());
+        mask.fillPath(path, QColor(0, 0, 0, 255));
+    }
+    // Three box passes of radius r spread like a Gaussian of sigma ≈ r; the design's blur radius is about 2
+    // sigma.
+    boxBlurAlpha(image, static_cast<int>(std::lround(blur * scale / 2)));
+    // Colour the blurred mask.
+    {
+        QPainter tint(&image);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(image.rect(), QColor(color.red(), color.green(), color.blue()));
+    }
+    image.setDevicePixelRatio(scale);
+    painter.save();
+    painter.setOpacity(painter.opacity() * color.alphaF());
+    painter.drawImage(bounds.topLeft() + offset, image);
+    painter.restore();
+}
+
+} // namespace quorvel::shapes

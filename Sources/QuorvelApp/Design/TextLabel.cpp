@@ -1,0 +1,101 @@
+#include "QuorvelApp/Design/TextLabel.hpp"
+
+#include "QuorvelApp/Design/TabularText.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorvel {
+
+TextLabel::TextLabel(const QString& text, const FontSpec& font, DynamicColor color, QWidget* parent)
+    : QWidget(parent), text_(text), spec_(font), font_(makeFont(font)), color_(color)
+{
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+void TextLabel::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void TextLabel::setColor(DynamicColor color)
+{
+    color_ = color;
+    update();
+}
+
+void TextLabel::setWrapping(bool wrap)
+{
+    wrap_ = wrap;
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(wrap);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+void TextLabel::setAlignment(Qt::Alignment alignment)
+{
+    alignment_ = alignment;
+    update();
+}
+
+QSize TextLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font_);
+    const double width = spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
+    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize TextLabel::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font_);
+    return {wrap_ ? 0 : static_cast<int>(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))),
+            static_cast<int>(std::ceil(metrics.height()))};
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(font_);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
+    return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
+}
+
+void TextLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font_);
+    painter.setPen(color_.in(appearanceOf(this)));
+    if (wrap_) {
+        painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextWordWrap, text_);
+        return;
+    }
+    const QFontMetricsF metrics(font_);
+    const double natural =
+        spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
+    if (natural > width()) {
+        painter.drawText(rect(), static_cast<int>(alignment_),
+                         metrics.elidedText(text_, Qt::ElideRight, width()));
+        return;
+    }
+    double x = 0;
+    if (alignment_ & Qt::AlignRight)
+        x = width() - natural;
+    else if (alignment_ & Qt::AlignHCenter)
+        x = (width() - natural) / 2;
+    const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
+    if (spec_.tabularDigits)
+        drawTabularText(painter, QPointF(x, baseline), text_);
+    else
+        painter.drawText(QPointF(x, baseline), text_);
+}
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+#pragma once
+// A line or paragraph of plain text in a design font and Theme colour, resolved per appearance when painted.
+// Outside text is never interpreted as markup.
+
+#include "QuorvelApp/Design/DynamicColor.hpp"
+#include "QuorvelApp/Design/Fonts.hpp"
+
+#include <QWidget>
+
+namespace quorvel {
+
+class TextLabel : public QWidget {
+public:
+    TextLabel(const QString& text, const FontSpec& font, DynamicColor color, QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    const QString& text() const { return text_; }
+    void setColor(DynamicColor color);
+    // Wrap onto as many lines as the width needs; otherwise one line, truncated at the end.
+    void setWrapping(bool wrap);
+    void setAlignment(Qt::Alignment alignment);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wrap_; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString text_;
+    FontSpec spec_;
+    QFont font_;
+    DynamicColor color_;
+    bool wrap_ = false;
+    Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+};
+
+} // namespace quorvel
