@@ -1,0 +1,285 @@
+#include "QuorvelCore/Storage/StorageReader.hpp"
+
+#include "CSysInfo/CSysInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace quorvel {
+
+namespace {
+
+constexpr int kMaxHolders = 512;
+
+std::string lastComponent(const std::string& path)
+{
+    if (path == "/")
+        return path;
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool startsWith(std::string_view text, std::string_view head)
+{
+    return text.substr(0, head.size()) == head;
+}
+
+// Labels in /dev/disk/by-label escape unsafe bytes as "\xHH".
+std::string decodedLabel(const std::string& name)
+{
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && std::isxdigit(name[i + 2]) &&
+            std::isxdigit(name[i + 3])) {
+            out += static_cast<char>(std::stoi(name.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += name[i];
+        }
+    }
+    return out;
+}
+
+std::string readFirstLine(const std::string& path)
+{
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
+std::optional<StorageReader::Figures> statvfsFigures(const std::string& path)
+{
+    struct statvfs info {};
+    if (statvfs(path.c_str(), &info) != 0)
+        return std::nullopt;
+    StorageReader::Figures figures;
+    figures.total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+    auto available = static_cast<std::int64_t>(static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize);
+    figures.availableImportant = available;
+    figures.available = available;
+    return figures;
+}
+
+void addAllocated(int folder, std::uint64_t& sum)
+{
+    DIR* dir = fdopendir(folder);
+    if (!dir) {
+        close(folder);
+        return;
+    }
+    while (dirent* entry = readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat info {};
+        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISREG(info.st_mode)) {
+            sum += static_cast<std::uint64_t>(info.st_blocks) * 512;
+        } else if (S_ISDIR(info.st_mode)) {
+            int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (child >= 0)
+                addAllocated(child, sum);
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+StorageReader::Environment StorageReader::machine()
+{
+    Environment environment;
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        environment.home = home;
+    environment.figures = statvfsFigures;
+    environment.used = [](const std::string& path) { return csi_volume_used(path.c_str()); };
+    environment.holders = [](const std::string& path, std::int32_t* pids, int capacity) {
+        return csi_volume_holders(path.c_str(), pids, capacity);
+    };
+    return environment;
+}
+
+const std::vector<std::string>& StorageReader::systemMountPoints()
+{
+    static const std::vector<std::string> points = {"/", "/boot", "/boot/efi", "/efi", "/usr", "/var"};
+    return points;
+}
+
+bool StorageReader::isBrowsable(const MountEntry& mount) const
+{
+    if (mount.mountPoint == "/")
+        return true; // whatever a container mounts as its root is the startup volume
+    if (MountTable::isPseudoFileSystem(mount.fileSystemType) || mount.root != "/")
+        return false; // kernel interfaces, memory, layers, and bind mounts of a sub-folder
+    for (const char* hidden : {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker"})
+        if (mount.mountPoint == hidden || startsWith(mount.mountPoint, std::string(hidden) + "/"))
+            if (!startsWith(mount.mountPoint, "/run/media/"))
+                return false;
+    struct stat info {};
+    std::string path = base() + mount.mountPoint;
+    return stat(path.c_str(), &info) != 0 ||
+           S_ISDIR(info.st_mode); // a bind-mounted single file is not a volume
+}
+
+std::string StorageReader::volumeName(const MountEntry& mount) const
+{
+    if (startsWith(mount.source, "/dev/")) {
+        const std::string device = lastComponent(mount.source);
+        const std::string folder = base() + "/dev/disk/by-label";
+        if (DIR* dir = opendir(folder.c_str())) {
+            std::string label;
+            while (dirent* entry = readdir(dir)) {
+                if (entry->d_name[0] == '.')
+                    continue;
+                char target[PATH_MAX];
+                ssize_t n = readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+                if (n > 0 && lastComponent(std::string(target, static_cast<size_t>(n))) == device) {
+                    label = decodedLabel(entry->d_name);
+                    break;
+                }
+            }
+            closedir(dir);
+            if (!label.empty())
+                return label;
+        }
+    }
+    return lastComponent(mount.mountPoint);
+}
+
+void StorageReader::deviceKind(const MountEntry& mount, bool& internal, bool& ejectable) const
+{
+    internal = false;
+    ejectable = false;
+    std::string link =
+        base() + "/sys/dev/block/" + std::to_string(mount.major) + ":" + std::to_string(mount.minor);
+    char resolved[PATH_MAX];
+    if (!realpath(link.c_str(), resolved))
+        return; // no block device: a network or virtual file system
+    std::string device = resolved;
+    std::string disk = device;
+    if (access((device + "/partition").c_str(), F_OK) == 0)
+        disk = device.substr(0, device.find_last_of('/'));
+    ejectable = readFirstLine(disk + "/removable") == "1" || device.find("/usb") != std::string::npos;
+    internal = !ejectable;
+}
+
+std::vector<VolumeInfo> StorageReader::volumes() const
+{
+    std::vector<VolumeInfo> volumes;
+    std::set<std::pair<unsigned, unsigned>> seen;
+    for (const auto& mount : MountTable::read(environment_.root)) {
+        if (!isBrowsable(mount) || !seen.insert({mount.major, mount.minor}).second)
+            continue;
+        auto figures = environment_.figures ? environment_.figures(mount.mountPoint) : std::nullopt;
+        if (!figures || figures->total < 1)
+            continue;
+        VolumeInfo volume;
+        volume.name = volumeName(mount);
+        volume.mountPoint = mount.mountPoint;
+        volume.total = figures->total;
+        volume.free = freeSpace(*figures);
+        deviceKind(mount, volume.isInternal, volume.isEjectable);
+        volume.isStartup = mount.mountPoint == "/";
+        volumes.push_back(std::move(volume));
+    }
+    std::stable_sort(volumes.begin(), volumes.end(),
+                     [](const VolumeInfo& a, const VolumeInfo& b) { return a.isStartup && !b.isStartup; });
+    return volumes;
+}
+
+std::uint64_t StorageReader::freeSpace(const Figures& figures)
+{
+    if (figures.availableImportant && *figures.availableImportant > 0)
+        return static_cast<std::uint64_t>(*figures.availableImportant);
+    return static_cast<std::uint64_t>(std::max<std::int64_t>(figures.available.value_or(0), 0));
+}
+
+std::optional<std::uint64_t> StorageReader::used(const std::string& mountPoint) const
+{
+    std::uint64_t bytes = environment_.used ? environment_.used(mountPoint) : 0;
+    return bytes == 0 ? std::nullopt : std::optional<std::uint64_t>(bytes);
+}
+
+StorageBreakdown StorageReader::breakdown(const Figures& data, std::uint64_t dataUsed,
+                                          std::uint64_t systemUsed, std::optional<std::uint64_t> apps)
+{
+    StorageBreakdown result;
+    result.total = data.total;
+    result.macOS = systemUsed;
+    result.apps = apps;
+    result.free = static_cast<std::uint64_t>(std::max<std::int64_t>(data.availableImportant.value_or(0), 0));
+    const std::uint64_t plain =
+        static_cast<std::uint64_t>(std::max<std::int64_t>(data.available.value_or(0), 0));
+    result.clearable = result.free >= plain ? result.free - plain : 0;
+    const std::uint64_t taken = apps.value_or(0) + result.clearable;
+    result.filesAndData = dataUsed > taken ? dataUsed - taken : 0;
+    return result;
+}
+
+std::optional<StorageBreakdown> StorageReader::breakdown(std::optional<std::uint64_t> apps) const
+{
+    const auto mounts = MountTable::read(environment_.root);
+    const MountEntry* data = MountTable::holding(mounts, environment_.home.empty() ? "/" : environment_.home);
+    if (!data || !environment_.figures)
+        return std::nullopt;
+    auto figures = environment_.figures(data->mountPoint);
+    if (!figures || figures->total < 1)
+        return std::nullopt;
+    std::uint64_t system = 0;
+    for (const auto& point : systemMountPoints()) {
+        bool mounted = std::any_of(mounts.begin(), mounts.end(),
+                                   [&](const MountEntry& m) { return m.mountPoint == point; });
+        if (mounted && point != data->mountPoint)
+            system += used(point).value_or(0);
+    }
+    return breakdown(*figures, used(data->mountPoint).value_or(0), system, apps);
+}
+
+std::vector<std::int32_t> StorageReader::holders(const std::string& mountPoint) const
+{
+    std::vector<std::int32_t> buffer(kMaxHolders, 0);
+    int count = environment_.holders ? environment_.holders(mountPoint, buffer.data(), kMaxHolders) : 0;
+    count = std::clamp(count, 0, kMaxHolders);
+    std::vector<std::int32_t> pids;
+    std::set<std::int32_t> seen;
+    for (int i = 0; i < count; ++i)
+        if (buffer[i] > 0 && seen.insert(buffer[i]).second)
+            pids.push_back(buffer[i]);
+    return pids;
+}
+
+std::vector<std::string> StorageReader::appFolders() const
+{
+    const std::string& home = environment_.home;
+    std::vector<std::string> folders = {base() + "/opt", base() + "/var/lib/flatpak/app",
+                                        base() + "/var/lib/snapd/snaps"};
+    if (!home.empty()) {
+        folders.push_back(home + "/.local/share/flatpak/app");
+        folders.push_back(home + "/Applications");
+    }
+    return folders;
+}
+
+std::uint64_t StorageReader::measureApps(const std::vector<std::string>& folders)
+{
+    std::uint64_t sum = 0;
+    for (const auto& folder : folders) {
+        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd >= 0)
+            addAllocated(fd, sum);
+    }
+    return sum;
+}
+
+} // namespace quorvel
