@@ -97,3 +97,28 @@ TEST(GuideLanguage, PrefersLanguageThenTheLocaleVariables)
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The test program lives outside any bundle, so only a development build has a guide to fall back on.
+TEST(ProcessGuideBundled, OutsideABundleOnlyTheDevelopmentGuideIsTried)
+{
+    auto candidates = ProcessGuide::candidateFiles();
+    ::testing::internal::CaptureStderr();
+    auto guide = ProcessGuide::bundled("en");
+    std::string log = ::testing::internal::GetCapturedStderr();
+    if (candidates.empty()) {
+        EXPECT_EQ(guide, ProcessGuide::empty());
+        EXPECT_NE(log.find("the process guide could not be loaded"), std::string::npos);
+    } else {
+        ASSERT_EQ(candidates.size(), 1u);
+        EXPECT_EQ(candidates[0],
+                  std::filesystem::path(QUORVEL_SOURCE_DIR) / "Resources/ProcessGuide/processes.json");
+        EXPECT_FALSE(guide->entries().empty());
+        EXPECT_TRUE(log.empty());
+    }
+}
+
+} // namespace
+} // namespace quorvel

@@ -2,14 +2,13 @@
 
 #include "QuorvelCore/Guide/GuideChecks.hpp"
 #include "QuorvelCore/Guide/GuideLanguage.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -62,17 +61,6 @@ std::optional<ProcessGuide::Translation> readTranslation(const std::filesystem::
     return std::nullopt;
 }
 
-// The bundle's resources folder: the programs live in Contents/MacOS, Contents/Helpers or Contents/PlugIns.
-std::optional<std::filesystem::path> bundleResourcesFolder()
-{
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (length <= 0)
-        return std::nullopt;
-    std::filesystem::path executable(std::string(buffer, static_cast<size_t>(length)));
-    return executable.parent_path().parent_path() / "Resources";
-}
-
 } // namespace
 
 ProcessGuide::ProcessGuide(File file)
@@ -119,8 +107,8 @@ const std::shared_ptr<const ProcessGuide>& ProcessGuide::empty()
 std::vector<std::filesystem::path> ProcessGuide::candidateFiles()
 {
     std::vector<std::filesystem::path> candidates;
-    if (auto resources = bundleResourcesFolder())
-        candidates.push_back(*resources / "processes.json");
+    if (auto contents = Identifiers::bundleContents())
+        candidates.push_back(*contents / "Resources" / "processes.json");
 #ifdef QUORVEL_GUIDE_SOURCE_FALLBACK
     candidates.emplace_back(QUORVEL_GUIDE_SOURCE_FALLBACK);
 #endif
