@@ -109,7 +109,8 @@ std::string MachineInfo::chipName(std::optional<std::string> brand)
     std::string chip = *brand;
     if (chip.compare(0, 6, "Apple ") == 0)
         chip.erase(0, 6);
-    if (chip.compare(0, 5, "Intel") == 0) {
+    // Recent Intel brand strings start with the generation ("11th Gen Intel(R) Core(TM) …").
+    if (chip.find("Intel") != std::string::npos) {
         eraseAll(chip, "(R)");
         eraseAll(chip, "(TM)");
         if (std::size_t dash = chip.find('-'); dash != std::string::npos)
