@@ -1,0 +1,157 @@
+#include "QuorvelCore/Fixes/FixWatch.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+const std::string subject = "com.example.editor";
+
+FixPoint point(double uptime, double mac, double share, std::optional<double> temperature = std::nullopt,
+               std::optional<double> fan = std::nullopt)
+{
+    FixPoint p;
+    p.uptime = uptime;
+    p.macCPU = mac;
+    if (share > 0)
+        p.shares[subject] = share;
+    p.temperature = temperature;
+    p.fanRPM = fan;
+    return p;
+}
+
+// A watch of a fix at uptime 1000 after a minute of `before`, fed `after` every 2 s until it finishes.
+FixWatch watch(const FixPoint& before, const FixPoint& after)
+{
+    std::vector<FixPoint> history;
+    for (double t = 940; t <= 1000; t += 2) {
+        FixPoint p = before;
+        p.uptime = t;
+        history.push_back(p);
+    }
+    FixWatch w(subject, history, 1000);
+    for (double t = 1002; !w.isDone() && t < 1200; t += 2) {
+        FixPoint p = after;
+        p.uptime = t;
+        w.add(p);
+    }
+    return w;
+}
+
+} // namespace
+
+TEST(FixWatch, BeforeWindowIsTheMinuteBeforeTheFix)
+{
+    FixWatch w(subject, {point(930, 90, 40), point(950, 50, 20), point(990, 30, 10)}, 1000);
+    EXPECT_DOUBLE_EQ(w.before().macCPU, 40);
+    EXPECT_DOUBLE_EQ(w.before().subjectCPU, 15);
+
+    FixWatch stale(subject, {point(800, 70, 30), point(850, 60, 0)}, 1000);
+    EXPECT_DOUBLE_EQ(stale.before().macCPU, 60); // only the last point, however old
+    EXPECT_EQ(stale.before().subjectCPU, 0);
+
+    FixWatch empty(subject, {}, 1000);
+    EXPECT_EQ(empty.before(), FixMetrics{});
+}
+
+TEST(FixWatch, SettlingPointsAreIgnored)
+{
+    FixWatch w(subject, {point(990, 50, 40)}, 1000);
+    w.add(point(1004, 10, 0));
+    EXPECT_TRUE(w.points().empty());
+    EXPECT_FALSE(w.current());
+    w.add(point(1005, 10, 0));
+    EXPECT_EQ(w.points().size(), 1u);
+    EXPECT_DOUBLE_EQ(w.progress(1010), 10.0 / 65);
+    EXPECT_EQ(w.progress(900), 0);
+    EXPECT_EQ(w.progress(2000), 1);
+}
+
+TEST(FixWatch, OutcomeRules)
+{
+    struct Case {
+        const char* name;
+        FixPoint before, after;
+        FixResult::Outcome outcome;
+    };
+    using O = FixResult::Outcome;
+    for (const Case& c : {
+             Case{"share halved", point(0, 60, 40), point(0, 60, 15), O::improved},
+             Case{"nothing enough", point(0, 60, 40, 80), point(0, 52, 25, 77), O::unchanged},
+             Case{"share below one", point(0, 60, 0.8), point(0, 60, 0), O::unchanged},
+             Case{"mac fell by ten", point(0, 55, 0), point(0, 45, 0), O::improved},
+             Case{"cooler by five", point(0, 50, 0, 85), point(0, 50, 0, 80), O::improved},
+             Case{"temperature gone", point(0, 50, 0, 85), point(0, 50, 0), O::unchanged},
+         }) {
+        FixWatch w = watch(c.before, c.after);
+        ASSERT_TRUE(w.isDone()) << c.name;
+        EXPECT_EQ(w.result()->outcome, c.outcome) << c.name;
+        EXPECT_EQ(w.result()->watchedSeconds, 61) << c.name; // first point at or past 60 s: 1066 - 1005
+    }
+}
+
+TEST(FixWatch, FallingFansExtendTheWatchUpToItsLongestLength)
+{
+    std::vector<FixPoint> history{point(990, 50, 30, std::nullopt, 4000)};
+    FixWatch w(subject, history, 1000);
+    // Fans fall 100 rpm every 10 s for the whole watch.
+    for (double t = 1005; t <= 1100 && !w.isDone(); t += 5)
+        w.add(point(t, 50, 30, std::nullopt, 4000 - (t - 1005) * 10));
+    ASSERT_TRUE(w.isDone());
+    EXPECT_TRUE(w.extended());
+    EXPECT_EQ(w.result()->watchedSeconds, 90);
+
+    FixWatch steady(subject, history, 1000);
+    for (double t = 1005; t <= 1100 && !steady.isDone(); t += 5)
+        steady.add(point(t, 50, 30, std::nullopt, 3000));
+    EXPECT_FALSE(steady.extended());
+    EXPECT_EQ(steady.result()->watchedSeconds, 60);
+}
+
+TEST(FixWatch, BatteryIsReestimatedAtTheNewPower)
+{
+    auto withPower = [](double watts, std::optional<double> minutes) {
+        FixPoint p = point(0, 50, 0);
+        p.watts = watts;
+        p.batteryMinutes = minutes;
+        return p;
+    };
+    FixWatch lower = watch(withPower(20, 120), withPower(10, 100));
+    EXPECT_DOUBLE_EQ(*lower.result()->after.batteryMinutes, 240);
+    FixWatch tiny = watch(withPower(20, 120), withPower(0.4, 100));
+    EXPECT_DOUBLE_EQ(*tiny.result()->after.batteryMinutes, 100);
+}
+
+TEST(FixWatch, LatePointsAreIgnoredAndCurrentAveragesTheNewestFive)
+{
+    FixWatch w = watch(point(0, 60, 40), point(0, 30, 10));
+    size_t kept = w.points().size();
+    FixResult result = *w.result();
+    w.add(point(5000, 99, 99));
+    EXPECT_EQ(w.points().size(), kept);
+    EXPECT_EQ(*w.result(), result);
+    EXPECT_DOUBLE_EQ(w.current()->macCPU, 30);
+}
+
+TEST(FixResult, JsonRoundTripAndRejections)
+{
+    FixMetrics before{.macCPU = 60, .subjectCPU = 40, .temperature = 80, .watts = 12.5};
+    FixMetrics after{.macCPU = 30, .subjectCPU = 10};
+    FixResult result{before, after, FixResult::Outcome::improved, 61};
+    auto decoded = FixResult::fromJson(result.toJson());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, result);
+    EXPECT_FALSE(result.toJson()["after"].contains("temperature"));
+    EXPECT_EQ(result.toJson()["outcome"], "improved");
+
+    json::Value bad = result.toJson();
+    bad["outcome"] = "better";
+    EXPECT_FALSE(FixResult::fromJson(bad));
+    bad = result.toJson();
+    bad["watchedSeconds"] = 60.5;
+    EXPECT_FALSE(FixResult::fromJson(bad));
+    bad = result.toJson();
+    bad["before"].erase("macCPU");
+    EXPECT_FALSE(FixResult::fromJson(bad));
+}
