@@ -2,6 +2,7 @@
 #include "Platform/Bundles/DesktopAppCatalog.hpp"
 #include "Platform/Bundles/DesktopAppRules.hpp"
 #include "Platform/Bundles/DesktopBundleInfoProvider.hpp"
+#include "QuorvelCore/Grouping/Grouper.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +132,52 @@ TEST(DesktopBundleInfoProvider, DescribesDesktopAppsAndBundles)
     EXPECT_EQ(provider.info(std::string(QUORVEL_FIXTURES_DIR) + "/Grouping/apps/Foo.app")->bundleID,
               "com.example.foo");
     EXPECT_EQ(provider.info("/nowhere/at/all"), std::nullopt);
+}
+
+TEST(DesktopAppRules, GroupDesktopAppsIntoRows)
+{
+    auto catalog = fixtureCatalog();
+    Grouper grouper(ProcessGuide::empty(), std::make_shared<DesktopBundleInfoProvider>(catalog),
+                    std::make_shared<DesktopAppRules>(catalog, root));
+    auto sample = [](int pid, int ppid, std::string path) {
+        ProcessSample process;
+        process.pid = pid;
+        process.ppid = ppid;
+        process.uid = 1000;
+        process.startTime = static_cast<std::uint64_t>(pid);
+        process.name = path.substr(path.find_last_of('/') + 1);
+        process.path = path;
+        return process;
+    };
+    auto rows = grouper.group({sample(501, 500, "/usr/lib/firefox-esr/glxtest"),
+                               sample(500, 1, "/usr/lib/firefox-esr/firefox-esr"),
+                               sample(300, 1, "/usr/bin/python3.11"), // Meld, known by its unit
+                               sample(502, 1, "/usr/bin/vim"), sample(503, 1, "/usr/bin/konsole")},
+                              {}, {});
+    auto row = [&](const std::string& id) -> const AppGroup* {
+        for (const AppGroup& item : rows)
+            if (item.id == id)
+                return &item;
+        return nullptr;
+    };
+    ASSERT_TRUE(row("firefox-esr"));
+    EXPECT_EQ(row("firefox-esr")->processes.size(), 2u);
+    EXPECT_EQ(row("firefox-esr")->mainPID, 500);
+    EXPECT_EQ(row("firefox-esr")->name, "Firefox ESR");
+    ASSERT_TRUE(row("org.gnome.Meld"));
+    EXPECT_EQ(row("org.gnome.Meld")->mainPID, 300);
+    ASSERT_TRUE(row("vim"));
+    EXPECT_EQ(row("vim")->name, "My Vim");
+    // A hidden entry under a system folder is an agent of the system, not an app row.
+    EXPECT_EQ(row("kde-org.kde.konsole"), nullptr);
+    EXPECT_TRUE(row("macos"));
+}
+
+TEST(DesktopAppCatalog, LoadsThisMachinesEntries)
+{
+    auto catalog = DesktopAppCatalog::load(DesktopAppCatalog::systemOptions());
+    for (const DesktopApp& app : catalog.apps()) {
+        EXPECT_FALSE(app.bundlePath.empty()) << app.entry.id;
+        EXPECT_EQ(catalog.appAtBundlePath(app.bundlePath)->bundlePath, app.bundlePath);
+    }
 }

@@ -20,16 +20,19 @@ AppGroup Grouper::startingRow(std::string id, std::string name, AppGroup::Kind k
 
 void Grouper::fill(AppGroup& row, const Members& members)
 {
-    row.processes = members;
-    auto cpu = [](const ProcessSample& process) { return process.cpuOfOneCore.value_or(-1); };
-    auto memory = [](const ProcessSample& process) { return process.memory().value_or(0); };
-    std::stable_sort(row.processes.begin(), row.processes.end(),
-                     [&](const ProcessSample& a, const ProcessSample& b) {
-                         if (cpu(a) != cpu(b))
-                             return cpu(a) > cpu(b);
-                         return memory(a) > memory(b);
-                     });
-    for (const ProcessSample& member : members) {
+    Members order = members;
+    auto cpu = [](const ProcessSample* process) { return process->cpuOfOneCore.value_or(-1); };
+    auto memory = [](const ProcessSample* process) { return process->memory().value_or(0); };
+    std::stable_sort(order.begin(), order.end(), [&](const ProcessSample* a, const ProcessSample* b) {
+        if (cpu(a) != cpu(b))
+            return cpu(a) > cpu(b);
+        return memory(a) > memory(b);
+    });
+    row.processes.reserve(order.size());
+    for (const ProcessSample* member : order)
+        row.processes.push_back(*member);
+    for (const ProcessSample* pointer : members) {
+        const ProcessSample& member = *pointer;
         row.cpuShare += member.cpuShare.value_or(0);
         row.cpuOfOneCore += member.cpuOfOneCore.value_or(0);
         row.memory += member.memory().value_or(0);
@@ -77,25 +80,25 @@ AppGroup Grouper::appGroup(const std::string& path, const BundleInfo& info, cons
     row.bundleID = info.bundleID;
     fill(row, members);
 
-    // The main process: the one at the main executable, else the oldest-numbered one directly at a main
+    // The main process: the first at the main executable, else the lowest process id directly at a main
     // executable of the app.
     std::optional<std::string> mainExecutable = rules->mainExecutable(path, info);
-    for (const ProcessSample& member : members)
-        if (member.path == mainExecutable) {
-            row.mainPID = member.pid;
+    for (const ProcessSample* member : members)
+        if (member->path == mainExecutable) {
+            row.mainPID = member->pid;
             break;
         }
     if (!row.mainPID)
-        for (const ProcessSample& member : members)
-            if (member.path && rules->isMainExecutable(*member.path, path) &&
-                (!row.mainPID || member.pid < *row.mainPID))
-                row.mainPID = member.pid;
+        for (const ProcessSample* member : members)
+            if (member->path && rules->isMainExecutable(*member->path, path) &&
+                (!row.mainPID || member->pid < *row.mainPID))
+                row.mainPID = member->pid;
 
     std::optional<SafeToQuit> kind;
     if (row.mainPID) {
         auto main = std::find_if(members.begin(), members.end(),
-                                 [&](const ProcessSample& member) { return member.pid == *row.mainPID; });
-        if (const GuideMatch* found = matchOf(*main))
+                                 [&](const ProcessSample* member) { return member->pid == *row.mainPID; });
+        if (const GuideMatch* found = matchOf(**main))
             kind = found->entry.safeToQuit;
     }
     if (!kind && info.bundleID)

@@ -239,7 +239,7 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
         auto [slot, inserted] = homeIndex.emplace(home, byHome.size());
         if (inserted)
             byHome.emplace_back(std::move(home), Members{});
-        byHome[slot->second].second.push_back(process);
+        byHome[slot->second].second.push_back(&process);
     }
 
     // 4. Facts of every app home.
@@ -251,8 +251,8 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     // 5. Guide matches, once per process.
     for (const auto& [home, members] : byHome) {
         const BundleInfo* info = home.kind == Home::Case::app ? &infos.at(home.path) : nullptr;
-        for (const ProcessSample& member : members)
-            matchGuide(member, home, info);
+        for (const ProcessSample* member : members)
+            matchGuide(*member, home, info);
     }
 
     // 6. Running apps by name (the first app home of a name wins).
@@ -268,10 +268,10 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
             continue;
         const BundleInfo& info = infos.at(home.path);
         std::optional<std::string> mainExecutable = rules->mainExecutable(home.path, info);
-        bool mainRuns = std::any_of(members.begin(), members.end(), [&](const ProcessSample& member) {
-            if (member.path == mainExecutable)
+        bool mainRuns = std::any_of(members.begin(), members.end(), [&](const ProcessSample* member) {
+            if (member->path == mainExecutable)
                 return true;
-            return member.path && rules->isMainExecutable(*member.path, home.path);
+            return member->path && rules->isMainExecutable(*member->path, home.path);
         });
         if (!mainRuns) {
             demoted.insert(home.path);
@@ -291,10 +291,12 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
                 target = Home::app(app->second);
         }
         auto [slot, inserted] = mergedIndex.emplace(target, merged.size());
-        if (inserted)
+        if (inserted) {
             merged.emplace_back(std::move(target), std::move(members));
-        else
-            std::move(members.begin(), members.end(), std::back_inserter(merged[slot->second].second));
+        } else {
+            Members& into = merged[slot->second].second;
+            into.insert(into.end(), members.begin(), members.end());
+        }
     }
 
     // 9. Rows; small subsystems and the system's general work share the catch-all row.
@@ -305,12 +307,12 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
         switch (home.kind) {
         case Home::Case::macOS: {
             double share = 0;
-            for (const ProcessSample& member : members)
-                share += member.cpuShare.value_or(0);
+            for (const ProcessSample* member : members)
+                share += member->cpuShare.value_or(0);
             if (home.name && (share >= subsystemRowThreshold || promoted.count(*home.name)))
                 rows.push_back(subsystemGroup(*home.name, members));
             else
-                std::move(members.begin(), members.end(), std::back_inserter(catchAll));
+                catchAll.insert(catchAll.end(), members.begin(), members.end());
             break;
         }
         case Home::Case::executable:

@@ -81,7 +81,8 @@ public:
 
 private:
     using ByPid = std::unordered_map<std::int32_t, const ProcessSample*>;
-    using Members = std::vector<ProcessSample>;
+    // Members point into the pass's process list; rows copy them once, in their final order.
+    using Members = std::vector<const ProcessSample*>;
 
     std::shared_ptr<const ProcessGuide> guide;
     std::shared_ptr<BundleInfoProviding> bundles;
