@@ -160,20 +160,21 @@ QIcon DesktopIconSource::iconForFile(const std::string& path) const
 
 QIcon DesktopIconSource::genericProgramIcon() const
 {
-    static const QIcon icon = [] {
+    // Made once and kept to the end of the process (never destroyed after the application object).
+    static const QIcon* icon = [] {
         QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-        return themed.isNull() ? paintedIcon(false) : themed;
+        return new QIcon(themed.isNull() ? paintedIcon(false) : themed);
     }();
-    return icon;
+    return *icon;
 }
 
 QIcon DesktopIconSource::computerIcon() const
 {
-    static const QIcon icon = [] {
+    static const QIcon* icon = [] {
         QIcon themed = QIcon::fromTheme(QStringLiteral("computer"));
-        return themed.isNull() ? paintedIcon(true) : themed;
+        return new QIcon(themed.isNull() ? paintedIcon(true) : themed);
     }();
-    return icon;
+    return *icon;
 }
 
 QIcon DesktopIconSource::applicationIcon() const

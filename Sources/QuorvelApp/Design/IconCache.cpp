@@ -28,8 +28,9 @@ IconCache::IconCache(std::shared_ptr<IconSource> source) : source_(std::move(sou
 
 IconCache& IconCache::shared()
 {
-    static IconCache cache(std::make_shared<DesktopIconSource>());
-    return cache;
+    // Lives as long as the process; never destroyed, so no image outlives the application object's teardown.
+    static IconCache* cache = new IconCache(std::make_shared<DesktopIconSource>());
+    return *cache;
 }
 
 std::string IconCache::iconKey(const std::optional<std::string>& path, double points)
