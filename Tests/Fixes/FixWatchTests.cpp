@@ -136,8 +136,14 @@ TEST(FixWatch, LatePointsAreIgnoredAndCurrentAveragesTheNewestFive)
 
 TEST(FixResult, JsonRoundTripAndRejections)
 {
-    FixMetrics before{.macCPU = 60, .subjectCPU = 40, .temperature = 80, .watts = 12.5};
-    FixMetrics after{.macCPU = 30, .subjectCPU = 10};
+    FixMetrics before;
+    before.macCPU = 60;
+    before.subjectCPU = 40;
+    before.temperature = 80;
+    before.watts = 12.5;
+    FixMetrics after;
+    after.macCPU = 30;
+    after.subjectCPU = 10;
     FixResult result{before, after, FixResult::Outcome::improved, 61};
     auto decoded = FixResult::fromJson(result.toJson());
     ASSERT_TRUE(decoded);
