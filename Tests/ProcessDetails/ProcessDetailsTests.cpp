@@ -1,0 +1,122 @@
+#include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
+#include "Startup/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+using testing::TemporaryFolder;
+
+// A /proc tree with one process: its arguments, an environment that must never be read, and descriptors.
+class FixtureProc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static const char arguments[] = "/usr/bin/tool\0--password=hunter2\0file name.txt\0";
+        static const char environment[] = "API_TOKEN=never-shown\0";
+        folder.write("100/cmdline", std::string(arguments, sizeof arguments - 1));
+        folder.write("100/environ", std::string(environment, sizeof environment - 1));
+        std::filesystem::create_directories(folder.path() + "/100/fd");
+        int fd = 0;
+        auto link = [&](const std::string& target) {
+            symlink(target.c_str(), (folder.path() + "/100/fd/" + std::to_string(fd++)).c_str());
+        };
+        for (int i = 0; i < 9; ++i)
+            link("/home/user/file" + std::to_string(i));
+        link("/dev/null");
+        for (int i = 0; i < 3; ++i)
+            link("socket:[" + std::to_string(1000 + i) + "]");
+        link("pipe:[2000]");
+        link("pipe:[2001]");
+        link("anon_inode:[eventfd]");
+        folder.write("200/cmdline", ""); // a kernel thread
+        sources.procRoot = folder.path();
+        sources.appUID = 501;
+    }
+
+    ProcessSample sample(std::int32_t pid, std::uint32_t uid = 501) const
+    {
+        ProcessSample s;
+        s.pid = pid;
+        s.uid = uid;
+        return s;
+    }
+
+    TemporaryFolder folder;
+    ProcessDetails::Sources sources;
+};
+
+TEST_F(FixtureProc, ReadsArgumentsAndCountsFilesAndSockets)
+{
+    auto details = ProcessDetails::read(sample(100), sources);
+    EXPECT_EQ(details.commandLine, "/usr/bin/tool --password=hunter2 file name.txt");
+    EXPECT_EQ(details.shownCommandLine, "/usr/bin/tool --password=*** file name.txt");
+    EXPECT_EQ(details.openFiles, 10);
+    EXPECT_EQ(details.networkConnections, 3);
+    EXPECT_TRUE(details.isCurrentUser);
+}
+
+TEST_F(FixtureProc, UnreadableProcessesGiveNone)
+{
+    auto thread = ProcessDetails::read(sample(200), sources);
+    EXPECT_EQ(thread.commandLine, std::nullopt); // no arguments
+    EXPECT_EQ(thread.shownCommandLine, std::nullopt);
+    EXPECT_EQ(thread.openFiles, std::nullopt); // no descriptor list
+    EXPECT_EQ(thread.networkConnections, std::nullopt);
+
+    auto gone = ProcessDetails::read(sample(300, 0), sources);
+    EXPECT_EQ(gone.commandLine, std::nullopt);
+    EXPECT_EQ(gone.openFiles, std::nullopt);
+    EXPECT_FALSE(gone.isCurrentUser);
+    EXPECT_EQ(gone.userName, "root");
+}
+
+TEST_F(FixtureProc, StartUserTrustAndSignature)
+{
+    int trustCalls = 0;
+    sources.trust = [&](const std::string& path) {
+        ++trustCalls;
+        TrustInfo info;
+        info.kind = TrustInfo::Kind::developerID;
+        info.identifier = path;
+        return info;
+    };
+    sources.signatureValidity = [](std::int32_t pid) { return std::optional<bool>(pid == 100); };
+
+    auto withoutPath = ProcessDetails::read(sample(100, 4'242'421), sources);
+    EXPECT_EQ(withoutPath.trust, TrustInfo::unknown);
+    EXPECT_EQ(trustCalls, 0);
+    EXPECT_EQ(withoutPath.started, std::nullopt); // start time 0
+    EXPECT_EQ(withoutPath.userName, "4242421");   // no such account
+    EXPECT_EQ(withoutPath.signatureValid, true);
+
+    ProcessSample withPath = sample(100);
+    withPath.path = "/usr/bin/tool";
+    withPath.startTime = 1'700'000'000'250'000;
+    auto details = ProcessDetails::read(withPath, sources);
+    EXPECT_EQ(details.trust.identifier, "/usr/bin/tool");
+    ASSERT_TRUE(details.started);
+    EXPECT_DOUBLE_EQ(*details.started, 1'700'000'000.25);
+}
+
+TEST(ProcessDetailsOnThisMachine, ReadsItsOwnProcess)
+{
+    ProcessSample self;
+    self.pid = getpid();
+    self.uid = getuid();
+    auto details = ProcessDetails::read(self);
+    ASSERT_TRUE(details.commandLine);
+    EXPECT_NE(details.commandLine->find("ProcessDetailsTests"), std::string::npos);
+    ASSERT_TRUE(details.openFiles);
+    EXPECT_GE(*details.openFiles, 1); // at least the standard streams
+    EXPECT_TRUE(details.isCurrentUser);
+    EXPECT_EQ(details.signatureValid, std::nullopt); // no run-time code signature on Linux
+    EXPECT_EQ(ProcessDetails::userNameOf(0), "root");
+}
+
+} // namespace
+} // namespace quorvel
