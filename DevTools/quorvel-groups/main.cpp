@@ -8,8 +8,7 @@
 // home stands out.
 
 #include "CSysInfo/CSysInfo.h"
-#include "Platform/Bundles/DesktopAppRules.hpp"
-#include "Platform/Bundles/DesktopBundleInfoProvider.hpp"
+#include "Platform/Bundles/SystemApps.hpp"
 #include "QuorvelCore/Grouping/Grouper.hpp"
 
 #include <chrono>
@@ -143,10 +142,8 @@ int main(int argc, char** argv)
     }
     std::shared_ptr<const ProcessGuide> guide = ProcessGuide::loadFirst(candidates, "en");
 
-    auto catalog = std::make_shared<const DesktopAppCatalog>(
-        DesktopAppCatalog::load(DesktopAppCatalog::systemOptions()));
-    Grouper grouper(guide, std::make_shared<DesktopBundleInfoProvider>(catalog),
-                    std::make_shared<DesktopAppRules>(catalog));
+    SystemApps apps = SystemApps::load();
+    Grouper grouper(guide, apps.bundles, apps.rules);
 
     ProcessList list;
     std::vector<AppGroup> rows;
@@ -168,7 +165,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("%zu processes, %zu rows, %zu desktop apps installed, %zu guide entries\n\n",
-                processes.size(), rows.size(), catalog->apps().size(), guide->entries().size());
+                processes.size(), rows.size(), apps.catalog->apps().size(), guide->entries().size());
     std::printf("%-34s %-10s %7s %10s %4s  %-16s %s\n", "ROW", "KIND", "CPU", "MEMORY", "PROC",
                 "SAFE TO QUIT", "DOING");
     for (const AppGroup& row : rows)

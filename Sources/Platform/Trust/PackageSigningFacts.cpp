@@ -53,11 +53,22 @@ std::string PackageSigningFacts::onRoot(std::string_view path) const
 
 void PackageSigningFacts::readList(const std::string& file, std::uint32_t package) const
 {
-    std::ifstream stream(file);
-    for (std::string line; std::getline(stream, line);) {
+    std::ifstream stream(file, std::ios::binary | std::ios::ate);
+    std::streamoff size = stream.tellg();
+    if (!stream || size <= 0)
+        return;
+    std::string content(static_cast<size_t>(size), '\0');
+    stream.seekg(0);
+    stream.read(content.data(), size);
+    content.resize(static_cast<size_t>(stream.gcount()));
+    std::string_view rest = content;
+    while (!rest.empty()) {
+        size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
         if (line.empty() || line.front() != '/' || neverHoldsPrograms(line))
             continue;
-        ownerOf.emplace(std::move(line), package);
+        ownerOf.emplace(std::string(line), package);
     }
 }
 
