@@ -28,6 +28,11 @@ std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupI
     return std::nullopt;
 }
 
+template <class T> std::optional<T> copyOf(const T* value)
+{
+    return value ? std::optional<T>(*value) : std::nullopt;
+}
+
 bool isLeftOut(const ProcessSample& process, const std::unordered_set<ProcessKey>& normalKeys,
                const Snapshot& snapshot)
 {
@@ -174,11 +179,11 @@ std::optional<Finding> VerdictEngine::memoryFinding(const Snapshot& snapshot, do
         return std::nullopt;
     }
 
-    std::optional<AppGroup> biggest;
+    const AppGroup* biggest = nullptr;
     for (const AppGroup& group : snapshot.apps)
         if (group.kind == AppGroup::Kind::app && (!biggest || group.memory > biggest->memory))
-            biggest = group;
-    return Sentences::memoryFinding(state, since, now, biggest, snapshot.system.memory);
+            biggest = &group;
+    return Sentences::memoryFinding(state, since, now, copyOf(biggest), snapshot.system.memory);
 }
 
 std::optional<Finding> VerdictEngine::heatFinding(const Snapshot& snapshot, double now)
@@ -200,17 +205,17 @@ std::optional<Finding> VerdictEngine::heatFinding(const Snapshot& snapshot, doub
         return std::nullopt;
     HealthState state = thermalCritical_.isActive() ? HealthState::actNow : HealthState::needsLook;
 
-    std::optional<AppGroup> top;
+    const AppGroup* top = nullptr;
     for (const AppGroup& group : snapshot.apps)
         if (group.kind != AppGroup::Kind::macOS && group.cpuShare >= 5) {
-            top = group;
+            top = &group;
             break;
         }
-    std::optional<NormalBusyItem> normal;
+    const NormalBusyItem* normal = nullptr;
     for (const NormalBusyItem& item : snapshot.normalBusy)
         if (!normal || item.cpuOfOneCore > normal->cpuOfOneCore)
-            normal = item;
-    return Sentences::heatFinding(state, *dating->activeSince, heat, top, normal);
+            normal = &item;
+    return Sentences::heatFinding(state, *dating->activeSince, heat, copyOf(top), copyOf(normal));
 }
 
 std::optional<Finding> VerdictEngine::batteryFinding(const Snapshot& snapshot, double now)
@@ -239,11 +244,11 @@ std::optional<Finding> VerdictEngine::batteryFinding(const Snapshot& snapshot, d
     HealthState state = perHour >= t.drainActNow && battery->percent <= t.lowBatteryPercent
                             ? HealthState::actNow
                             : HealthState::needsLook;
-    std::optional<AppGroup> top;
+    const AppGroup* top = nullptr;
     for (const AppGroup& group : snapshot.apps)
         if (group.kind != AppGroup::Kind::macOS && (!top || group.watts.value_or(0) > top->watts.value_or(0)))
-            top = group;
-    return Sentences::batteryFinding(state, *drainFast_.activeSince, perHour, *battery, top);
+            top = &group;
+    return Sentences::batteryFinding(state, *drainFast_.activeSince, perHour, *battery, copyOf(top));
 }
 
 std::optional<Finding> VerdictEngine::diskFinding(const Snapshot& snapshot, double now)
