@@ -131,8 +131,8 @@ json::Value soundState(const SoundState& state)
 
 json::Value sound(Context& context)
 {
-    auto fixture =
-        SoundReader::read(*makeFixtureAudioServer(kFixtures + "/Devices/pactl-list.json"), getpid());
+    // The fixture server lists pid 999 as this program, which is never among its own audio processes.
+    auto fixture = SoundReader::read(*makeFixtureAudioServer(kFixtures + "/Devices/pactl-list.json"), 999);
     json::Value result = {{"fixture", soundState(fixture)}};
     std::vector<std::string> names;
     for (auto pid : fixture.playing)
