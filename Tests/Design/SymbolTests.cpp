@@ -154,22 +154,28 @@ TEST(Symbols, EverySymbolDrawsInk)
     EXPECT_EQ(ink("no.such.symbol"), 0);
 }
 
-TEST(Symbols, PaintedMarksThickenWithWeight)
+// Weights are drawn, not ignored: heavier weights leave more ink, for painted marks and font glyphs alike.
+TEST(Symbols, HeavierWeightsDrawThicker)
 {
     testing::qtApp();
-    auto ink = [](FontWeight weight) {
-        QImage image(40, 40, QImage::Format_ARGB32_Premultiplied);
+    auto ink = [](std::string_view name, FontWeight weight) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        drawSymbol(painter, QRectF(0, 0, 40, 40), "checkmark", 30, weight, Qt::black);
+        drawSymbol(painter, QRectF(0, 0, 48, 48), name, 30, weight, Qt::black);
         painter.end();
         int count = 0;
-        for (int y = 0; y < 40; ++y)
-            for (int x = 0; x < 40; ++x)
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x)
                 count += qAlpha(image.pixel(x, y)) > 128;
         return count;
     };
-    EXPECT_GT(ink(FontWeight::bold), ink(FontWeight::regular));
+    for (std::string_view name : {"checkmark", "arrow.up", "gearshape"}) {
+        SCOPED_TRACE(std::string(name));
+        EXPECT_LT(ink(name, FontWeight::regular), ink(name, FontWeight::medium));
+        EXPECT_LT(ink(name, FontWeight::medium), ink(name, FontWeight::semibold));
+        EXPECT_LT(ink(name, FontWeight::semibold), ink(name, FontWeight::bold));
+    }
 }
 
 } // namespace

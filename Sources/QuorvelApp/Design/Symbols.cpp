@@ -1,6 +1,7 @@
 #include "QuorvelApp/Design/Symbols.hpp"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -67,7 +68,7 @@ const std::vector<SymbolGlyph> table{
     {"chart.xyaxis.line", "show_chart", 0xe6e1},
     {"checkmark.shield", "verified_user", 0xe8e8},
     {"checkmark.shield.fill", "verified_user", 0xe8e8},
-    {"fan", "toys", 0xe332},
+    {"fan", "heat_pump", 0xec18},
     {"gauge.with.dots.needle.33percent", "speed", 0xe9e4},
     {"gearshape", "settings", 0xe8b8},
     {"globe", "public", 0xe80b},
@@ -112,6 +113,22 @@ double strokeFor(double size, FontWeight weight)
         return size * 0.15;
     }
     return size * 0.1;
+}
+
+// Added stroke around a glyph for weights above regular.
+double symbolStrokeFor(double size, FontWeight weight)
+{
+    switch (weight) {
+    case FontWeight::regular:
+        return 0;
+    case FontWeight::medium:
+        return size * 0.02;
+    case FontWeight::semibold:
+        return size * 0.04;
+    case FontWeight::bold:
+        return size * 0.06;
+    }
+    return 0;
 }
 
 void paintMark(QPainter& painter, const QRectF& frame, PaintedMark mark, double size, FontWeight weight,
@@ -188,10 +205,9 @@ std::optional<SymbolGlyph> symbolGlyph(std::string_view name)
     return *found;
 }
 
-QFont symbolFont(double size, FontWeight weight)
+QFont symbolFont(double size)
 {
     QFont font(materialFamily());
-    font.setWeight(qtWeight(weight));
     font.setHintingPreference(QFont::PreferNoHinting);
     // Material glyphs fill their em square; the design's symbols sit at about the cap height of text of the
     // same size, so the em is scaled to keep symbols beside text of equal size in proportion.
@@ -209,13 +225,27 @@ void drawSymbol(QPainter& painter, const QRectF& frame, std::string_view name, d
         paintMark(painter, frame, glyph->mark, size, weight, color);
         return;
     }
+    // The font has one weight: the glyph is drawn as its outline, and heavier weights add a stroke around it.
+    const QFont font = symbolFont(size);
+    const QFontMetricsF metrics(font);
+    const char32_t codepoint = glyph->codepoint;
+    const QString text = QString::fromUcs4(&codepoint, 1);
+    const double advance = metrics.horizontalAdvance(text);
+    const QPointF baseline(frame.center().x() - advance / 2, frame.center().y() -
+                                                                 (metrics.ascent() + metrics.descent()) / 2 +
+                                                                 metrics.ascent());
+    QPainterPath outline;
+    outline.addText(baseline, font, text);
+
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setFont(symbolFont(size, weight));
-    painter.setPen(color);
-    const char32_t codepoint = glyph->codepoint;
-    painter.drawText(frame, Qt::AlignCenter, QString::fromUcs4(&codepoint, 1));
+    painter.fillPath(outline, color);
+    const double extra = symbolStrokeFor(size, weight);
+    if (extra > 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(color, extra, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPath(outline);
+    }
     painter.restore();
 }
 

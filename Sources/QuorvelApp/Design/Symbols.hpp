@@ -37,8 +37,9 @@ const std::vector<SymbolGlyph>& symbolTable();
 // The glyph for a symbol name; absent for a name the table does not know.
 std::optional<SymbolGlyph> symbolGlyph(std::string_view name);
 
-// The symbol font at a size in logical pixels. Material Icons has one weight; heavier weights are emboldened.
-QFont symbolFont(double size, FontWeight weight = FontWeight::regular);
+// The symbol font at a size in logical pixels. It has one weight; drawSymbol draws heavier weights by
+// stroking the glyph's outline.
+QFont symbolFont(double size);
 // Draws a symbol centred in `frame` at `size` logical pixels. An unknown name draws nothing.
 void drawSymbol(QPainter& painter, const QRectF& frame, std::string_view name, double size, FontWeight weight,
                 const QColor& color);
