@@ -89,19 +89,19 @@ bool TrustInfo::isOddLocation(std::string_view path, std::string_view home)
     std::string_view rest = path.substr(homePrefix.size());
     if (startsWith(rest, "Downloads/"))
         return true;
-    std::vector<std::string_view> pieces;
+    std::vector<std::string_view> parts;
     for (size_t start = 0; start <= rest.size();) {
         size_t slash = rest.find('/', start);
         size_t end = slash == std::string_view::npos ? rest.size() : slash;
         if (end > start)
-            pieces.push_back(rest.substr(start, end - start));
+            parts.push_back(rest.substr(start, end - start));
         if (slash == std::string_view::npos)
             break;
         start = slash + 1;
     }
-    if (!pieces.empty())
-        pieces.pop_back(); // the file's own name
-    for (std::string_view folder : pieces) {
+    if (!parts.empty())
+        parts.pop_back(); // the file's own name
+    for (std::string_view folder : parts) {
         if (folder == "node_modules")
             return false;
         if (folder.size() > 1 && folder.front() == '.') {
