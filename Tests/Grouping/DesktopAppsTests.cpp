@@ -57,6 +57,8 @@ TEST(DesktopAppCatalog, GivesEachAppABundlePath)
         {"btop", "/usr/bin/btop", "/usr/bin/btop"},
         {"org.gnome.Calculator", "/usr/bin/gnome-calculator", "/usr/bin/gnome-calculator"},
         {"kde-org.kde.konsole", "/usr/bin/konsole", "/usr/bin/konsole"},
+        {"appimagekit-tool", "/home/user/Applications/Tool.AppImage",
+         "/home/user/Applications/Tool.AppImage"},
         // Started through an interpreter: only its unit finds it.
         {"org.gnome.Meld", "/usr/share/applications/org.gnome.Meld.desktop", std::nullopt},
         {"python3.11", "/usr/share/applications/python3.11.desktop", std::nullopt},

@@ -106,8 +106,10 @@ bool isSharedFolder(const std::string& folder)
             parts.push_back(part);
     if (parts.empty())
         return true;
-    static const std::set<std::string, std::less<>> sharedNames{"bin",   "sbin",  "games", "libexec", "lib",
-                                                                "lib32", "lib64", "share", "local"};
+    // Program folders of the system, and folders people collect many programs in.
+    static const std::set<std::string, std::less<>> sharedNames{
+        "bin",   "sbin",         "games", "libexec",   "lib",       "lib32",   "lib64", "share",
+        "local", "Applications", "Apps",  "AppImages", "Downloads", "Desktop", "tmp"};
     const std::string& last = parts.back();
     if (sharedNames.count(last) || last.find("-linux-gnu") != std::string::npos)
         return true;
