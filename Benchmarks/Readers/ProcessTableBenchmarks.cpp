@@ -16,18 +16,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-using namespace quorvel::bench;
-
+namespace quorvel::bench {
 namespace {
 
-constexpr size_t realTarget = 1100;
-constexpr size_t fixtureProcesses = 2000;
 constexpr int tableCapacity = 8192;
 
 std::vector<int> openStatDescriptors(const std::string& root)
@@ -87,49 +82,10 @@ void tableRead(benchmark::State& state, const std::string& root)
     csi_set_root(nullptr);
 }
 
-// Keeps each run's CPU time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuMilliseconds[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> cpuMilliseconds;
-};
-
-int compareBtopSeconds(int argc, char** argv)
-{
-    for (int i = 1; i < argc; ++i) {
-        if (strcmp(argv[i], "--compare-btop") == 0)
-            return 60;
-        if (strncmp(argv[i], "--compare-btop=", 15) == 0)
-            return atoi(argv[i] + 15);
-    }
-    return 0;
-}
-
 } // namespace
 
-int main(int argc, char** argv)
+void registerProcessTableBenchmarks(const std::string& fixtureRoot)
 {
-    int btopSeconds = compareBtopSeconds(argc, argv);
-    auto load = std::make_unique<ProcessLoad>(realTarget);
-    ProcFixture fixture(fixtureProcesses);
-    printf("real /proc: %zu processes (%zu idle children started); fixture: %zu processes\n",
-           countProcesses(), load->started(), fixtureProcesses);
-
-    std::optional<BtopCost> btop;
-    if (btopSeconds > 0) {
-        printf("measuring btop for %d s ...\n", btopSeconds);
-        fflush(stdout);
-        btop = measureBtop(btopSeconds);
-    }
-
-    std::string fixtureRoot = fixture.root();
     benchmark::RegisterBenchmark("Floor/real", [](benchmark::State& s) {
         floorLoop(s, "");
     })->Unit(benchmark::kMillisecond);
@@ -142,25 +98,6 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("Table/fixture", [fixtureRoot](benchmark::State& s) {
         tableRead(s, fixtureRoot);
     })->Unit(benchmark::kMillisecond);
-
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    auto ratio = [&](const char* table, const char* floor) {
-        auto t = reporter.cpuMilliseconds.find(table);
-        auto f = reporter.cpuMilliseconds.find(floor);
-        if (t != reporter.cpuMilliseconds.end() && f != reporter.cpuMilliseconds.end() && f->second > 0)
-            printf("%-14s %.3f ms CPU per pass, floor %.3f ms, ratio %.2fx (target <= 2x)\n", table,
-                   t->second, f->second, t->second / f->second);
-    };
-    ratio("Table/real", "Floor/real");
-    ratio("Table/fixture", "Floor/fixture");
-    if (btop)
-        printf("btop 1.2.13 (2 s refresh, %.0f s, %.0f passes): %.2f ms CPU per pass\n", btop->seconds,
-               btop->passes, btop->cpuMillisecondsPerPass);
-    else if (btopSeconds > 0)
-        printf("btop could not be measured (not installed or did not start)\n");
-    return 0;
 }
+
+} // namespace quorvel::bench
