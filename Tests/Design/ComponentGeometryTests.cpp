@@ -16,6 +16,7 @@
 
 #include "QtApp.hpp"
 
+#include <QAccessible>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -150,15 +151,32 @@ TEST(SegmentedPicker, TwentyEightHighAndHighlightFollowsTheBoundValue)
     picker.setSelection(QStringLiteral("month"));
     EXPECT_EQ(picker.selectedIndex(), -1);
 
-    // A tap selects and reports the segment's value.
+    // A tap selects and reports the segment's value; the segment's checked state carries the selection to
+    // assistive technologies.
     QVariant reported;
     picker.setOnSelect([&](const QVariant& value) { reported = value; });
     picker.resize(picker.sizeHint());
-    const QPointF at = frames[0].center();
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker, &release);
+    QAbstractButton* hour = picker.segments()[0];
+    EXPECT_EQ(hour->geometry(), frames[0].toRect());
+    const QPointF at(hour->width() / 2.0, hour->height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, at, hour->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, hour->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(hour, &press);
+    QCoreApplication::sendEvent(hour, &release);
     EXPECT_EQ(reported, QVariant(QStringLiteral("hour")));
     EXPECT_EQ(picker.selectedIndex(), 0);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(hour);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("1 Hour"));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(picker.segments()[2])->state().checked);
+
+    // Tapping the selected segment keeps it selected.
+    QCoreApplication::sendEvent(hour, &press);
+    QCoreApplication::sendEvent(hour, &release);
+    EXPECT_TRUE(hour->isChecked());
 }
 
 TEST(SegmentedPicker, NoOptionsShowsTheTrackOnly)

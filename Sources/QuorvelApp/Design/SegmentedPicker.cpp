@@ -6,7 +6,6 @@
 #include "QuorvelApp/Design/Theme.hpp"
 
 #include <QFontMetricsF>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -19,13 +18,49 @@ QFont segmentFont()
     return systemFont(buttons::segmentFontSize, FontWeight::medium);
 }
 
+// One segment: its title, clickable on its capsule. The picker draws the raised capsule behind it (so its
+// shadow is not cut at the segment's edge) and decides the checked state; a click never toggles it.
+class SegmentButton : public QAbstractButton {
+public:
+    SegmentButton(const QString& title, QWidget* parent) : QAbstractButton(parent)
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setFont(segmentFont());
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void nextCheckState() override {}
+    bool hitButton(const QPoint& position) const override
+    {
+        return shapes::capsule(QRectF(rect())).contains(QPointF(position));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font());
+        painter.setPen((isChecked() ? Theme::label : Theme::label2).in(appearanceOf(this)));
+        painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, text());
+    }
+};
+
 } // namespace
 
 SegmentedPicker::SegmentedPicker(std::vector<Option> options, QVariant selection, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), selection_(std::move(selection))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFocusPolicy(Qt::TabFocus);
+    for (size_t i = 0; i < options_.size(); ++i) {
+        auto* segment = new SegmentButton(options_[i].title, this);
+        QObject::connect(segment, &QAbstractButton::clicked, this, [this, i] { select(i); });
+        segments_.push_back(segment);
+    }
+    syncSegments();
+    placeSegments();
+    resize(sizeHint());
 }
 
 void SegmentedPicker::setSelection(const QVariant& value)
@@ -33,7 +68,24 @@ void SegmentedPicker::setSelection(const QVariant& value)
     if (value == selection_)
         return;
     selection_ = value;
+    syncSegments();
     update();
+}
+
+void SegmentedPicker::select(size_t index)
+{
+    selection_ = options_[index].value;
+    syncSegments();
+    update();
+    if (onSelect_)
+        onSelect_(selection_);
+}
+
+void SegmentedPicker::syncSegments()
+{
+    const int selected = selectedIndex();
+    for (size_t i = 0; i < segments_.size(); ++i)
+        segments_[i]->setChecked(static_cast<int>(i) == selected);
 }
 
 int SegmentedPicker::selectedIndex() const
@@ -65,20 +117,16 @@ QSize SegmentedPicker::sizeHint() const
             static_cast<int>(buttons::pickerHeight)};
 }
 
-void SegmentedPicker::mouseReleaseEvent(QMouseEvent* event)
+void SegmentedPicker::resizeEvent(QResizeEvent*)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
+    placeSegments();
+}
+
+void SegmentedPicker::placeSegments()
+{
     const std::vector<QRectF> frames = segmentFrames();
-    for (size_t i = 0; i < frames.size(); ++i) {
-        if (!shapes::capsule(frames[i]).contains(event->position()))
-            continue;
-        selection_ = options_[i].value;
-        update();
-        if (onSelect_)
-            onSelect_(selection_);
-        return;
-    }
+    for (size_t i = 0; i < segments_.size(); ++i)
+        segments_[i]->setGeometry(frames[i].toRect());
 }
 
 void SegmentedPicker::paintEvent(QPaintEvent*)
@@ -87,21 +135,12 @@ void SegmentedPicker::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(shapes::capsule(QRectF(rect())), Theme::fill.in(appearance));
-
-    const std::vector<QRectF> frames = segmentFrames();
     const int selected = selectedIndex();
-    const QFont font = segmentFont();
-    painter.setFont(font);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        const bool isSelected = static_cast<int>(i) == selected;
-        if (isSelected) {
-            const QPainterPath raised = shapes::capsule(frames[i]);
-            shapes::drawShadow(painter, raised, rgba::black.withAlpha(0.12).toQColor(), 1.5, QPointF(0, 1));
-            painter.fillPath(raised, Theme::segmentOn.in(appearance));
-        }
-        painter.setPen((isSelected ? Theme::label : Theme::label2).in(appearance));
-        painter.drawText(frames[i], Qt::AlignCenter | Qt::TextSingleLine, options_[i].title);
-    }
+    if (selected < 0)
+        return;
+    const QPainterPath raised = shapes::capsule(segmentFrames()[static_cast<size_t>(selected)]);
+    shapes::drawShadow(painter, raised, rgba::black.withAlpha(0.12).toQColor(), 1.5, QPointF(0, 1));
+    painter.fillPath(raised, Theme::segmentOn.in(appearance));
 }
 
 } // namespace quorvel

@@ -1,7 +1,10 @@
 #pragma once
 // A row of segments on a neutral capsule track; the selected one sits on a raised capsule. The selection is
 // the caller's: the picker shows whatever value it is given and reports taps through `onSelect`.
+// Each segment is a child button whose checked state is its selection, so assistive technologies announce
+// which one is chosen.
 
+#include <QAbstractButton>
 #include <QVariant>
 #include <QWidget>
 
@@ -31,14 +34,22 @@ public:
     // Segment frames in widget coordinates.
     std::vector<QRectF> segmentFrames() const;
 
+    // The segment buttons, in option order.
+    const std::vector<QAbstractButton*>& segments() const { return segments_; }
+
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void select(size_t index);
+    void syncSegments();
+    void placeSegments();
+
     std::vector<Option> options_;
+    std::vector<QAbstractButton*> segments_;
     QVariant selection_;
     std::function<void(const QVariant&)> onSelect_;
 };
