@@ -63,10 +63,27 @@ bool readProperties(sd_bus_message* message, std::string_view interface, BusDevi
     return sd_bus_message_exit_container(message) >= 0;
 }
 
-std::vector<json::Value> readBlueZ()
+sd_bus* openBus(const std::string& address)
 {
     sd_bus* bus = nullptr;
-    if (sd_bus_open_system(&bus) < 0)
+    if (address.empty())
+        return sd_bus_open_system(&bus) >= 0 ? bus : nullptr;
+    if (sd_bus_new(&bus) < 0)
+        return nullptr;
+    if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_start(bus) < 0) {
+        sd_bus_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
+} // namespace
+
+std::vector<json::Value> readBlueZBatteries(const std::string& busAddress)
+{
+    sd_bus* bus = openBus(busAddress);
+    if (!bus)
         return {};
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
@@ -112,13 +129,15 @@ std::vector<json::Value> readBlueZ()
     return services;
 }
 
+namespace {
+
 class MachineBluetoothRegistry final : public BluetoothRegistry {
 public:
     explicit MachineBluetoothRegistry(std::string root) : root_(std::move(root)) {}
     std::vector<json::Value> services(std::string_view serviceClass) const override
     {
         if (serviceClass == kBlueZDeviceClass)
-            return readBlueZ();
+            return readBlueZBatteries();
         if (serviceClass == kPowerSupplyClass)
             return readPowerSupplyBatteries(root_);
         return {};

@@ -27,6 +27,10 @@ inline constexpr std::string_view kPowerSupplyClass = "power_supply";
 // batteries of /sys/class/power_supply below `root`.
 std::unique_ptr<BluetoothRegistry> makeMachineBluetoothRegistry(std::string root = "/");
 
+// The connected BlueZ devices with a battery, from org.bluez's object manager on the bus at `busAddress` (the
+// system bus when empty). Empty when the bus or BlueZ does not answer within two seconds.
+std::vector<json::Value> readBlueZBatteries(const std::string& busAddress = "");
+
 // A JSON file {"<service class>": [ {dictionary}, ... ], ...}; an unreadable file gives no services.
 std::unique_ptr<BluetoothRegistry> makeFixtureBluetoothRegistry(const std::string& path);
 
