@@ -44,13 +44,13 @@ std::string commandName(const std::string& processFolder)
     return name;
 }
 
-// Socket inodes of one process's descriptors; empty when they cannot be read (another user's process).
-std::vector<uint64_t> socketInodes(const std::string& processFolder)
+// Socket inodes of one process's descriptors; false when they cannot be read (another user's process).
+bool socketInodes(const std::string& processFolder, std::vector<uint64_t>& inodes)
 {
-    std::vector<uint64_t> inodes;
+    inodes.clear();
     DIR* folder = opendir((processFolder + "/fd").c_str());
     if (folder == nullptr)
-        return inodes;
+        return false;
     char target[64];
     while (dirent* entry = readdir(folder)) {
         if (entry->d_name[0] == '.')
@@ -64,7 +64,7 @@ std::vector<uint64_t> socketInodes(const std::string& processFolder)
             inodes.push_back(inode);
     }
     closedir(folder);
-    return inodes;
+    return true;
 }
 
 } // namespace
@@ -74,19 +74,17 @@ std::vector<ProcessTraffic> attributeToProcesses(const std::string& root,
 {
     std::vector<ProcessTraffic> rows;
     std::unordered_set<uint64_t> claimed;
+    std::vector<uint64_t> inodes;
     for (int32_t pid : processIds(root)) {
         std::string folder = root + "/proc/" + std::to_string(pid);
-        ProcessTraffic row;
-        bool holdsSocket = false;
-        for (uint64_t inode : socketInodes(folder)) {
-            auto found = sockets.find(inode);
-            if (found == sockets.end() || !claimed.insert(inode).second)
-                continue;
-            row.bytes += found->second;
-            holdsSocket = true;
-        }
-        if (!holdsSocket)
+        if (!socketInodes(folder, inodes))
             continue;
+        ProcessTraffic row;
+        for (uint64_t inode : inodes) {
+            auto found = sockets.find(inode);
+            if (found != sockets.end() && claimed.insert(inode).second)
+                row.bytes += found->second;
+        }
         row.pid = pid;
         row.name = commandName(folder);
         rows.push_back(std::move(row));

@@ -20,8 +20,10 @@ struct ProcessTraffic {
     bool operator==(const ProcessTraffic&) const = default;
 };
 
-// Every readable process under <root>/proc that holds at least one counted socket, in pid order. A socket
-// shared by several processes (inherited across fork) counts once, for the lowest pid.
+// Every process under <root>/proc whose descriptors are readable, in pid order, with the bytes of its TCP
+// sockets (0 and 0 without any). Listing them all keeps the table from being empty at a moment when no
+// process has a TCP connection, which a reader would take for a broken tool. A socket shared by several
+// processes (inherited across fork) counts once, for the lowest pid.
 std::vector<ProcessTraffic> attributeToProcesses(const std::string& root,
                                                  const std::unordered_map<uint64_t, ByteCounts>& sockets);
 

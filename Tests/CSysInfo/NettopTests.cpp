@@ -30,14 +30,15 @@ std::string csvOf(const std::vector<ProcessTraffic>& rows)
 
 TEST(NettopTraffic, SocketsAddUpPerProcessAndASharedSocketCountsOnce)
 {
-    // pid 90 and pid 100 both hold socket 5555 (inherited across fork); 31337 belongs to nobody readable.
+    // pid 90 and pid 100 both hold socket 5555 (inherited across fork); 31337 belongs to nobody readable;
+    // pid 200's only socket has no TCP counters, so it is listed with nothing.
     std::unordered_map<uint64_t, ByteCounts> sockets = {
-        {1111, {10, 20}}, {2222, {5, 5}}, {5555, {1000, 2000}}, {9999, {1, 2}}, {31337, {7, 7}}};
+        {1111, {10, 20}}, {2222, {5, 5}}, {5555, {1000, 2000}}, {31337, {7, 7}}};
     std::vector<ProcessTraffic> rows = attributeToProcesses(csysinfoFixture("machine").string(), sockets);
     std::vector<ProcessTraffic> expected = {
         {90, "gnome-launcher", {1000, 2000}},
         {100, "my (odd) app) x", {15, 25}},
-        {200, "cupsd", {1, 2}},
+        {200, "cupsd", {0, 0}},
     };
     EXPECT_EQ(rows, expected);
 }
