@@ -235,6 +235,11 @@ QWidget* tonesPage()
     selection->content()->addWidget(backdrop);
     page->column()->addWidget(selection);
 
+    auto* truncated =
+        new StatusWord(QStringLiteral("A long status that does not fit stays on one line"), Tone::warn, 13);
+    truncated->setFixedWidth(220);
+    page->column()->addWidget(truncated);
+
     for (double size : {20.0, 28.0, 34.0, 44.0}) {
         auto* symbols = row(page->column(), 14);
         for (const auto& [tone, word] : all)

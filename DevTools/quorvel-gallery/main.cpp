@@ -17,6 +17,14 @@
 
 namespace {
 
+// The offscreen platform warns once per window that it cannot pass size hints to a window manager.
+void quietOffscreenNoise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("propagateSizeHints")))
+        return;
+    std::fprintf(stderr, "%s\n", qFormatLogMessage(type, context, message).toLocal8Bit().constData());
+}
+
 QImage render(QWidget* page, double scale)
 {
     page->setAttribute(Qt::WA_DontShowOnScreen);
@@ -53,6 +61,7 @@ int main(int argc, char** argv)
         }
     }
 
+    qInstallMessageHandler(quietOffscreenNoise);
     QApplication app(argc, argv);
     const QDir folder(QString::fromStdString(out));
     if (!folder.mkpath(QStringLiteral("."))) {
