@@ -1,0 +1,157 @@
+#include "QuorvelCore/Readers/CPUReader.hpp"
+#include "QuorvelCore/Readers/CoreReader.hpp"
+#include "QuorvelCore/Readers/MemoryReader.hpp"
+
+#include "SMC/TempTree.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using testing::TempTree;
+
+TEST(CPUTicks, FoldsStatFieldsWithoutCountingGuestTwice)
+{
+    // user nice system idle iowait irq softirq steal guest guest_nice
+    auto ticks = parseTotalTicks("cpu  100 5 30 800 20 3 2 1 40 4\ncpu0 50 1 10 400 10 1 1 0 0 0\n");
+    ASSERT_TRUE(ticks);
+    EXPECT_EQ(*ticks, (CPUTicks{100, 36, 820, 5}));
+    EXPECT_EQ(parseCoreTicks("cpu  1 2 3 4\ncpu0 1 0 1 2\ncpu1 2 0 2 4\nintr 5\n").size(), 2u);
+    EXPECT_FALSE(parseTotalTicks("intr 1 2 3\n"));
+    EXPECT_FALSE(parseTotalTicks("cpu  1 2\n"));
+}
+
+TEST(CPUReader, FirstReadIsZeroThenSharesSinceThePrevious)
+{
+    TempTree tree;
+    tree.write("proc/loadavg", "2.50 1.00 0.50 1/100 42\n");
+    tree.write("proc/stat", "cpu  1000 0 500 8500 0 0 0 0 0 0\n");
+    CPUReader reader(tree.root());
+    CPUSample first = reader.read();
+    EXPECT_EQ(first.total, 0);
+    EXPECT_EQ(first.load1, 2.5);
+    tree.write("proc/stat", "cpu  1060 20 520 8900 0 0 0 0 0 0\n");
+    CPUSample second = reader.read();
+    EXPECT_DOUBLE_EQ(second.user, 80.0 / 500 * 100);
+    EXPECT_DOUBLE_EQ(second.system, 20.0 / 500 * 100);
+    EXPECT_DOUBLE_EQ(second.total, 20);
+    EXPECT_FALSE(reader.lastReadFailed());
+
+    tree.write("proc/stat", "garbage\n");
+    EXPECT_EQ(reader.read().total, 0);
+    EXPECT_TRUE(reader.lastReadFailed());
+    // The counters before the failure are still the baseline.
+    tree.write("proc/stat", "cpu  1160 20 520 8900 0 0 0 0 0 0\n");
+    EXPECT_DOUBLE_EQ(reader.read().total, 100);
+}
+
+TEST(CPUReader, CounterThatWrappedPast32BitsGivesTheSmallDifference)
+{
+    CPUTicks before{0xFFFFFFF0u, 0, 0xFFFFFF00u, 0};
+    CPUTicks after{0x100000010u, 0, 0x100000000u - 0x100 + 0x40, 0};
+    CPUSample sample = CPUReader::shares(before, after);
+    // user moved 32 ticks, idle 64: one third busy.
+    EXPECT_NEAR(sample.total, 100.0 / 3, 1e-9);
+}
+
+TEST(CoreReader, EmptyWhenTheCoreCountChangesAndCapsAt100)
+{
+    auto core = [](std::uint64_t user, std::uint64_t idle) { return CPUTicks{.user = user, .idle = idle}; };
+    CoreReader reader;
+    EXPECT_TRUE(reader.update({core(10, 90), core(10, 90)}).empty());
+    EXPECT_EQ(reader.update({core(20, 90), core(10, 90)}), (std::vector<double>{100, 0}));
+    EXPECT_TRUE(reader.update({core(20, 90)}).empty()); // a core went offline
+    EXPECT_EQ(reader.update({core(30, 100)}), (std::vector<double>{50}));
+    // A busy difference larger than the total difference is capped.
+    EXPECT_EQ(reader.update({core(40, 99)}), (std::vector<double>{100}));
+}
+
+constexpr const char* meminfo = "MemTotal:       1000 kB\n"
+                                "MemFree:         100 kB\n"
+                                "MemAvailable:    500 kB\n"
+                                "Buffers:          20 kB\n"
+                                "Cached:          200 kB\n"
+                                "Unevictable:      10 kB\n"
+                                "SwapTotal:       400 kB\n"
+                                "SwapFree:        300 kB\n"
+                                "AnonPages:       300 kB\n"
+                                "Shmem:            50 kB\n"
+                                "SReclaimable:     30 kB\n"
+                                "SUnreclaim:       20 kB\n"
+                                "KernelStack:       5 kB\n"
+                                "PageTables:       15 kB\n";
+
+TEST(MemoryReader, MapsMeminfoOntoTheSample)
+{
+    auto sample = MemoryReader::fromTexts(meminfo, "", 40 * 1024);
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->total, 1000u * 1024);
+    EXPECT_EQ(sample->app, 300u * 1024);
+    EXPECT_EQ(sample->wired, 50u * 1024);
+    EXPECT_EQ(sample->compressed, 40u * 1024);
+    EXPECT_EQ(sample->used, 390u * 1024);
+    EXPECT_EQ(sample->cached, 200u * 1024);
+    EXPECT_EQ(sample->free, 410u * 1024);
+    EXPECT_EQ(sample->swapUsed, 100u * 1024);
+    EXPECT_EQ(sample->pressure, MemoryPressure::normal);
+    EXPECT_FALSE(MemoryReader::fromTexts("MemFree: 1 kB\n", ""));
+}
+
+TEST(MemoryReader, FreeFallsBackToMemFreeWhenUsedAndCachedFillMemory)
+{
+    std::string full = std::string(meminfo) + "Zswap:  700 kB\n";
+    auto sample = MemoryReader::fromTexts(full, "");
+    ASSERT_TRUE(sample);
+    EXPECT_EQ(sample->used, sample->total); // clamped
+    EXPECT_EQ(sample->free, 100u * 1024);
+}
+
+TEST(MemoryReader, PressureFromStallsAndAvailableMemory)
+{
+    const std::uint64_t total = 1000;
+    struct Case {
+        const char* psi;
+        std::uint64_t available;
+        int level;
+        MemoryPressure pressure;
+    } cases[] = {
+        {"some avg10=0.00 avg60=0.00 avg300=0.00 total=0\nfull avg10=0.00 avg60=0 avg300=0 total=0\n", 500, 1,
+         MemoryPressure::normal},
+        {"some avg10=12.00 avg60=0 avg300=0 total=0\nfull avg10=3.00 avg60=0 avg300=0 total=0\n", 500, 2,
+         MemoryPressure::warning},
+        {"some avg10=40.00 avg60=0 avg300=0 total=0\nfull avg10=10.00 avg60=0 avg300=0 total=0\n", 500, 4,
+         MemoryPressure::critical},
+        {"", 90, 2, MemoryPressure::warning},
+        {"", 40, 4, MemoryPressure::critical},
+        {"", 500, 1, MemoryPressure::normal},
+    };
+    for (const Case& c : cases) {
+        int level = MemoryReader::pressureLevel(c.psi, c.available, total);
+        EXPECT_EQ(level, c.level) << c.psi << c.available;
+        EXPECT_EQ(MemoryReader::pressureFromLevel(level), c.pressure);
+    }
+    EXPECT_EQ(MemoryReader::pressureFromLevel(3), MemoryPressure::warning);
+}
+
+TEST(MemoryReader, UnreadableMeminfoGivesNeutralFill)
+{
+    TempTree empty;
+    EXPECT_FALSE(MemoryReader::readChecked(empty.root()));
+    MemorySample sample = MemoryReader::read(empty.root());
+    EXPECT_EQ(sample, MemorySample{});
+}
+
+TEST(LiveMachine, ProcStatAndMeminfoAreReadable)
+{
+    CPUReader cpu;
+    cpu.read();
+    EXPECT_FALSE(cpu.lastReadFailed());
+    auto memory = MemoryReader::readChecked();
+    ASSERT_TRUE(memory);
+    EXPECT_GT(memory->total, 0u);
+    EXPECT_LE(memory->used, memory->total);
+}
+
+} // namespace
+} // namespace quorvel
