@@ -194,7 +194,7 @@ bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* leng
     return *length > 0;
 }
 
-void ProcessTable::refreshCostlyFiles(Entry& entry, bool own, char* text, size_t size)
+void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size)
 {
     // Keep the costlier descriptors only while a stat descriptor for every process still fits.
     bool keep = keptDescriptors_ + entries_.size() < descriptorBudget_;
@@ -206,8 +206,9 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, bool own, char* text, size_t
         entry.footprint = status.footprint;
         entry.peakFootprint = status.peakFootprint;
         entry.contextSwitches = status.contextSwitches;
-        own = own || entry.uid == callerUid();
     }
+    // Decided on the uid just read: a process that changed user is no longer (or now) the caller's own.
+    bool own = caller == 0 || (entry.hasStatus && entry.uid == caller);
     if (!own)
         return;
     // io is readable only for processes we may trace; elsewhere the counters stay 0.
@@ -239,9 +240,8 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     entry.startTicks = stat.startTicks;
     entry.cpuTicks = stat.cpuTicks;
 
-    bool root = caller == 0;
     if (firstSight || cpuMoved || idleDue || !entry.hasStatus)
-        refreshCostlyFiles(entry, root || (entry.hasStatus && entry.uid == caller), text, sizeof text);
+        refreshCostlyFiles(entry, caller, text, sizeof text);
 
     memset(slot, 0, sizeof *slot);
     slot->pid = entry.pid;
@@ -255,7 +255,7 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
         struct stat owner {};
         slot->uid = (entry.statFd >= 0 && fstat(entry.statFd, &owner) == 0) ? owner.st_uid : 0;
     }
-    if (entry.hasStatus && (root || entry.uid == caller)) {
+    if (entry.hasStatus && (caller == 0 || entry.uid == caller)) {
         slot->has_rusage = true;
         slot->cpu_ticks = ticksToNanoseconds(stat.cpuTicks);
         slot->footprint = entry.footprint;

@@ -56,7 +56,7 @@ private:
     bool readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller);
     bool readStat(Entry& entry, char* text, size_t size, ssize_t* length);
     ssize_t readKept(int* fd, int32_t pid, const char* file, char* text, size_t size, bool keep);
-    void refreshCostlyFiles(Entry& entry, bool own, char* text, size_t size);
+    void refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size);
     void closeEntry(Entry& entry);
     void forgetUsage(Entry& entry);
 

@@ -151,6 +151,26 @@ TEST(ProcessTable, CostlyFilesAreReReadOnlyWhenCpuMovesOrAtTheIdleCadence)
     EXPECT_EQ(footprintOf100(), 6000u * 1024);
 }
 
+TEST(ProcessTable, ProcessThatBecomesAnotherUsersLosesItsUsage)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    int count = table.list(records.data(), 16, true);
+    ASSERT_TRUE(find(records, count, 100)->has_rusage);
+
+    // Same process (same start), now running as uid 0 after exec of a set-uid program.
+    writeFile(tree.path() / "proc/100/stat", statOf(100, 500, 12345));
+    writeFile(tree.path() / "proc/100/status", statusOf(0, 10));
+    count = table.list(records.data(), 16, true);
+    const csi_proc* changed = find(records, count, 100);
+    EXPECT_EQ(changed->uid, 0u);
+    EXPECT_FALSE(changed->has_rusage);
+    EXPECT_EQ(changed->disk_read, 0u);
+    EXPECT_EQ(changed->threads, -1);
+}
+
 TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
 {
     FixtureCopy tree("machine");
