@@ -1,4 +1,5 @@
 #include "QuorvelCore/Readers/GPUReader.hpp"
+#include "QuorvelCore/Readers/GraphicsInfo.hpp"
 
 #include "Readers/TestFlags.hpp"
 
@@ -74,6 +75,35 @@ TEST(GPUReader, ReadsSharesFromFdinfoAndGuardsAgainstMisreads)
                   "Quorvel: turned off agxClients for this session (per-app GPU time read 401%)"}));
     clock.advance(1);
     EXPECT_TRUE(reader.read().second.empty());
+}
+
+TEST(GPUReader, SwitchedOffPerProcessTimeReadsNoClients)
+{
+    TempTree tree;
+    TestFlags flags;
+    FakeClock clock;
+    flags.settings.set("flag.agxClients", false);
+    writeClient(tree, 100, 5, 1, 0);
+    GPUReader reader(flags.flags, tree.root(), clock);
+    EXPECT_EQ(reader.read(), (std::pair<std::optional<GPUSample>, GPUReader::Shares>{}));
+    clock.advance(1);
+    writeClient(tree, 100, 5, 1, 500'000'000);
+    EXPECT_TRUE(reader.read().second.empty());
+}
+
+TEST(GraphicsInfo, NeuralAcceleratorAndItsUsers)
+{
+    TempTree tree;
+    TestFlags flags;
+    EXPECT_FALSE(GraphicsInfo::hasNeuralEngine(tree.root()));
+    tree.write("sys/class/accel/accel0/dev", "261:0\n");
+    tree.link("proc/42/fd/7", "/dev/accel/accel0");
+    tree.link("proc/43/fd/7", "/dev/dri/renderD128");
+    EXPECT_TRUE(GraphicsInfo::hasNeuralEngine(tree.root()));
+    EXPECT_EQ(GraphicsInfo::neuralEngineUsers(flags.flags, tree.root()), std::vector<std::int32_t>{42});
+    flags.settings.set("flag.aneClients", false);
+    EXPECT_TRUE(GraphicsInfo::neuralEngineUsers(flags.flags, tree.root()).empty());
+    EXPECT_FALSE(GraphicsInfo::gpuCores(tree.root()));
 }
 
 } // namespace
