@@ -89,6 +89,13 @@ std::optional<std::pair<std::string, std::uint64_t>> GPUReader::parseFdinfo(std:
 void GPUReader::rescanClients()
 {
     clients_.clear();
+    scannedAt_ = clock_->uptime();
+    // Without a DRM device no process can be a client: skip the walk over every descriptor.
+    bool anyCard = false;
+    for (const std::string& name : sysfile::list(sysfile::join(root_, "sys/class/drm")))
+        anyCard = anyCard || isCard(name);
+    if (!anyCard)
+        return;
     std::string proc = sysfile::join(root_, "proc");
     for (const std::string& pid : sysfile::list(proc)) {
         if (!isNumber(pid))
@@ -100,7 +107,6 @@ void GPUReader::rescanClients()
                 clients_[std::stoi(pid)].push_back(fd);
         }
     }
-    scannedAt_ = clock_->uptime();
 }
 
 GPUReader::Times GPUReader::readTimes()
