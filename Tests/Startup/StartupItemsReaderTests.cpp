@@ -1,3 +1,4 @@
+#include "Platform/Systemd/UnitDomain.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "Startup/TemporaryFolder.hpp"
 
@@ -332,6 +333,32 @@ TEST(StartupItemsReader, DesktopKeyIsReplacedInItsGroupOnly)
               "[Desktop Entry]\nName=A\nHidden=false\n\n[Desktop Action New]\nHidden=true\n");
     EXPECT_EQ(StartupItemsReader::withDesktopKey("[Desktop Entry]\nName=A\n[Other]\n", "Hidden", "true"),
               "[Desktop Entry]\nName=A\nHidden=true\n[Other]\n");
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// The real machine: the system's switched-on services come from its wants folders, read from where systemd
+// keeps the unit files, and every item names a file that exists.
+TEST(StartupItemsReaderOnThisMachine, ReadsTheSystemsUnitsAndEntries)
+{
+    StartupItemsReader reader(StartupItemsReader::machine());
+    auto items = reader.read(StartupItemsReader::desktopAppLookup("/", StartupItemsReader::machine().home));
+    for (const auto& item : items) {
+        EXPECT_FALSE(item.label.empty());
+        EXPECT_TRUE(std::filesystem::exists(item.plistPath)) << item.plistPath;
+    }
+    for (const auto& wanted : UnitDomain::linkedFrom("/etc/systemd/system")) {
+        if (!UnitDomain::system("/").unitFile(wanted))
+            continue;
+        const StartupItem* item = find(items, wanted, Scope::systemDaemon);
+        ASSERT_NE(item, nullptr) << wanted;
+        EXPECT_TRUE(item->runsAtLoad) << wanted;
+        EXPECT_FALSE(item->canChange());
+    }
 }
 
 } // namespace

@@ -17,8 +17,10 @@ struct AudioDevice {
     std::string name;
     // The human name ("Built-in Audio Analog Stereo").
     std::string description;
-    // The sound card the device belongs to, when it has one.
-    std::optional<std::uint32_t> card;
+    // Identity of the sound card the device belongs to, when known (its ALSA card number or Bluetooth
+    // address, else the server's card index): a sink and a source with the same card are one piece of
+    // hardware.
+    std::optional<std::string> card;
     // One volume per channel, in channel order.
     std::vector<double> channelVolumes;
     std::optional<bool> muted;
@@ -67,5 +69,15 @@ std::unique_ptr<AudioServer> makePulseAudioServer(double timeoutSeconds = 2.0);
 // "default_source_name") added at the top level.
 std::unique_ptr<AudioServer> makeFixtureAudioServer(const std::string& path);
 std::optional<AudioServerState> parsePactlJson(std::string_view text);
+
+// The card identity in a device's properties: "alsa.card", "api.alsa.card", "api.bluez5.address" or
+// "device.string", the first that is present and not empty.
+template <class Lookup> std::optional<std::string> cardIdentity(const Lookup& property)
+{
+    for (const char* key : {"alsa.card", "api.alsa.card", "api.bluez5.address", "device.string"})
+        if (auto value = property(key); value && !value->empty())
+            return std::string(key) + "=" + *value;
+    return std::nullopt;
+}
 
 } // namespace quorvel

@@ -72,13 +72,18 @@ std::vector<AudioDevice> devices(const json::Value& document, std::string_view k
         device.index = *index;
         device.name = *name;
         device.description = json::string(item, "description").value_or("");
-        device.card = json::integer<std::uint32_t>(item, "card");
+        const json::Value* properties = json::member(item, "properties");
+        device.card = cardIdentity([&](const char* key) {
+            return properties ? json::string(*properties, key) : std::optional<std::string>();
+        });
         device.channelVolumes = channelVolumes(item);
         device.muted = json::boolean(item, "mute");
         if (sources) {
-            auto monitorOf = json::string(item, "monitor_of_sink");
+            // On a source, "monitor_source" names the sink it monitors; a microphone has "".
+            auto monitored = json::string(item, "monitor_source");
+            auto deviceClass = properties ? json::string(*properties, "device.class") : std::nullopt;
             device.isMonitor =
-                (monitorOf && *monitorOf != "n/a") || json::integer<std::uint32_t>(item, "monitor_of_sink");
+                (monitored && !monitored->empty() && *monitored != "n/a") || deviceClass == "monitor";
         }
         found.push_back(std::move(device));
     }

@@ -38,9 +38,15 @@ std::optional<std::int32_t> processID(pa_proplist* properties)
     return static_cast<std::int32_t>(pid);
 }
 
-std::optional<std::uint32_t> card(uint32_t index)
+std::optional<std::string> card(pa_proplist* properties, uint32_t index)
 {
-    return index == PA_INVALID_INDEX ? std::nullopt : std::optional<std::uint32_t>(index);
+    auto identity = cardIdentity([&](const char* key) -> std::optional<std::string> {
+        const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
+        return value ? std::optional<std::string>(value) : std::nullopt;
+    });
+    if (identity || index == PA_INVALID_INDEX)
+        return identity;
+    return "card=" + std::to_string(index);
 }
 
 void onServer(pa_context*, const pa_server_info* info, void* data)
@@ -61,9 +67,9 @@ void onSink(pa_context*, const pa_sink_info* info, int eol, void* data)
         collection->pending--;
         return;
     }
-    collection->state.sinks.push_back({info->index, info->name ? info->name : "",
-                                       info->description ? info->description : "", card(info->card),
-                                       volumes(info->volume), info->mute != 0, false});
+    collection->state.sinks.push_back(
+        {info->index, info->name ? info->name : "", info->description ? info->description : "",
+         card(info->proplist, info->card), volumes(info->volume), info->mute != 0, false});
 }
 
 void onSource(pa_context*, const pa_source_info* info, int eol, void* data)
@@ -75,9 +81,9 @@ void onSource(pa_context*, const pa_source_info* info, int eol, void* data)
         return;
     }
     collection->state.sources.push_back({info->index, info->name ? info->name : "",
-                                         info->description ? info->description : "", card(info->card),
-                                         volumes(info->volume), info->mute != 0,
-                                         info->monitor_of_sink != PA_INVALID_INDEX});
+                                         info->description ? info->description : "",
+                                         card(info->proplist, info->card), volumes(info->volume),
+                                         info->mute != 0, info->monitor_of_sink != PA_INVALID_INDEX});
 }
 
 void onPlayback(pa_context*, const pa_sink_input_info* info, int eol, void* data)
