@@ -426,11 +426,17 @@ TEST(AllGoodSentences, DetailTable)
              s.system.memoryReadFailed = true;
          },
          "Your Mac isn't running hot."},
+        {"heat unread",
+         [](Snapshot& s) {
+             s.system.cpu.total = 30;
+             s.system.heatReadFailed = true;
+         },
+         "Your Mac has plenty of memory, and nothing has been busy long enough to need you."},
         {"nothing read",
          [](Snapshot& s) {
              s.system.cpuReadFailed = true;
              s.system.memoryReadFailed = true;
-             s.system.heat.thermal = ThermalLevel::critical;
+             s.system.heatReadFailed = true;
          },
          ""},
     };

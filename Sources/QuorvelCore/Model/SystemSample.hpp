@@ -26,10 +26,12 @@ struct SystemSample {
     std::optional<DiskSample> disk;
     std::optional<GPUSample> gpu;
     std::optional<NetworkSample> network;
-    // Set by the pass when the CPU or memory reader could not read its source this time: the zeros in `cpu`
-    // or `memory` are then neutral fill, not a quiet or roomy machine.
+    // Set by the pass when a reader could not read its source this time: the neutral values in `cpu`,
+    // `memory` or `heat` (zeros, `normal`, `nominal`) are then fill, not a quiet, roomy or cool machine.
     bool cpuReadFailed = false;
     bool memoryReadFailed = false;
+    // Neither a thermal state nor any temperature could be read.
+    bool heatReadFailed = false;
 
     friend bool operator==(const SystemSample&, const SystemSample&) = default;
 };

@@ -48,6 +48,19 @@ std::string join(const std::vector<std::string>& items, bool lastIsClause)
     return joined + ", and " + items.back();
 }
 
+// What the all-good text says about heat; nothing when nothing was read or the machine is hot.
+std::optional<std::string> heatClauseOf(const SystemSample& system)
+{
+    const HeatSample& heat = system.heat;
+    if (system.heatReadFailed)
+        return std::nullopt;
+    if (heat.cpuCelsius)
+        return *heat.cpuCelsius >= 60 ? tr("is warm, which is normal") : tr("is cool");
+    if (heat.thermal == ThermalLevel::nominal || heat.thermal == ThermalLevel::fair)
+        return tr("isn't running hot");
+    return std::nullopt;
+}
+
 } // namespace
 
 Finding heatFinding(HealthState state, double since, const HeatSample& heat,
@@ -178,13 +191,8 @@ std::string allGoodDetail(const Snapshot& snapshot, const Calendar& calendar)
     }
 
     std::vector<std::string> clauses;
-    const HeatSample& heat = snapshot.system.heat;
-    if (!heat.cpuCelsius) {
-        if (heat.thermal == ThermalLevel::nominal || heat.thermal == ThermalLevel::fair)
-            clauses.push_back(tr("isn't running hot"));
-    } else {
-        clauses.push_back(*heat.cpuCelsius >= 60 ? tr("is warm, which is normal") : tr("is cool"));
-    }
+    if (auto heatClause = heatClauseOf(snapshot.system))
+        clauses.push_back(*heatClause);
     // A memory reading that failed leaves neutral zeros behind, which say nothing about room to spare.
     if (snapshot.system.memory.pressure == MemoryPressure::normal && !snapshot.system.memoryReadFailed)
         clauses.push_back(tr("has plenty of memory"));
