@@ -25,15 +25,19 @@ namespace {
 constexpr size_t realTarget = 1100;
 constexpr size_t fixtureProcesses = 2000;
 
-// Keeps each run's CPU time per iteration so the ratios can be printed after the table.
+// Keeps each benchmark's CPU time per iteration (the median when run with --benchmark_repetitions) so the
+// ratios can be printed after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                cpuMilliseconds[run.benchmark_name()] =
+        for (const Run& run : runs) {
+            bool single = run.run_type == Run::RT_Iteration && run.iterations > 0;
+            bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (single || median)
+                cpuMilliseconds[run.run_name.str()] =
                     run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> cpuMilliseconds;

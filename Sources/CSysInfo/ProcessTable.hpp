@@ -17,7 +17,7 @@ namespace quorvel::csysinfo {
 // so a pass allocates nothing once they fit the machine.
 class ProcessTable {
 public:
-    static constexpr unsigned idleRefreshPasses = 20;
+    static constexpr unsigned idleRefreshPasses = 30;
 
     ProcessTable() = default;
     ProcessTable(const ProcessTable&) = delete;
