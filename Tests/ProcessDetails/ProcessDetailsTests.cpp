@@ -68,6 +68,14 @@ TEST_F(FixtureProc, UnreadableProcessesGiveNone)
     EXPECT_EQ(thread.openFiles, std::nullopt); // no descriptor list
     EXPECT_EQ(thread.networkConnections, std::nullopt);
 
+    // A root process while the app runs as a normal user: its arguments and descriptors stay private.
+    auto rootOwned = ProcessDetails::read(sample(100, 0), sources);
+    EXPECT_EQ(rootOwned.commandLine, std::nullopt);
+    EXPECT_EQ(rootOwned.openFiles, std::nullopt);
+    sources.appUID = 0; // the app itself running as root reads every process
+    EXPECT_TRUE(ProcessDetails::read(sample(100, 501), sources).commandLine);
+    sources.appUID = 501;
+
     auto gone = ProcessDetails::read(sample(300, 0), sources);
     EXPECT_EQ(gone.commandLine, std::nullopt);
     EXPECT_EQ(gone.openFiles, std::nullopt);

@@ -66,11 +66,14 @@ ProcessDetails ProcessDetails::read(const ProcessSample& sample)
 ProcessDetails ProcessDetails::read(const ProcessSample& sample, const Sources& sources)
 {
     ProcessDetails details;
-    if (auto counts = descriptors(sample.pid, sources.procRoot)) {
+    // Another user's arguments and descriptors stay private unless the app runs as root, as they do where the
+    // kernel guards them; /proc shows every process's arguments, so the rule is kept here.
+    const bool readable = sample.uid == sources.appUID || sources.appUID == 0;
+    if (auto counts = readable ? descriptors(sample.pid, sources.procRoot) : std::nullopt) {
         details.openFiles = counts->first;
         details.networkConnections = counts->second;
     }
-    if (auto argv = arguments(sample.pid, sources.procRoot)) {
+    if (auto argv = readable ? arguments(sample.pid, sources.procRoot) : std::nullopt) {
         std::string line;
         for (const auto& argument : *argv)
             line += (line.empty() ? "" : " ") + argument;
