@@ -3,7 +3,9 @@
 #include "QuorvelCore/History/HistoryStore.hpp"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdlib.h>
 
 namespace quorvel::testing {
@@ -46,6 +48,18 @@ inline AppRecord app(std::string key, std::string name = "App",
                      std::optional<std::string> path = std::nullopt)
 {
     return AppRecord{std::move(key), std::move(name), "app", std::move(path)};
+}
+
+// A SQLite file at `path` built from a checked-in script under Tests/Fixtures/History.
+inline void loadFixture(const std::string& fixture, const std::filesystem::path& path)
+{
+    std::ifstream file(std::string(QUORVEL_FIXTURES_DIR) + "/History/" + fixture);
+    std::stringstream script;
+    script << file.rdbuf();
+    db::DatabaseError error;
+    auto connection = db::DatabaseConnection::open(path.string(), {}, error);
+    if (!connection || connection->executeScript(script.str()))
+        throw std::runtime_error("fixture " + fixture + " did not load");
 }
 
 } // namespace quorvel::testing
