@@ -25,7 +25,7 @@ ProcessLoad::ProcessLoad(size_t target)
 {
     size_t present = countProcesses();
     char program[] = "/bin/sleep";
-    char duration[] = "86400";
+    char duration[] = "900"; // ends by itself should the benchmark die first
     char* arguments[] = {program, duration, nullptr};
     for (size_t i = present; i < target; ++i) {
         pid_t child = 0;
