@@ -166,6 +166,20 @@ std::optional<HistoryCoverage> HistoryStore::coverage() const
     return result;
 }
 
+std::optional<double> HistoryStore::oldestRecord() const
+{
+    std::optional<double> oldest;
+    read([&](DatabaseConnection& c) {
+        // Each MIN over its table's key or time index is one index lookup.
+        auto value = c.fetchValue("SELECT MIN(t) FROM (SELECT MIN(t) AS t FROM sample_minute UNION ALL "
+                                  "SELECT MIN(t) FROM sample_hour UNION ALL SELECT MIN(t) FROM system_minute "
+                                  "UNION ALL SELECT MIN(t) FROM system_hour)");
+        if (value && !value->isNull())
+            oldest = value->real();
+    });
+    return oldest;
+}
+
 std::vector<Incident> HistoryStore::incidents(double from, double to) const
 {
     std::vector<Incident> list;

@@ -66,6 +66,9 @@ public:
     std::vector<AppTotal> topApps(double from, double to, int limit, bool byCPU, double now) const;
     double totalEnergyMJ(double from, double to, double now) const;
     std::optional<HistoryCoverage> coverage() const;
+    // The earliest minute or hour the store holds, of apps or of the whole machine; absent when it holds
+    // none. Unlike coverage() it sees the hour tables too, which reach back a year.
+    std::optional<double> oldestRecord() const;
     std::vector<Incident> incidents(double from, double to) const;
     PressureMinutes pressureMinutes(double from, double to) const;
     std::optional<double> systemEnergyJoules(double from, double to) const;
