@@ -1,0 +1,205 @@
+#include "QuorvelCore/Sampling/ProcessList.hpp"
+
+#include "QuorvelCore/Clock/MachTime.hpp"
+
+#include <cmath>
+#include <cstring>
+
+namespace quorvel {
+namespace {
+
+double nanoseconds(std::uint64_t ticks)
+{
+    return static_cast<double>(MachTime::nanoseconds(ticks));
+}
+
+std::string recordName(const csi_proc& record)
+{
+    if (record.pid == 0)
+        return "kernel_task";
+    return std::string(record.name, strnlen(record.name, sizeof record.name));
+}
+
+std::uint64_t wallMicroseconds(const Clock* clock)
+{
+    double now = clock ? clock->now() : 0;
+    return now > 0 ? static_cast<std::uint64_t>(std::floor(now * 1e6)) : 0;
+}
+
+} // namespace
+
+ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& inputs)
+{
+    Result result;
+    int count = readers.listProcesses(buffer_.data(), capacity, inputs.wantThreads);
+    result.listingFailed = count <= 0;
+    if (count > 0)
+        result.samples.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        result.samples.push_back(sample(readers, inputs, buffer_[static_cast<size_t>(i)], result));
+
+    prune(result.samples.size(), inputs.tick);
+    lastPassNS_ = inputs.nowNS;
+    lastPassWallUsec_ = wallMicroseconds(inputs.clock);
+    return result;
+}
+
+ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs, const csi_proc& record,
+                                  Result& result)
+{
+    ProcessKey key{record.pid, record.start_usec};
+    auto found = tracks_.find(key);
+    bool existed = found != tracks_.end();
+    if (!existed) {
+        Track fresh;
+        fresh.cpuTicks = record.cpu_ticks;
+        fresh.energy = record.energy_nj;
+        fresh.diskRead = record.disk_read;
+        fresh.diskWrite = record.disk_write;
+        fresh.at = inputs.nowNS;
+        fresh.name = recordName(record);
+        fresh.seen = inputs.tick;
+        fresh.hasBaseline = record.has_rusage;
+        found = tracks_.emplace(key, std::move(fresh)).first;
+    }
+    Track& track = found->second;
+
+    if (!track.path && track.pathAttempts < maxPathAttempts && record.pid >= 1) {
+        ++track.pathAttempts;
+        if (std::optional<std::string> path = readers.executablePath(record.pid)) {
+            track.path = *path;
+            std::string last = path->substr(path->find_last_of('/') + 1);
+            if (!last.empty())
+                track.name = last;
+        }
+    }
+
+    if (inputs.responsibility && record.has_rusage && !track.responsible)
+        track.responsible = readers.responsiblePid(record.pid);
+    std::int32_t responsible = track.responsible.value_or(0);
+    if (responsible > 0)
+        result.responsible[record.pid] = responsible;
+
+    ProcessSample sample;
+    sample.pid = record.pid;
+    sample.ppid = record.ppid;
+    sample.uid = record.uid;
+    sample.startTime = record.start_usec;
+    sample.name = track.name;
+    sample.path = track.path;
+
+    const ProcessStatsWire* helperRecord = nullptr;
+    if (!record.has_rusage && inputs.helper) {
+        auto newer = inputs.helper->now.find(record.pid);
+        if (newer != inputs.helper->now.end() && newer->second.startUsec == record.start_usec)
+            helperRecord = &newer->second;
+    }
+
+    if (record.has_rusage) {
+        sample.source = ProcessSample::Source::libproc;
+        ownUsage(inputs, record, track, existed, sample);
+    } else if (helperRecord) {
+        sample.source = ProcessSample::Source::helper;
+        helperUsage(inputs, *helperRecord, sample);
+    } else {
+        sample.source = ProcessSample::Source::ps;
+        ++result.psFallbacks;
+        if (inputs.psRows) {
+            auto row = inputs.psRows->find(record.pid);
+            if (row != inputs.psRows->end()) {
+                sample.cpuOfOneCore = row->second.cpuOfOneCore;
+                sample.cpuShare = row->second.cpuOfOneCore / inputs.cores;
+                sample.rssApprox = row->second.rss;
+            }
+        }
+    }
+
+    if (inputs.gpuByPid) {
+        auto gpu = inputs.gpuByPid->find(record.pid);
+        if (gpu != inputs.gpuByPid->end())
+            sample.gpuPercent = gpu->second;
+    }
+    if (inputs.traffic) {
+        auto rate = inputs.traffic->find(record.pid);
+        bool known = rate != inputs.traffic->end();
+        sample.netInBps = known ? rate->second.inBps : 0;
+        sample.netOutBps = known ? rate->second.outBps : 0;
+    }
+    track.seen = inputs.tick;
+    return sample;
+}
+
+void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& track, bool existed,
+                           ProcessSample& sample) const
+{
+    sample.footprint = record.footprint;
+    sample.peakFootprint = record.peak_footprint;
+    if (record.threads >= 0)
+        track.threads = record.threads;
+    sample.threads = track.threads;
+    sample.cpuSeconds = nanoseconds(record.cpu_ticks) / 1e9;
+    bool energyRead = record.has_energy;
+
+    if (existed && track.hasBaseline && inputs.nowNS > track.at) {
+        double dt = static_cast<double>(inputs.nowNS - track.at);
+        if (record.cpu_ticks >= track.cpuTicks) {
+            double ofOneCore = nanoseconds(record.cpu_ticks - track.cpuTicks) / dt * 100;
+            sample.cpuOfOneCore = ofOneCore;
+            sample.cpuShare = ofOneCore / inputs.cores;
+        }
+        if (energyRead && record.energy_nj >= track.energy)
+            sample.watts = static_cast<double>(record.energy_nj - track.energy) / dt;
+        if (record.disk_read >= track.diskRead)
+            sample.diskReadBps = static_cast<double>(record.disk_read - track.diskRead) / (dt / 1e9);
+        if (record.disk_write >= track.diskWrite)
+            sample.diskWriteBps = static_cast<double>(record.disk_write - track.diskWrite) / (dt / 1e9);
+    } else if (!existed && lastPassNS_ != 0 && inputs.nowNS > lastPassNS_ &&
+               record.start_usec >= lastPassWallUsec_) {
+        // Started since the previous pass: everything it used, it used since then.
+        double dt = static_cast<double>(inputs.nowNS - lastPassNS_);
+        double ofOneCore = nanoseconds(record.cpu_ticks) / dt * 100;
+        sample.cpuOfOneCore = ofOneCore;
+        sample.cpuShare = ofOneCore / inputs.cores;
+        if (energyRead)
+            sample.watts = static_cast<double>(record.energy_nj) / dt;
+    }
+
+    track.cpuTicks = record.cpu_ticks;
+    track.energy = record.energy_nj;
+    track.diskRead = record.disk_read;
+    track.diskWrite = record.disk_write;
+    track.at = inputs.nowNS;
+    track.hasBaseline = true;
+}
+
+void ProcessList::helperUsage(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample)
+{
+    sample.footprint = newer.footprint;
+    if (newer.threads >= 0)
+        sample.threads = newer.threads;
+    sample.cpuSeconds = nanoseconds(newer.cpuTicks) / 1e9;
+
+    const HelperBatches& helper = *inputs.helper;
+    auto older = helper.before.find(newer.pid);
+    if (older == helper.before.end() || older->second.startUsec != newer.startUsec ||
+        helper.beforeAt >= helper.nowAt || newer.cpuTicks < older->second.cpuTicks)
+        return;
+    double dt = static_cast<double>(helper.nowAt - helper.beforeAt);
+    double ofOneCore = nanoseconds(newer.cpuTicks - older->second.cpuTicks) / dt * 100;
+    sample.cpuOfOneCore = ofOneCore;
+    sample.cpuShare = ofOneCore / inputs.cores;
+    // Linux has no per-process energy counter, so the helper's energy is always 0: no watts from it.
+    if (newer.energyNJ > 0 && newer.energyNJ >= older->second.energyNJ)
+        sample.watts = static_cast<double>(newer.energyNJ - older->second.energyNJ) / dt;
+    if (newer.diskWrite >= older->second.diskWrite)
+        sample.diskWriteBps = static_cast<double>(newer.diskWrite - older->second.diskWrite) / (dt / 1e9);
+}
+
+void ProcessList::prune(size_t listed, std::uint64_t tick)
+{
+    if (tracks_.size() <= listed + pruneSlack)
+        return;
+    std::erase_if(tracks_, [tick](const auto& entry) { return entry.second.seen != tick; });
+}
+
+} // namespace quorvel

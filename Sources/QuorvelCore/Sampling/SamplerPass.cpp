@@ -1,0 +1,172 @@
+// One sampling pass: read the machine on each reader's cadence, build the process list, group it, detect
+// normal busy work, measure the app's own cost, and turn it all into a snapshot, a verdict and a timeline.
+#include "QuorvelCore/Sampling/Sampler.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+namespace {
+
+bool due(double now, double last, double cadence)
+{
+    return now - last >= cadence;
+}
+
+} // namespace
+
+Sampler::Update Sampler::sample()
+{
+    double cpuAtStart = clock_->threadCPU();
+    ++tick_;
+    std::uint64_t nowNS = uptimeNanoseconds();
+    double now = static_cast<double>(nowNS) / 1e9;
+    int cores = std::max(system_.coreCount, 1);
+    bool visible = isVisible_;
+
+    readMachine(now, visible);
+    // Traffic rates count as current only while the traffic tool may run: once its switch is off, its last
+    // rates are not shown as if they were still being measured.
+    bool trafficActive = networkDetail_ && visible && flags_->isOn(FeatureFlag::nettop);
+    ProcessList::Result list = listProcesses(nowNS, cores, visible, trafficActive);
+
+    if ((trafficActive || (portsWanted_ && visible)) && due(now, lastPorts_, portsVisible)) {
+        lastPorts_ = now;
+        ports_ = readers_->ports(list.samples);
+    }
+
+    Snapshot snapshot;
+    NormalBusyDetector::Result busy = group(list, now, snapshot.apps);
+    snapshot.normalBusy = std::move(busy.items);
+    self_.measure(nowNS, *readers_);
+    snapshot.completeness = completeness(list);
+    snapshot.at = clock_->now();
+    snapshot.uptime = now;
+    snapshot.processCount = static_cast<int>(list.samples.size());
+    snapshot.system = system_;
+    snapshot.selfCost = self_.cost();
+    snapshot.guide = grouper_.guideMatches();
+    snapshot.ports = ports_;
+
+    Update update;
+    update.verdict = engine_.evaluate(snapshot);
+    timeline_.record(snapshot, minuteStart_);
+    update.snapshot = std::move(snapshot);
+    update.timeline = timeline_;
+    work_ += std::max(clock_->threadCPU() - cpuAtStart, 0.0);
+    return update;
+}
+
+void Sampler::readMachine(double now, bool visible)
+{
+    if (helper_.now.empty() && due(now, lastPS_, visible ? psVisible : psHidden)) {
+        lastPS_ = now;
+        readers_->refreshPS();
+    }
+
+    if (due(now, lastSlow_, visible ? heatVisible : heatHidden)) {
+        lastSlow_ = now;
+        system_.heat = readers_->heat();
+    } else {
+        system_.heat.thermal = readers_->thermal();
+    }
+
+    if (due(now, lastMinute_, batteryAndDisk)) {
+        lastMinute_ = now;
+        readBatteryAndDisk();
+    }
+
+    std::optional<CPUSample> cpu = readers_->cpu();
+    system_.cpuReadFailed = !cpu;
+    system_.cpu = cpu.value_or(CPUSample{});
+    if (visible)
+        system_.cpu.perCore = readers_->cores();
+
+    std::optional<MemorySample> memory = readers_->memory();
+    system_.memoryReadFailed = !memory;
+    system_.memory = memory.value_or(MemorySample{});
+    system_.network = readers_->network();
+
+    bool gpuDue = visible ? tick_ % 2 == 1 : due(now, lastGPU_, gpuHidden);
+    if (gpuDue) {
+        lastGPU_ = now;
+        auto [gpu, shares] = readers_->gpu();
+        system_.gpu = gpu;
+        gpuByPid_ = std::move(shares);
+    }
+}
+
+void Sampler::readBatteryAndDisk()
+{
+    std::optional<BatterySample> battery = readers_->battery();
+    if (battery && battery->onBattery) {
+        const std::optional<BatterySample>& previous = system_.battery;
+        if (previous && previous->onBattery && previous->unpluggedAt) {
+            battery->unpluggedAt = previous->unpluggedAt;
+            battery->percentAtUnplug = previous->percentAtUnplug;
+            battery->sawUnplug = previous->sawUnplug;
+        } else {
+            battery->unpluggedAt = clock_->now();
+            battery->percentAtUnplug = battery->percent;
+            // Seen while this run was already reading the battery, not found unplugged at start.
+            battery->sawUnplug = previous.has_value();
+        }
+    }
+    system_.battery = battery;
+    system_.disk = readers_->disk();
+}
+
+ProcessList::Result Sampler::listProcesses(std::uint64_t nowNS, int cores, bool visible, bool trafficActive)
+{
+    double now = static_cast<double>(nowNS) / 1e9;
+    SamplerReaders::TrafficRates traffic;
+    if (trafficActive) {
+        if (due(now, lastNettop_, trafficVisible)) {
+            lastNettop_ = now;
+            readers_->refreshTraffic();
+        }
+        traffic = readers_->trafficRates();
+    }
+    SamplerReaders::PSRows psRows = readers_->psRows();
+
+    ProcessList::Inputs inputs;
+    inputs.nowNS = nowNS;
+    inputs.tick = tick_;
+    inputs.cores = cores;
+    inputs.wantThreads = visible ? tick_ % 5 == 1 : tick_ % 12 == 1;
+    inputs.responsibility = flags_->isOn(FeatureFlag::responsibilityAPI);
+    inputs.helper = &helper_;
+    inputs.psRows = &psRows;
+    inputs.gpuByPid = &gpuByPid_;
+    inputs.traffic = trafficActive ? &traffic : nullptr;
+    inputs.clock = clock_;
+    return processes_.build(*readers_, inputs);
+}
+
+NormalBusyDetector::Result Sampler::group(const ProcessList::Result& list, double now,
+                                          std::vector<AppGroup>& groups)
+{
+    groups = grouper_.group(list.samples, list.responsible, promoted_);
+    NormalBusyDetector::Result busy = normalBusy_.detect(groups, grouper_.guideMatches(), now);
+    // A subsystem that newly needs (or no longer needs) a row of its own: group once more, at most once.
+    if (busy.promoted != promoted_) {
+        promoted_ = busy.promoted;
+        groups = grouper_.group(list.samples, list.responsible, promoted_);
+    }
+    return busy;
+}
+
+Completeness Sampler::completeness(const ProcessList::Result& list) const
+{
+    if (list.listingFailed)
+        return Completeness::listingFailed;
+    if (list.psFallbacks == 0)
+        return Completeness::full;
+    if (helper_.now.empty())
+        return Completeness::ownProcessesOnly;
+    size_t listed = std::max<size_t>(list.samples.size(), 1);
+    return 20 * static_cast<size_t>(list.psFallbacks) <= listed ? Completeness::full
+                                                                : Completeness::ownProcessesOnly;
+}
+
+} // namespace quorvel
