@@ -5,6 +5,7 @@
 #include "CSysInfo/SysRoot.hpp"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <net/if.h>
@@ -68,20 +69,25 @@ bool parseDevLine(char* line, csi_netif* out)
     return true;
 }
 
-// Calls visit for each counted interface; false when /proc/net/dev cannot be read.
+// Calls visit for each counted interface; false when /proc/net/dev cannot be read. Line by line, because a
+// machine with many virtual interfaces has a long table.
 template <typename Visit> bool forEachCountedInterface(Visit visit)
 {
     char path[PATH_MAX];
-    char text[16384];
-    if (!rootPath(path, sizeof path, "proc/net/dev") || readText(path, text, sizeof text) <= 0)
+    if (!rootPath(path, sizeof path, "proc/net/dev"))
         return false;
-    char* save = nullptr;
-    for (char* line = strtok_r(text, "\n", &save); line != nullptr; line = strtok_r(nullptr, "\n", &save)) {
+    FILE* file = fopen(path, "re");
+    if (file == nullptr)
+        return false;
+    char* line = nullptr;
+    size_t size = 0;
+    while (getline(&line, &size, file) > 0) {
         csi_netif interface;
-        if (parseDevLine(line, &interface) && isCountedInterface(interface.name))
-            if (!visit(interface))
-                break;
+        if (parseDevLine(line, &interface) && isCountedInterface(interface.name) && !visit(interface))
+            break;
     }
+    free(line);
+    fclose(file);
     return true;
 }
 

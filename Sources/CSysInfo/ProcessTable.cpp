@@ -53,7 +53,7 @@ void closeDescriptor(int* fd, size_t* kept)
 }
 
 constexpr size_t statTextSize = 1024;
-constexpr size_t statusTextSize = 4096;
+constexpr size_t statusTextSize = 8192; // status with a long Groups line
 
 } // namespace
 

@@ -21,14 +21,25 @@ std::atomic<unsigned> generation{0};
 
 uint64_t readBootTime()
 {
+    // The "intr" line before btime can be tens of kilobytes on large machines, so read line by line.
     char path[PATH_MAX];
-    char text[16384];
-    if (!rootPath(path, sizeof path, "proc/stat") || readText(path, text, sizeof text) <= 0)
+    if (!rootPath(path, sizeof path, "proc/stat"))
         return 0;
-    const char* line = strstr(text, "\nbtime ");
-    if (line == nullptr)
+    FILE* file = fopen(path, "re");
+    if (file == nullptr)
         return 0;
-    return strtoull(line + 7, nullptr, 10);
+    uint64_t bootTime = 0;
+    char* line = nullptr;
+    size_t size = 0;
+    while (getline(&line, &size, file) > 0) {
+        if (strncmp(line, "btime ", 6) == 0) {
+            bootTime = strtoull(line + 6, nullptr, 10);
+            break;
+        }
+    }
+    free(line);
+    fclose(file);
+    return bootTime;
 }
 
 } // namespace

@@ -151,6 +151,20 @@ TEST(ProcessTable, CostlyFilesAreReReadOnlyWhenCpuMovesOrAtTheIdleCadence)
     EXPECT_EQ(footprintOf100(), 6000u * 1024);
 }
 
+TEST(ProcessTable, BootTimeFoundAfterALongInterruptLine)
+{
+    // Large machines print tens of kilobytes of interrupt counts before btime.
+    FixtureCopy tree("machine");
+    std::string interrupts = "intr 1";
+    for (int i = 0; i < 8000; ++i)
+        interrupts += " 12345";
+    writeFile(tree.path() / "proc/stat", "cpu  1 0 1 1 0 0 0 0 0 0\n" + interrupts + "\nbtime 1600000000\n");
+    FixtureRoot root(tree.path(), 1000);
+    csi_proc record{};
+    ASSERT_EQ(csi_read_process(100, &record), 1);
+    EXPECT_EQ(record.start_usec, 1600000000ull * 1000000 + 12345 * 10000);
+}
+
 TEST(ProcessTable, ProcessThatBecomesAnotherUsersLosesItsUsage)
 {
     FixtureCopy tree("machine");
