@@ -83,6 +83,9 @@ std::vector<AlertEvent> AlertEngine::evaluate(const Snapshot& snapshot, const Ve
     checkHeat(snapshot, raised);
     checkBattery(snapshot, raised);
     checkDisk(snapshot, raised);
+    // A key whose quiet period is over reads the same as a missing one; dropping it keeps the map to the
+    // alerts of the last two hours however many rows, paths and labels a long run has seen.
+    std::erase_if(quietUntil, [&](const auto& entry) { return entry.second <= snapshot.uptime; });
     return raised;
 }
 
