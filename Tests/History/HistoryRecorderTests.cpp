@@ -1,0 +1,250 @@
+#include "HistoryTestSupport.hpp"
+
+#include "QuorvelCore/History/HistoryRecorder.hpp"
+#include "QuorvelCore/Verdict/Sentences.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+const double M = 1'800'000'000.0 / 3600 * 3600; // a minute (and hour) start
+
+AppGroup group(std::string id, std::uint64_t memory, double cpuOfOneCore = 0, double diskWriteBps = 0)
+{
+    AppGroup g;
+    g.id = std::move(id);
+    g.name = "Name of " + g.id;
+    g.kind = AppGroup::Kind::app;
+    g.memory = memory;
+    g.cpuOfOneCore = cpuOfOneCore;
+    g.diskWriteBps = diskWriteBps;
+    return g;
+}
+
+Snapshot pass(double at, double uptime, std::vector<AppGroup> apps = {})
+{
+    Snapshot s;
+    s.at = at;
+    s.uptime = uptime;
+    s.apps = std::move(apps);
+    return s;
+}
+
+Finding finding(std::string id, RuleID rule, double since, std::optional<std::string> groupID = std::nullopt)
+{
+    Finding f;
+    f.id = std::move(id);
+    f.rule = rule;
+    f.since = since;
+    f.groupID = groupID;
+    if (groupID)
+        f.groupName = "Name of " + *groupID;
+    f.score = 1;
+    return f;
+}
+
+VerdictEvent started(double at, const Finding& f)
+{
+    return VerdictEvent::make(at, VerdictEvent::Kind::started, f.groupID, std::nullopt,
+                              Sentences::startedTitle(f), "", std::nullopt, f.id);
+}
+
+VerdictEvent ended(double at, const Finding& f)
+{
+    return VerdictEvent::make(at, VerdictEvent::Kind::ended, f.groupID, std::nullopt, "ended", "",
+                              std::nullopt, f.id);
+}
+
+Verdict verdict(std::vector<Finding> findings, std::vector<VerdictEvent> events)
+{
+    Verdict v;
+    if (!findings.empty()) {
+        v.primary = findings.front();
+        v.others.assign(findings.begin() + 1, findings.end());
+    }
+    v.events = std::move(events);
+    return v;
+}
+
+db::DatabaseRow row(HistoryStore& store, const std::string& sql, db::DatabaseArguments arguments = {})
+{
+    db::DatabaseRow found;
+    store.read(
+        [&](db::DatabaseConnection& c) { found = c.fetchRow(sql, arguments).value_or(db::DatabaseRow{}); });
+    return found;
+}
+
+struct RecorderTest : ::testing::Test {
+    std::shared_ptr<HistoryStore> store{memoryStore()};
+    FakeClock clock{1000, M};
+    HistoryRecorder recorder{store, clock};
+};
+
+} // namespace
+
+TEST_F(RecorderTest, AMinuteIsWrittenWhenTheNextOneBegins)
+{
+    Snapshot first = pass(M + 1, 100, {group("a", 1000, 100, 1000)});
+    first.system.cpu = {40, 30, 10, 2, {}};
+    first.system.memory.used = 100;
+    first.system.battery = BatterySample{50, false, true};
+    first.system.network = NetworkSample{1000, 10};
+    Snapshot second = pass(M + 31, 130, {group("a", 3000, 100, 1000)});
+    second.system.cpu = {20, 10, 10, 4, {}};
+    second.system.memory.used = 300;
+    second.system.memory.pressure = MemoryPressure::warning;
+    second.system.battery = BatterySample{49, false, true};
+    second.system.network = NetworkSample{1000, 10};
+    second.system.heat.fans = {{1200, 1000, 5000}, {2400, 1000, 5000}};
+    recorder.record(first, {});
+    recorder.record(second, {});
+    recorder.queue().drain();
+    EXPECT_EQ(store->rowCount(HistoryTable::sampleMinute), 0); // still the same minute
+
+    recorder.record(pass(M + 65, 10'000, {group("a", 5, 100)}), {}); // after a stall: the step counts 30 s
+    recorder.record(pass(M + 70, 9'000, {group("a", 5, 100)}), {});  // a step backwards counts nothing
+    recorder.queue().drain();
+    auto a =
+        row(*store,
+            "SELECT t, cpu_ns, mem_avg, mem_max, disk_write, energy_mj, gpu_ns, source FROM sample_minute");
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a[0].integer(), M);
+    EXPECT_EQ(a[1].integer(),
+              30'000'000'000); // the first pass has no step; the second a 30 s step at one core
+    EXPECT_EQ(a[2].integer(), 2000);
+    EXPECT_EQ(a[3].integer(), 3000);
+    EXPECT_EQ(a[4].integer(), 30'000);
+    EXPECT_EQ(a[5].integer(), 0);
+    EXPECT_TRUE(a[6].isNull());
+    EXPECT_EQ(a[7].integer(), 0);
+    auto s = row(*store,
+                 "SELECT cpu_pct, load1, mem_used, mem_pressure, temp_cpu, fan_rpm_max, battery_pct, "
+                 "on_battery, net_in, power_w FROM system_minute WHERE t = ?",
+                 {std::int64_t(M)});
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s[0].real(), 30);
+    EXPECT_EQ(s[1].real(), 3);
+    EXPECT_EQ(s[2].integer(), 200);
+    EXPECT_EQ(s[3].integer(), 1);
+    EXPECT_TRUE(s[4].isNull()); // no temperature reading
+    EXPECT_EQ(s[5].integer(), 2400);
+    EXPECT_EQ(s[6].real(), 49); // the last pass of the minute
+    EXPECT_EQ(s[7].integer(), 1);
+    EXPECT_EQ(s[8].integer(), 30'000);
+    EXPECT_TRUE(s[9].isNull());
+
+    // flushNow writes the open minute and waits for it.
+    recorder.flushNow();
+    EXPECT_EQ(row(*store, "SELECT mem_avg, cpu_ns FROM sample_minute WHERE t = ?", {std::int64_t(M + 60)}),
+              (db::DatabaseRow{5, 30'000'000'000LL}));
+    recorder.flushNow(); // nothing new: writes nothing and still returns
+    EXPECT_EQ(store->rowCount(HistoryTable::systemMinute), 2);
+}
+
+TEST_F(RecorderTest, RowsForTheFifteenLargestAndForBusyApps)
+{
+    std::vector<AppGroup> apps;
+    for (int i = 0; i < 20; ++i)
+        apps.push_back(group("g" + std::to_string(i), 1000 + i));
+    apps.push_back(group("cpu", 1, 0.2));          // 0.2 % of a core for 30 s = 60 ms
+    apps.push_back(group("writer", 1, 0, 40'000)); // 1.2 MB in 30 s
+    apps.push_back(group("idle", 2, 0.1));
+    recorder.record(pass(M, 100, apps), {});
+    recorder.record(pass(M + 30, 130, apps), {});
+    recorder.flushNow();
+    std::vector<std::string> keys;
+    store->read([&](db::DatabaseConnection& c) {
+        auto rows =
+            c.fetchAll("SELECT a.key FROM sample_minute s JOIN app a ON a.id = s.app_id ORDER BY a.key");
+        for (auto& r : rows.value_or(std::vector<db::DatabaseRow>{}))
+            keys.push_back(*r[0].text());
+    });
+    EXPECT_EQ(keys.size(), 17u);
+    EXPECT_TRUE(std::count(keys.begin(), keys.end(), "cpu"));
+    EXPECT_TRUE(std::count(keys.begin(), keys.end(), "writer"));
+    EXPECT_FALSE(std::count(keys.begin(), keys.end(), "idle"));
+    EXPECT_FALSE(std::count(keys.begin(), keys.end(), "g4")); // the five smallest of the twenty
+    EXPECT_TRUE(std::count(keys.begin(), keys.end(), "g5"));
+}
+
+TEST_F(RecorderTest, IncidentsPairEachEndingWithItsOwnFinding)
+{
+    auto cpu = finding("cpuCulprit:app:/Mail", RuleID::cpuCulprit, 40, "app:/Mail");
+    auto memory = finding("memoryPressure", RuleID::memoryPressure, 100);
+    auto heat = finding("heat", RuleID::heat, 200);
+    heat.fansOnly = true;
+    const double t = M + 100;
+    // The CPU finding began 60 s before the pass that reported it.
+    recorder.record(pass(t, 100), verdict({cpu}, {started(t, cpu)}));
+    cpu.score = 7;
+    recorder.record(pass(t + 100, 200), verdict({cpu, memory}, {started(t + 100, memory)}));
+    recorder.record(pass(t + 200, 300), verdict({heat, cpu, memory}, {started(t + 200, heat)}));
+    // Heat ends first: it must close the heat episode, not the memory one that started earlier.
+    recorder.record(pass(t + 500, 600), verdict({cpu, memory}, {ended(t + 500, heat)}));
+    recorder.record(pass(t + 620, 720), verdict({cpu}, {ended(t + 620, memory)}));
+    recorder.record(pass(t + 660, 760), verdict({}, {ended(t + 660, cpu)}));
+    recorder.flushNow();
+
+    auto incidents = store->incidents(M, M + 3600);
+    ASSERT_EQ(incidents.size(), 3u);
+    EXPECT_EQ(incidents[0].rule, "cpuCulprit");
+    EXPECT_EQ(incidents[0].start, t - 60);
+    EXPECT_EQ(incidents[0].end, t + 660);
+    EXPECT_EQ(incidents[0].title, "Name of app:/Mail used a lot of CPU for 12 minutes");
+    EXPECT_EQ(incidents[0].peakValue, 7);
+    EXPECT_EQ(incidents[0].state, 1);
+    EXPECT_EQ(incidents[1].rule, "memoryPressure");
+    EXPECT_EQ(incidents[1].end, t + 620);
+    EXPECT_EQ(incidents[1].title, "Memory ran low for 10 minutes");
+    EXPECT_EQ(incidents[2].rule, "heat");
+    EXPECT_EQ(incidents[2].end, t + 500);
+    EXPECT_EQ(incidents[2].title, "The fans ran fast for 7 minutes");
+}
+
+TEST_F(RecorderTest, ShortEpisodesUnknownTitlesAndNormalWork)
+{
+    auto memory = finding("memoryPressure", RuleID::memoryPressure, 0);
+    auto unknown =
+        VerdictEvent::make(M, VerdictEvent::Kind::started, std::nullopt, std::nullopt, "Something odd", "");
+    auto unknownEnd =
+        VerdictEvent::make(M + 180, VerdictEvent::Kind::ended, std::nullopt, std::nullopt, "", "");
+    auto normal = VerdictEvent::make(M + 400, VerdictEvent::Kind::normalEnded, std::string("macos.Spotlight"),
+                                     std::nullopt, "Spotlight indexed your files", "", 600.0);
+    auto briefNormal = VerdictEvent::make(M + 400, VerdictEvent::Kind::normalEnded, std::nullopt,
+                                          std::nullopt, "Brief", "", 179.0);
+    recorder.record(pass(M, 0), verdict({memory}, {started(M, memory), unknown}));
+    // 179 s: dropped. An ending without a finding id closes the earliest episode of its group.
+    recorder.record(pass(M + 179, 179), verdict({}, {ended(M + 179, memory)}));
+    recorder.record(pass(M + 180, 180), verdict({}, {unknownEnd}));
+    recorder.record(pass(M + 400, 400), verdict({}, {normal, briefNormal}));
+    recorder.flushNow();
+    auto incidents = store->incidents(M - 3600, M + 3600);
+    ASSERT_EQ(incidents.size(), 2u);
+    EXPECT_EQ(incidents[0].start, M - 200);
+    EXPECT_EQ(incidents[0].rule, "normalBusy");
+    EXPECT_EQ(incidents[0].state, 0);
+    EXPECT_EQ(incidents[0].title, "Spotlight indexed your files");
+    EXPECT_EQ(incidents[1].rule, "event");
+    EXPECT_EQ(incidents[1].title, "Something odd");
+    EXPECT_EQ(incidents[1].duration(), 180);
+    EXPECT_FALSE(incidents[1].peakValue);
+}
+
+TEST_F(RecorderTest, RollsUpAtTheFirstMinuteAndThenHourly)
+{
+    auto mark = [&] { return store->meta("last_rollup_hour"); };
+    recorder.record(pass(M + 3000, 1), {});
+    recorder.record(pass(M + 3060, 2), {}); // minute M+3000 written, roll-up at M+3060
+    recorder.queue().drain();
+    EXPECT_EQ(mark(), std::to_string(std::int64_t(M)));
+    recorder.record(pass(M + 3700, 3), {}); // flush at M+3120: only 60 s later, no roll-up
+    recorder.queue().drain();
+    EXPECT_EQ(mark(), std::to_string(std::int64_t(M)));
+    recorder.record(pass(M + 6660, 4), {}); // flush of minute M+3660 at M+3720: still under an hour
+    recorder.record(pass(M + 6720, 5), {}); // flush of minute M+6660 at M+6720: 3660 s later
+    recorder.queue().drain();
+    EXPECT_EQ(mark(), std::to_string(std::int64_t(M + 3600)));
+}
