@@ -244,8 +244,9 @@ TEST(AlertEngineActNowTest, OncePerEntryAndAtMostOncePerCooldown)
 
 TEST(AlertEngineComeBackTest, ABusyAgainAlertWithinTheWatchOnly)
 {
-    // The CPU rule is off: a returning finding the user asked about alerts anyway.
-    AlertEngine engine({AlertRule{AlertRule::ID::cpuApp, false, 80.0, 120.0}}, 1);
+    // The CPU rule is off: a returning finding the user asked about alerts anyway. The watch lasts an hour of
+    // real time at any time scale.
+    AlertEngine engine({AlertRule{AlertRule::ID::cpuApp, false, 80.0, 120.0}}, 0.1);
     Machine machine;
     AppGroup g = editor(90);
     Finding finding = cpuFinding(g, "90% of a core", "Quit Editor");

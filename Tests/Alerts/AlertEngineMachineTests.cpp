@@ -22,11 +22,12 @@ AppGroup sized(std::string id, std::string name, AppGroup::Kind kind, std::uint6
 // In display order: the catch-all row first, as the grouper may put it.
 std::vector<AppGroup> rows()
 {
-    constexpr std::uint64_t gib = 1ull << 30;
-    return {sized("macos", "macOS", AppGroup::Kind::macOS, 9 * gib, 50, 10.0),
-            sized("org.example.Editor", "Editor", AppGroup::Kind::app, 3 * gib, 3, 2.0),
-            sized("org.example.Browser", "Browser", AppGroup::Kind::app, 3 * gib, 10, 5.0),
-            sized("exe:/opt/tool", "tool", AppGroup::Kind::unknown, 8 * gib, 4)};
+    // Sizes in whole megabytes, which read the same in every display locale.
+    constexpr std::uint64_t mib = 1ull << 20;
+    return {sized("macos", "macOS", AppGroup::Kind::macOS, 900 * mib, 50, 10.0),
+            sized("org.example.Editor", "Editor", AppGroup::Kind::app, 512 * mib, 3, 2.0),
+            sized("org.example.Browser", "Browser", AppGroup::Kind::app, 512 * mib, 10, 5.0),
+            sized("exe:/opt/tool", "tool", AppGroup::Kind::unknown, 800 * mib, 4)};
 }
 
 TEST(AlertEngineMemoryTest, CriticalPressureEntersAfter30sAndExitsAfter60s)
@@ -51,7 +52,7 @@ TEST(AlertEngineMemoryTest, CriticalPressureEntersAfter30sAndExitsAfter60s)
     EXPECT_EQ(raised[0].event.rule, AlertRule::ID::memoryRed);
     EXPECT_EQ(raised[0].event.title, "Your Mac is out of memory");
     // The largest app (the catch-all and stray rows do not count); the first of equals.
-    EXPECT_EQ(raised[0].event.detail, "Editor is using the most, 3.0 GB");
+    EXPECT_EQ(raised[0].event.detail, "Editor is using the most, 512 MB");
     EXPECT_EQ(raised[0].event.groupID, "org.example.Editor");
 
     // Calm passes over less than 60 s keep the episode; 60 s end it.
@@ -161,14 +162,21 @@ TEST(AlertEngineBatteryTest, DrainRateFromTheTrailOncePerStretchOnBattery)
 
 TEST(AlertEngineBatteryTest, TrailSpacingAndAge)
 {
+    // A steady percentage adds a point only every 30 real seconds, whatever the time scale.
+    for (double scale : {1.0, 0.1}) {
+        AlertEngine engine(AlertRule::defaults(), scale);
+        Machine machine;
+        replay(engine, machine, 100, 5, onBattery([](double) { return 60; }));
+        std::vector<double> times;
+        for (const auto& point : engine.batteryTrail)
+            times.push_back(point.at);
+        EXPECT_EQ(times, (std::vector<double>{5, 35, 65, 95})) << scale;
+    }
+
+    // A change adds one at once.
     AlertEngine engine(AlertRule::defaults(), 1);
     Machine machine;
-    // A steady percentage adds a point only every 30 s; a change adds one at once.
     replay(engine, machine, 100, 5, onBattery([](double) { return 60; }));
-    std::vector<double> times;
-    for (const auto& point : engine.batteryTrail)
-        times.push_back(point.at);
-    EXPECT_EQ(times, (std::vector<double>{5, 35, 65, 95}));
     replay(engine, machine, 5, 5, onBattery([](double) { return 59; }));
     EXPECT_EQ(engine.batteryTrail.back(), (AlertEngine::BatteryPoint{105, 59}));
 
