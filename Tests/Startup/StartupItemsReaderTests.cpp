@@ -45,7 +45,8 @@ TEST(StartupItemsReader, ReadsEveryKindFolderByFolderInNameOrder)
     std::vector<std::pair<std::string, Scope>> expected = {
         {"notes-sync", Scope::userAgent},        {"org.example.Chat", Scope::userAgent},
         {"tracker-extra", Scope::userAgent},     {"backup.service", Scope::userAgent},
-        {"cleanup.service", Scope::userAgent},   {"pipewire.service", Scope::userAgent},
+        {"cleanup.service", Scope::userAgent},   {"pipewire-pulse.service", Scope::userAgent},
+        {"pipewire.service", Scope::userAgent},  {"syncthing.service", Scope::userAgent},
         {"com.example.agent", Scope::userAgent}, {"print-applet", Scope::systemAgent},
         {"tracker-extra", Scope::systemAgent},   {"pipewire.service", Scope::systemAgent},
         {"apport.service", Scope::systemDaemon}, {"local-backup.service", Scope::systemDaemon},
@@ -284,6 +285,8 @@ TEST_F(StartupChanges, RefusedChangesRunNothing)
 
 TEST_F(StartupChanges, UserItemShadowingAMachineItemIsNotSwitched)
 {
+    // The user's own file of a unit the machine ships under the same name.
+    EXPECT_FALSE(reader->setEnabled(false, item("pipewire-pulse.service")));
     // The user's tracker-extra entry carries the id of the machine-wide entry.
     EXPECT_FALSE(reader->setEnabled(true, item("tracker-extra")));
     folder.write(
@@ -292,6 +295,15 @@ TEST_F(StartupChanges, UserItemShadowingAMachineItemIsNotSwitched)
         "</string></dict></plist>");
     EXPECT_FALSE(reader->setEnabled(true, item("com.example.agent")));
     EXPECT_EQ(toolLog(), "");
+}
+
+TEST_F(StartupChanges, UsersLinkToAMachineUnitIsSwitchedForTheUserOnly)
+{
+    EXPECT_EQ(item("syncthing.service").plistPath,
+              folder.path() + "/machine/usr/lib/systemd/user/syncthing.service");
+    EXPECT_TRUE(reader->setEnabled(false, item("syncthing.service")));
+    EXPECT_FALSE(reader->moveToTrash(item("syncthing.service"))); // the file is the machine's
+    EXPECT_EQ(toolLog(), "--user disable -- syncthing.service\n");
 }
 
 TEST_F(StartupChanges, LaunchdAgentIsSwitchedInTheUsersDomain)

@@ -495,8 +495,9 @@ bool StartupItemsReader::shadowsMachineItem(const StartupItem& item) const
     for (const auto& other : read(machineFolders, std::set<std::string>{}, nullptr))
         if (other.label == item.label)
             return true;
-    if (kindOf(item.label) == ItemKind::unit) {
-        // Units the machine ships for every user, whether or not they are switched on.
+    if (kindOf(item.label) == ItemKind::unit && isInHome(item.plistPath)) {
+        // The user's own unit file hides a unit the machine ships under the same name. (A user's link to a
+        // machine unit is not a shadow: switching it touches only the user's own links.)
         auto domain = UnitDomain::user(environment_.root, environment_.home);
         for (const auto& folder : domain.unitFolders())
             if (!isInHome(folder) && exists(folder + "/" + item.label))
