@@ -51,11 +51,10 @@ TEST(StorageReader, VolumesFromTheMountTable)
         {"/srv/shared", figures(GB, GB, GB)},
     }));
     auto volumes = reader.volumes();
-    // Pseudo file systems, bind mounts of a sub-folder, a second mount of one device, app images and a volume
-    // of no capacity are left out; the root comes first.
+    // Pseudo file systems, the system's boot partition, bind mounts of a sub-folder, a second mount of one
+    // device, app images and a volume of no capacity are left out; the root comes first.
     std::vector<VolumeInfo> expected = {
         {"/", "/", 100 * GB, 40 * GB, true, false, true},
-        {"EFI", "/boot/efi", GB / 2, GB / 4, true, false, false},
         {"home", "/home", 400 * GB, 150 * GB, true, false, false}, // important-use figure 0: plain available
         {"My Stick", "/media/user/My Stick", 64 * GB, 60 * GB, false, true, false}, // on a USB bus
         {"nas", "/mnt/nas", GB, 0, false, false, false},                            // no block device

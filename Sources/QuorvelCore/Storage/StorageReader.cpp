@@ -122,7 +122,12 @@ bool StorageReader::isBrowsable(const MountEntry& mount) const
         return true; // whatever a container mounts as its root is the startup volume
     if (MountTable::isPseudoFileSystem(mount.fileSystemType) || mount.root != "/")
         return false; // kernel interfaces, memory, layers, and bind mounts of a sub-folder
-    for (const char* hidden : {"/proc", "/sys", "/dev", "/run", "/snap", "/var/lib/docker"})
+    // The system's own parts (boot and firmware partitions, a separate /usr or /var) are counted in the
+    // breakdown, not offered as volumes, as the system volumes of other platforms are hidden.
+    for (const auto& system : systemMountPoints())
+        if (mount.mountPoint == system)
+            return false;
+    for (const char* hidden : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot", "/var/lib/docker"})
         if (mount.mountPoint == hidden || startsWith(mount.mountPoint, std::string(hidden) + "/"))
             if (!startsWith(mount.mountPoint, "/run/media/"))
                 return false;
