@@ -47,14 +47,16 @@ KeyFile KeyFile::parse(std::string_view text)
 
 std::optional<KeyFile> KeyFile::load(const std::string& path)
 {
+    constexpr size_t limit = 1u << 20;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string text(1u << 20, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    std::string text;
+    char chunk[16384];
+    while (text.size() < limit && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
     if (in.bad())
         return std::nullopt;
-    text.resize(static_cast<size_t>(in.gcount()));
     return parse(text);
 }
 

@@ -86,11 +86,12 @@ std::optional<std::string> readSmallFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
-    std::string bytes(kMaxFileSize + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || static_cast<size_t>(in.gcount()) > kMaxFileSize)
+    std::string bytes;
+    char chunk[16384];
+    while (bytes.size() <= kMaxFileSize && in.read(chunk, sizeof chunk).gcount() > 0)
+        bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad() || bytes.size() > kMaxFileSize)
         return std::nullopt;
-    bytes.resize(static_cast<size_t>(in.gcount()));
     return bytes;
 }
 
