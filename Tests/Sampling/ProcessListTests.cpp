@@ -1,0 +1,193 @@
+// The process list: per-process rates from tracks, the new-process rule, names and paths, the responsible
+// map, pruning, and a track first seen without usage.
+#include "QuorvelCore/Sampling/ProcessList.hpp"
+#include "SamplingTestSupport.hpp"
+
+namespace quorvel::testing {
+namespace {
+
+constexpr std::uint64_t second = 1'000'000'000ull;
+
+struct ListRig {
+    FakeReaders readers;
+    FakeClock clock{1000.0, 1'800'000'000.0};
+    ProcessList list;
+    HelperBatches helper;
+    SamplerReaders::PSRows rows;
+    SamplerReaders::GPUShares gpu;
+    std::uint64_t tick = 0;
+    int cores = 4;
+
+    ProcessList::Result pass(double afterSeconds = 0)
+    {
+        clock.advance(afterSeconds);
+        ProcessList::Inputs inputs;
+        inputs.nowNS = static_cast<std::uint64_t>(clock.uptime() * 1e9);
+        inputs.tick = ++tick;
+        inputs.cores = cores;
+        inputs.helper = &helper;
+        inputs.psRows = &rows;
+        inputs.gpuByPid = &gpu;
+        inputs.clock = &clock;
+        return list.build(readers, inputs);
+    }
+    std::uint64_t wallUsec(double offset = 0) const
+    {
+        return static_cast<std::uint64_t>((clock.now() + offset) * 1e6);
+    }
+};
+
+const ProcessSample* find(const ProcessList::Result& result, std::int32_t pid)
+{
+    for (const ProcessSample& p : result.samples)
+        if (p.pid == pid)
+            return &p;
+    return nullptr;
+}
+
+TEST(ProcessList, RatesComeFromTheDifferenceToThePreviousPass)
+{
+    ListRig rig;
+    csi_proc busy = record(10, 5, true, 3 * second);
+    busy.disk_write = 1000;
+    rig.readers.processes = {busy};
+    ProcessList::Result first = rig.pass();
+    ASSERT_EQ(first.samples.size(), 1u);
+    EXPECT_FALSE(first.samples[0].cpuOfOneCore); // the first pass after start has no rates
+    EXPECT_DOUBLE_EQ(*first.samples[0].cpuSeconds, 3.0);
+
+    busy.cpu_ticks += second; // one second of CPU in two seconds
+    busy.disk_write += 4000;
+    rig.readers.processes = {busy};
+    ProcessList::Result later = rig.pass(2);
+    const ProcessSample& sample = later.samples[0];
+    EXPECT_NEAR(*sample.cpuOfOneCore, 50, 1e-9);
+    EXPECT_NEAR(*sample.cpuShare, 12.5, 1e-9);
+    EXPECT_NEAR(*sample.diskWriteBps, 2000, 1e-9);
+    EXPECT_NEAR(*sample.diskReadBps, 0, 1e-9);
+    EXPECT_FALSE(sample.watts); // Linux has no per-process energy counter
+    EXPECT_EQ(sample.source, ProcessSample::Source::libproc);
+
+    busy.cpu_ticks -= 2 * second; // a counter that went down gives no rate, never a negative one
+    rig.readers.processes = {busy};
+    EXPECT_FALSE(rig.pass(2).samples[0].cpuOfOneCore);
+}
+
+TEST(ProcessList, AProcessThatStartedSinceThePreviousPassGetsRatesAtOnce)
+{
+    ListRig rig;
+    rig.readers.processes = {record(10, 5)};
+    rig.pass();
+    std::uint64_t previousPassWall = rig.wallUsec();
+
+    csi_proc fresh = record(20, previousPassWall + 500'000, true, second / 2);
+    csi_proc older = record(30, previousPassWall - 500'000, true, second / 2);
+    rig.readers.processes = {record(10, 5), fresh, older};
+    ProcessList::Result result = rig.pass(2);
+    ASSERT_TRUE(find(result, 20)->cpuOfOneCore);
+    EXPECT_NEAR(*find(result, 20)->cpuOfOneCore, 25, 1e-9);
+    EXPECT_NEAR(*find(result, 20)->cpuShare, 6.25, 1e-9);
+    EXPECT_FALSE(find(result, 20)->diskReadBps);
+    EXPECT_FALSE(find(result, 30)->cpuOfOneCore); // it existed before the previous pass
+}
+
+TEST(ProcessList, ATrackFirstSeenWithoutUsageGetsABaselineBeforeAnyRate)
+{
+    ListRig rig;
+    rig.readers.processes = {record(40, 5, false)}; // listed while its usage could not be read
+    rig.pass();
+
+    // Later read with usage: a lifetime of 100 s CPU must not become one pass's rate.
+    rig.readers.processes = {record(40, 5, true, 100 * second)};
+    EXPECT_FALSE(rig.pass(2).samples[0].cpuOfOneCore);
+
+    rig.readers.processes = {record(40, 5, true, 101 * second)};
+    EXPECT_NEAR(*rig.pass(2).samples[0].cpuOfOneCore, 50, 1e-9);
+}
+
+TEST(ProcessList, NamesComeFromThePathAskedForAtMostThreeTimes)
+{
+    ListRig rig;
+    rig.readers.paths[11] = "/usr/bin/python3.11";
+    rig.readers.paths[12] = "/opt/odd/";
+    rig.readers.processes = {record(0, 1, false, 0, "swapper"), record(11, 5, true, 0, "python3"),
+                             record(12, 5, true, 0, "odd"), record(13, 5, true, 0, "hidden")};
+    for (int pass = 0; pass < 5; ++pass)
+        rig.pass(1);
+    ProcessList::Result result = rig.pass(1);
+
+    EXPECT_EQ(find(result, 0)->name, "kernel_task");
+    EXPECT_EQ(rig.readers.pathCalls.count(0), 0u);
+    EXPECT_EQ(find(result, 11)->name, "python3.11");
+    EXPECT_EQ(find(result, 11)->path, "/usr/bin/python3.11");
+    EXPECT_EQ(rig.readers.pathCalls[11], 1);
+    EXPECT_EQ(find(result, 12)->name, "odd"); // a path ending in "/" keeps the short name
+    EXPECT_EQ(find(result, 13)->name, "hidden");
+    EXPECT_FALSE(find(result, 13)->path);
+    EXPECT_EQ(rig.readers.pathCalls[13], 3);
+}
+
+TEST(ProcessList, TheResponsibleProcessIsAskedOnceAndKeptForLaterPassesWithoutUsage)
+{
+    ListRig rig;
+    rig.readers.responsible[21] = 20;
+    rig.readers.processes = {record(20, 5), record(21, 5), record(22, 5, false)};
+    ProcessList::Result first = rig.pass();
+    EXPECT_EQ(first.responsible, (std::unordered_map<std::int32_t, std::int32_t>{{21, 20}}));
+    EXPECT_EQ(rig.readers.calls["responsible"], 2); // own processes only
+
+    rig.readers.processes = {record(20, 5), record(21, 5, false), record(22, 5, false)};
+    ProcessList::Result later = rig.pass(1);
+    EXPECT_EQ(later.responsible.at(21), 20);
+    EXPECT_EQ(rig.readers.calls["responsible"], 2);
+}
+
+TEST(ProcessList, OtherUsersProcessesFallBackToPsRows)
+{
+    ListRig rig;
+    rig.cores = 10;
+    rig.rows[50] = {10, 4'000'000};
+    rig.readers.processes = {record(50, 5, false), record(51, 5, false)};
+    ProcessList::Result result = rig.pass();
+    EXPECT_EQ(result.psFallbacks, 2);
+    EXPECT_EQ(find(result, 50)->source, ProcessSample::Source::ps);
+    EXPECT_NEAR(*find(result, 50)->cpuShare, 1, 1e-9);
+    EXPECT_EQ(find(result, 50)->rssApprox, 4'000'000u);
+    EXPECT_FALSE(find(result, 50)->footprint);
+    EXPECT_FALSE(find(result, 51)->cpuOfOneCore); // no helper data, no ps row: no numbers
+}
+
+TEST(ProcessList, StaleTracksArePrunedOnlyBeyondSixtyFourSpare)
+{
+    for (auto [listedFirst, pruned] : {std::pair{164, false}, std::pair{165, true}}) {
+        SCOPED_TRACE(listedFirst);
+        ListRig rig;
+        std::vector<csi_proc> all;
+        for (int pid = 1; pid <= listedFirst; ++pid)
+            all.push_back(record(pid, 5));
+        rig.readers.processes = all;
+        rig.pass();
+        rig.readers.processes.resize(100);
+        rig.pass(1);
+        EXPECT_EQ(rig.list.tracks().size(), pruned ? 100u : static_cast<size_t>(listedFirst));
+    }
+}
+
+TEST(ProcessList, AnEmptyListingIsAFailureNotAnIdleMachine)
+{
+    ListRig rig;
+    ProcessList::Result result = rig.pass();
+    EXPECT_TRUE(result.listingFailed);
+    EXPECT_TRUE(result.samples.empty());
+}
+
+TEST(ProcessList, TheBufferHoldsAtMost4096Records)
+{
+    ListRig rig;
+    for (int pid = 1; pid <= 4100; ++pid)
+        rig.readers.processes.push_back(record(pid, 5));
+    EXPECT_EQ(rig.pass().samples.size(), 4096u);
+}
+
+} // namespace
+} // namespace quorvel::testing
