@@ -106,6 +106,18 @@ std::optional<std::filesystem::path> bundleContents()
     return executable ? bundleContents(*executable) : std::nullopt;
 }
 
+std::optional<std::filesystem::path> buildTreeBundleContents()
+{
+    auto executable = ownExecutable();
+    if (!executable)
+        return std::nullopt;
+    std::filesystem::path contents = executable->parent_path().parent_path() / "Quorvel.app" / "Contents";
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(contents, ignored))
+        return std::nullopt;
+    return contents;
+}
+
 bool ensurePrivateDirectory(const std::filesystem::path& folder)
 {
     if (folder.empty())

@@ -51,6 +51,9 @@ std::optional<std::filesystem::path> ownExecutable();
 std::optional<std::filesystem::path> bundleContents(const std::filesystem::path& executable);
 // The same for the running program.
 std::optional<std::filesystem::path> bundleContents();
+// For a developer command in the build tree (build/bin): the bundle the same build wrote beside it
+// (build/Quorvel.app/Contents), so the command finds the guide and the bundled tools; absent when there is none.
+std::optional<std::filesystem::path> buildTreeBundleContents();
 
 // Creates `folder` and any missing parents with mode 0700 (a folder that exists is left as it is). False
 // when it cannot be made or is not a folder.

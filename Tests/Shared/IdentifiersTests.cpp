@@ -74,4 +74,7 @@ TEST(Identifiers, BundleContentsFromTheProgramsPlaceInTheBundle)
     ASSERT_TRUE(self);
     EXPECT_EQ(self->filename(), "SharedTests");
     EXPECT_EQ(Identifiers::bundleContents(), std::nullopt) << "test programs live outside the bundle";
+    // ...but beside the bundle their build wrote.
+    EXPECT_EQ(Identifiers::buildTreeBundleContents(),
+              std::filesystem::path(QUORVEL_BINARY_DIR) / "Quorvel.app" / "Contents");
 }
