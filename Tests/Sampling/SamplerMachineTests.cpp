@@ -1,0 +1,177 @@
+// The sampler on real layers: this machine's process table with a child that burns one core, the real queue
+// with its two passes at start, and a process table on a fixture tree whose boot time moves.
+#include "QuorvelCore/Sampling/LiveSamplerReaders.hpp"
+#include "SamplingTestSupport.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+namespace quorvel::testing {
+namespace {
+
+// "/usr/bin/yes" writing to /dev/null keeps one core busy until it is killed.
+class BusyChild {
+public:
+    BusyChild()
+    {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char program[] = "/usr/bin/yes";
+        char* arguments[] = {program, nullptr};
+        if (posix_spawn(&pid_, program, &actions, nullptr, arguments, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~BusyChild()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+struct LiveRig {
+    LiveRig()
+        : settings(std::filesystem::temp_directory_path() / "quorvel-sampling-live-absent.json"),
+          flags(settings, [](const std::string&) {})
+    {
+    }
+    SettingsStore settings;
+    FeatureFlags flags;
+};
+
+TEST(SamplerOnThisMachine, AChildBurningOneCoreShowsAsOneCoreFromTheSecondPassOn)
+{
+    BusyChild child;
+    ASSERT_GT(child.pid(), 0);
+    LiveRig rig;
+    Sampler sampler(ProcessGuide::empty(), rig.flags, Sampler::Options{}, std::make_shared<NoBundles>());
+    auto find = [&](const Sampler::Update& update) -> std::optional<ProcessSample> {
+        for (const AppGroup& group : update.snapshot.apps)
+            for (const ProcessSample& p : group.processes)
+                if (p.pid == child.pid())
+                    return p;
+        return std::nullopt;
+    };
+
+    std::optional<ProcessSample> first = find(sampler.sampleNow());
+    ASSERT_TRUE(first);
+    for (int pass = 2; pass <= 3; ++pass) {
+        SCOPED_TRACE(pass);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Sampler::Update update = sampler.sampleNow();
+        std::optional<ProcessSample> busy = find(update);
+        ASSERT_TRUE(busy && busy->cpuOfOneCore && busy->cpuShare);
+        EXPECT_NEAR(*busy->cpuOfOneCore, 100, 10);
+        EXPECT_NEAR(*busy->cpuShare, *busy->cpuOfOneCore / update.snapshot.system.coreCount, 1e-9);
+        EXPECT_GT(update.snapshot.processCount, 1);
+        EXPECT_NE(update.snapshot.completeness, Completeness::listingFailed);
+    }
+    EXPECT_GT(sampler.workSeconds(), 0);
+}
+
+TEST(SamplerOnThisMachine, TheRealQueueDeliversAPassAtStartAndOneASecondLater)
+{
+    LiveRig rig;
+    std::mutex lock;
+    std::condition_variable arrived;
+    std::vector<double> uptimes;
+    auto sampler = std::make_unique<Sampler>(ProcessGuide::empty(), rig.flags, Sampler::Options{},
+                                             std::make_shared<NoBundles>());
+    sampler->setOnUpdate([&](const Sampler::Update& update) {
+        std::lock_guard guard(lock);
+        uptimes.push_back(update.snapshot.uptime);
+        arrived.notify_all();
+    });
+    sampler->start();
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(10), [&] { return uptimes.size() >= 2; }));
+        EXPECT_NEAR(uptimes[1] - uptimes[0], 1.0, 0.5);
+    }
+    sampler.reset(); // no callback after the sampler is gone
+    size_t delivered = uptimes.size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(uptimes.size(), delivered);
+}
+
+// A process table of one process on a fixture tree.
+class FixtureTree {
+public:
+    FixtureTree()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-sampling-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        std::filesystem::create_directories(root_ / "proc/4242");
+    }
+    ~FixtureTree()
+    {
+        csi_set_root(nullptr);
+        csi_set_caller_uid(-1);
+        std::filesystem::remove_all(root_);
+    }
+    void write(long bootTime, long cpuTicks)
+    {
+        std::ofstream(root_ / "proc/stat") << "cpu  10 0 10 100 0 0 0 0 0 0\nbtime " << bootTime << "\n";
+        std::ofstream(root_ / "proc/4242/stat")
+            << "4242 (busy tool) R 1 4242 4242 0 -1 0 0 0 0 0 " << cpuTicks
+            << " 0 0 0 20 0 1 0 5000 1000000 100 18446744073709551615\n";
+        std::ofstream(root_ / "proc/4242/status")
+            << "Name:\tbusy tool\nUid:\t1000\t1000\t1000\t1000\nVmHWM:\t 2000 kB\nRssAnon:\t 1000 kB\n"
+               "RssShmem:\t 0 kB\nVmSwap:\t 0 "
+               "kB\nvoluntary_ctxt_switches:\t1\nnonvoluntary_ctxt_switches:\t1\n";
+        std::ofstream(root_ / "proc/4242/io") << "read_bytes: 0\nwrite_bytes: 0\n";
+    }
+    std::string root() const { return root_.string(); }
+
+private:
+    std::filesystem::path root_;
+};
+
+TEST(SamplerOnFixtureTree, AProcessKeepsItsKeyWhenTheBootTimeMovesWithAClockStep)
+{
+    FixtureTree tree;
+    tree.write(1'700'000'000, 100);
+    csi_set_root(tree.root().c_str());
+    csi_set_caller_uid(1000);
+    LiveRig rig;
+    FakeClock clock;
+    Sampler::Environment environment;
+    environment.readers = std::make_unique<LiveSamplerReaders>(rig.flags, clock, tree.root());
+    environment.queue = std::make_unique<ManualQueue>();
+    environment.clock = &clock;
+    Sampler sampler(ProcessGuide::empty(), rig.flags, Sampler::Options{}, std::make_shared<NoBundles>(),
+                    nullptr, std::move(environment));
+
+    Sampler::Update first = sampler.sampleNow();
+    ASSERT_EQ(first.snapshot.processCount, 1);
+    std::uint64_t start = first.snapshot.apps.at(0).processes.at(0).startTime;
+    EXPECT_EQ(start, 1'700'000'000ull * 1'000'000 + 5000ull * 1'000'000 / sysconf(_SC_CLK_TCK));
+
+    // The wall clock was stepped: /proc/stat now reports another boot time. One second of CPU in two.
+    tree.write(1'700'000'100, 100 + sysconf(_SC_CLK_TCK));
+    clock.advance(2);
+    Sampler::Update second = sampler.sampleNow();
+    const ProcessSample& process = second.snapshot.apps.at(0).processes.at(0);
+    EXPECT_EQ(process.startTime, start);
+    ASSERT_TRUE(process.cpuOfOneCore);
+    EXPECT_NEAR(*process.cpuOfOneCore, 50, 1e-6);
+}
+
+} // namespace
+} // namespace quorvel::testing
