@@ -32,6 +32,11 @@ bool readsMinutes(double from, double now)
     return from >= now - HistoryStore::minuteWindow;
 }
 
+// App sample rows are keyed by (app_id, t). Reading a time range app by app walks the table in key order, a
+// few times faster than going through the time index with a key lookup per row; every sample row has its app
+// (foreign keys are enforced), so the result is the same.
+constexpr const char* byApp = "s.app_id IN (SELECT id FROM app) AND ";
+
 double realOr(const db::DatabaseValue& value, double fallback)
 {
     return value.real().value_or(fallback);
@@ -74,7 +79,7 @@ std::vector<SeriesPoint> HistoryStore::series(HistoryMetric metric, double from,
         sql += " JOIN app a ON a.id = s.app_id WHERE a.key = ? AND s.t >= ? AND s.t < ?";
         arguments.insert(arguments.end(), {*appKey, wholeSeconds(from), wholeSeconds(to)});
     } else {
-        sql += " WHERE s.t >= ? AND s.t < ?";
+        sql += std::string(" WHERE ") + (appMetric ? byApp : "") + "s.t >= ? AND s.t < ?";
         arguments.insert(arguments.end(), {wholeSeconds(from), wholeSeconds(to)});
     }
     sql += " GROUP BY b ORDER BY b";
@@ -103,13 +108,14 @@ std::vector<CPUBucket> HistoryStore::cpuSeries(double from, double to, double bu
     const std::int64_t width = bucketWidth(bucket);
     std::vector<CPUBucket> buckets;
     read([&](DatabaseConnection& c) {
-        auto error =
-            c.query("SELECT (t / ?) * ? AS b, SUM(cpu_ns) FROM sample_minute WHERE t >= ? AND t < ? "
-                    "GROUP BY b ORDER BY b",
-                    {width, width, wholeSeconds(from), wholeSeconds(to)}, [&](const DatabaseRow& row) {
-                        buckets.push_back({realOr(row[0], 0), realOr(row[1], 0) / 1e9});
-                        return true;
-                    });
+        auto error = c.query(
+            "SELECT (s.t / ?) * ? AS b, SUM(s.cpu_ns) FROM sample_minute s WHERE " + std::string(byApp) +
+                "s.t >= ? AND s.t < ? "
+                "GROUP BY b ORDER BY b",
+            {width, width, wholeSeconds(from), wholeSeconds(to)}, [&](const DatabaseRow& row) {
+                buckets.push_back({realOr(row[0], 0), realOr(row[1], 0) / 1e9});
+                return true;
+            });
         if (error)
             buckets.clear();
     });
@@ -121,8 +127,8 @@ std::vector<AppTotal> HistoryStore::topApps(double from, double to, int limit, b
     std::string table = readsMinutes(from, now) ? "sample_minute" : "sample_hour";
     std::string sql = "SELECT a.key, a.name, a.kind, a.bundle_path, SUM(s.cpu_ns) AS cpu, "
                       "SUM(COALESCE(s.energy_mj, 0)) AS energy FROM " +
-                      table +
-                      " s JOIN app a ON a.id = s.app_id WHERE s.t >= ? AND s.t < ? GROUP BY s.app_id " +
+                      table + " s JOIN app a ON a.id = s.app_id WHERE " + byApp +
+                      "s.t >= ? AND s.t < ? GROUP BY s.app_id " +
                       (byCPU ? "ORDER BY cpu DESC" : "ORDER BY energy DESC, cpu DESC") + " LIMIT ?";
     std::vector<AppTotal> totals;
     read([&](DatabaseConnection& c) {
@@ -147,9 +153,9 @@ double HistoryStore::totalEnergyMJ(double from, double to, double now) const
     std::string table = readsMinutes(from, now) ? "sample_minute" : "sample_hour";
     double total = 0;
     read([&](DatabaseConnection& c) {
-        if (auto value =
-                c.fetchValue("SELECT SUM(COALESCE(energy_mj, 0)) FROM " + table + " WHERE t >= ? AND t < ?",
-                             {wholeSeconds(from), wholeSeconds(to)}))
+        if (auto value = c.fetchValue("SELECT SUM(COALESCE(s.energy_mj, 0)) FROM " + table + " s WHERE " +
+                                          byApp + "s.t >= ? AND s.t < ?",
+                                      {wholeSeconds(from), wholeSeconds(to)}))
             total = realOr(*value, 0);
     });
     return total;
@@ -312,9 +318,10 @@ std::vector<DayBytes> HistoryStore::writtenPerDay(int days, double now, const Ca
             continue;
         double bytes = 0;
         read([&](DatabaseConnection& c) {
-            if (auto value = c.fetchValue(
-                    "SELECT SUM(COALESCE(disk_write, 0)) FROM sample_minute WHERE t >= ? AND t < ?",
-                    {wholeSeconds(*start), wholeSeconds(*end)}))
+            if (auto value =
+                    c.fetchValue("SELECT SUM(COALESCE(s.disk_write, 0)) FROM sample_minute s WHERE " +
+                                     std::string(byApp) + "s.t >= ? AND s.t < ?",
+                                 {wholeSeconds(*start), wholeSeconds(*end)}))
                 bytes = realOr(*value, 0);
         });
         result.push_back({*start, bytes});
