@@ -137,3 +137,43 @@ TEST(HistoryWrites, RollUpOfAnEmptyDatabaseOnlySetsTheMark)
     EXPECT_EQ(store->meta("last_rollup_hour"), "7200");
     EXPECT_EQ(store->rowCount(HistoryTable::sampleHour), 0);
 }
+
+TEST(HistoryWrites, ADayRolledUpAfterAnEightDayGapKeepsItsHoursAndGivesSpaceBack)
+{
+    TempFolder folder;
+    db::DatabaseError error;
+    auto store = HistoryStore::open((folder.path / "history.sqlite").string(), error);
+    ASSERT_TRUE(store) << error.message;
+    const std::int64_t day = 1'800'000'000 / 86400 * 86400;
+    std::vector<AppRecord> apps{app("a"), app("b")};
+    std::vector<MinuteSample> minutes;
+    std::vector<SystemMinute> system;
+    for (std::int64_t t = day; t < day + 86400; t += 60) {
+        minutes.push_back(minute("a", t, 1'000'000'000));
+        minutes.push_back(minute("b", t, 2'000'000'000));
+        auto row = systemMinute(t);
+        row.cpu = double(t - day) / 3600; // the hour of the day
+        system.push_back(row);
+    }
+    ASSERT_FALSE(store->write(apps, minutes, {}, system, double(day)));
+    // Rolled up during the day, as the recorder does, then not again until eight days later.
+    ASSERT_FALSE(store->rollUp(double(day + 6 * 3600 + 120)));
+    const double later = double(day + 9 * 86400 + 30);
+    ASSERT_FALSE(store->rollUp(later));
+
+    EXPECT_EQ(store->rowCount(HistoryTable::sampleMinute), 0);
+    EXPECT_EQ(store->rowCount(HistoryTable::systemMinute), 0);
+    EXPECT_EQ(store->rowCount(HistoryTable::sampleHour), 48);
+    EXPECT_EQ(store->rowCount(HistoryTable::systemHour), 24);
+    auto hours =
+        store->series(HistoryMetric::cpu, double(day), double(day + 86400), 86400, std::string("b"), later);
+    ASSERT_EQ(hours.size(), 1u);
+    EXPECT_DOUBLE_EQ(hours[0].value, 2880);
+    auto hourly =
+        store->series(HistoryMetric::systemCPU, double(day), double(day + 86400), 3600, std::nullopt, later);
+    ASSERT_EQ(hourly.size(), 24u);
+    EXPECT_NEAR(hourly[23].value, 23 + 59.0 / 120, 1e-9); // the average of 23:00 .. 23:59
+    std::optional<long long> free;
+    store->read([&](db::DatabaseConnection& c) { free = c.fetchValue("PRAGMA freelist_count")->integer(); });
+    EXPECT_EQ(free, 0); // the pruned minutes' pages went back to the file system
+}
