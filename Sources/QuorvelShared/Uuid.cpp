@@ -1,5 +1,7 @@
 #include "QuorvelShared/Uuid.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -44,17 +46,6 @@ bool fillFromUrandom(std::uint8_t* out, std::size_t size)
     return filled == size;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool isDashPosition(std::size_t i)
 {
     return i == 8 || i == 13 || i == 18 || i == 23;
@@ -89,8 +80,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
             ++i;
             continue;
         }
-        int high = hexDigit(text[i]);
-        int low = hexDigit(text[i + 1]);
+        int high = TextParsing::hexDigit(text[i]);
+        int low = TextParsing::hexDigit(text[i + 1]);
         if (high < 0 || low < 0 || isDashPosition(i + 1))
             return std::nullopt;
         uuid.bytes[byte++] = static_cast<std::uint8_t>(high << 4 | low);

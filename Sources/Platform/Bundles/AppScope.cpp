@@ -1,5 +1,7 @@
 #include "Platform/Bundles/AppScope.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 #include <cctype>
 #include <fstream>
 #include <sstream>
@@ -8,6 +10,8 @@ namespace quorvel::AppScope {
 
 namespace {
 
+using TextParsing::hexDigit;
+
 bool startsWith(std::string_view text, std::string_view prefix)
 {
     return text.substr(0, prefix.size()) == prefix;
@@ -15,17 +19,6 @@ bool startsWith(std::string_view text, std::string_view prefix)
 bool endsWith(std::string_view text, std::string_view suffix)
 {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // systemd writes characters outside [A-Za-z0-9:_.] of a unit name as "\xNN".

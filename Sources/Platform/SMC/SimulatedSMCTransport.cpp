@@ -1,6 +1,7 @@
 #include "Platform/SMC/SimulatedSMCTransport.hpp"
 
 #include "QuorvelShared/Json.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <cstring>
 #include <fstream>
@@ -13,19 +14,10 @@ std::optional<std::vector<std::uint8_t>> fromHex(std::string_view hex)
 {
     if (hex.empty() || hex.size() % 2 != 0 || hex.size() / 2 > SMCBlock::dataCapacity)
         return std::nullopt;
-    auto nibble = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < hex.size(); i += 2) {
-        int high = nibble(hex[i]);
-        int low = nibble(hex[i + 1]);
+        int high = TextParsing::hexDigit(hex[i]);
+        int low = TextParsing::hexDigit(hex[i + 1]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));

@@ -1,0 +1,18 @@
+#pragma once
+// Small text helpers that readers and parsers of every layer share.
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::TextParsing {
+
+// The value of one hexadecimal digit (either case); -1 for any other character.
+int hexDigit(char c);
+
+// Takes the first line off `rest` and returns it without its newline; after the last line `rest` is empty.
+std::string_view takeLine(std::string_view& rest);
+
+// The text with each byte lower-cased by std::tolower (ASCII letters in the C and UTF-8 locales).
+std::string lowercased(std::string_view text);
+
+} // namespace quorvel::TextParsing
