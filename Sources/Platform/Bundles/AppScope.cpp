@@ -104,9 +104,7 @@ std::vector<std::string> candidateIDs(std::string_view cgroupFile)
     std::string_view chosen;
     std::string_view rest = cgroupFile;
     while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        std::string_view line = TextParsing::takeLine(rest);
         if (startsWith(line, "0::")) {
             chosen = line.substr(3);
             break;

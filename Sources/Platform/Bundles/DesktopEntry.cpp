@@ -1,5 +1,7 @@
 #include "Platform/Bundles/DesktopEntry.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 namespace quorvel {
 
 namespace {
@@ -132,9 +134,7 @@ std::optional<DesktopEntry> DesktopEntry::parse(std::string_view text, std::stri
     bool hidden = false;
     std::optional<std::string> exec;
     while (!text.empty()) {
-        size_t end = text.find('\n');
-        std::string_view line = trim(text.substr(0, end));
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        std::string_view line = trim(TextParsing::takeLine(text));
         if (line.empty() || line.front() == '#')
             continue;
         if (line.front() == '[') {

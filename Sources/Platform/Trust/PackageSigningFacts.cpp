@@ -1,5 +1,7 @@
 #include "Platform/Trust/PackageSigningFacts.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 #include <algorithm>
 #include <array>
 #include <dirent.h>
@@ -63,9 +65,7 @@ void PackageSigningFacts::readList(const std::string& file, std::uint32_t packag
     content.resize(static_cast<size_t>(stream.gcount()));
     std::string_view rest = content;
     while (!rest.empty()) {
-        size_t end = rest.find('\n');
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        std::string_view line = TextParsing::takeLine(rest);
         if (line.empty() || line.front() != '/' || neverHoldsPrograms(line))
             continue;
         ownerOf.emplace(std::string(line), package);

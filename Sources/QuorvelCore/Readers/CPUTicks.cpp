@@ -1,5 +1,7 @@
 #include "QuorvelCore/Readers/CPUTicks.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 #include <charconv>
 
 namespace quorvel {
@@ -29,9 +31,7 @@ std::optional<CPUTicks> parseFields(std::string_view rest)
 template <class Visit> void forEachCPULine(std::string_view text, Visit visit)
 {
     while (!text.empty()) {
-        std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        std::string_view line = TextParsing::takeLine(text);
         if (line.substr(0, 3) != "cpu")
             continue;
         std::size_t space = line.find(' ');

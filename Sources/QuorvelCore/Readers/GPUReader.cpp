@@ -1,6 +1,7 @@
 #include "QuorvelCore/Readers/GPUReader.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <charconv>
 #include <cstdio>
@@ -59,9 +60,7 @@ std::optional<std::pair<std::string, std::uint64_t>> GPUReader::parseFdinfo(std:
     std::uint64_t nanoseconds = 0;
     bool engines = false;
     while (!text.empty()) {
-        std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        std::string_view line = TextParsing::takeLine(text);
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;

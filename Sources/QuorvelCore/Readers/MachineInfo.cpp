@@ -2,6 +2,7 @@
 
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelCore/Readers/BatteryReader.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <array>
 #include <cctype>
@@ -44,9 +45,7 @@ void eraseAll(std::string& text, std::string_view part)
 std::optional<std::string> cpuinfoValue(std::string_view cpuinfo, std::string_view key)
 {
     while (!cpuinfo.empty()) {
-        std::size_t newline = cpuinfo.find('\n');
-        std::string_view line = cpuinfo.substr(0, newline);
-        cpuinfo = newline == std::string_view::npos ? std::string_view() : cpuinfo.substr(newline + 1);
+        std::string_view line = TextParsing::takeLine(cpuinfo);
         std::size_t colon = line.find(':');
         if (colon != std::string_view::npos && sysfile::trim(line.substr(0, colon)) == key) {
             std::string_view value = sysfile::trim(line.substr(colon + 1));

@@ -1,6 +1,7 @@
 #include "QuorvelCore/Readers/MemoryReader.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -14,9 +15,7 @@ std::map<std::string_view, std::uint64_t> parseMeminfo(std::string_view text)
 {
     std::map<std::string_view, std::uint64_t> values;
     while (!text.empty()) {
-        std::size_t newline = text.find('\n');
-        std::string_view line = text.substr(0, newline);
-        text = newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+        std::string_view line = TextParsing::takeLine(text);
         std::size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;

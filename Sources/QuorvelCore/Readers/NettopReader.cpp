@@ -2,6 +2,7 @@
 
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Json.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <charconv>
 
@@ -21,9 +22,7 @@ NettopReader::Table NettopReader::parse(std::string_view output)
     std::string text = json::validUtf8(output);
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::size_t newline = rest.find('\n');
-        std::string_view line = rest.substr(0, newline);
-        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+        std::string_view line = TextParsing::takeLine(rest);
         if (line.empty())
             continue;
         std::vector<std::string_view> fields;

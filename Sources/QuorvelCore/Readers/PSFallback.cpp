@@ -1,6 +1,7 @@
 #include "QuorvelCore/Readers/PSFallback.hpp"
 
 #include "QuorvelShared/Json.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <charconv>
 #include <cstdlib>
@@ -15,9 +16,7 @@ PSFallback::Rows PSFallback::parse(std::string_view output)
     std::string text = json::validUtf8(output);
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::size_t newline = rest.find('\n');
-        std::string_view line = rest.substr(0, newline);
-        rest = newline == std::string_view::npos ? std::string_view() : rest.substr(newline + 1);
+        std::string_view line = TextParsing::takeLine(rest);
         std::string_view fields[3];
         int count = 0;
         while (!line.empty()) {
