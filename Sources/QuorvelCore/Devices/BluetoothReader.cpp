@@ -1,6 +1,7 @@
 #include "QuorvelCore/Devices/BluetoothReader.hpp"
 
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -11,13 +12,7 @@ namespace quorvel {
 
 namespace {
 
-std::string lowercased(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
+using TextParsing::lowercased;
 
 std::string trimmed(std::string_view text)
 {

@@ -1,20 +1,15 @@
 #include "QuorvelCore/ProcessDetails/CommandLineMask.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 #include <algorithm>
-#include <cctype>
 #include <regex>
 
 namespace quorvel {
 
 namespace {
 
-std::string lowercased(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
+using TextParsing::lowercased;
 
 std::vector<std::string> words(const std::string& name)
 {

@@ -5,9 +5,9 @@
 #include "Platform/Sensors/TemperatureSensors.hpp"
 #include "Platform/Sensors/ThermalState.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string_view>
 
@@ -24,10 +24,7 @@ bool startsWith(std::string_view text, std::string_view prefix)
 
 bool containsBattery(std::string_view name)
 {
-    std::string lower(name);
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower.find("battery") != std::string::npos;
+    return TextParsing::lowercased(name).find("battery") != std::string::npos;
 }
 
 struct Group {
