@@ -4,6 +4,7 @@
 #include "QuorvelCore/Grouping/Phrases.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Verdict/SentenceNumbers.hpp"
+#include "QuorvelCore/Verdict/VerdictEngine.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -98,16 +99,6 @@ std::optional<std::string> actionTitle(const Finding& finding)
 
 } // namespace
 
-std::optional<std::string> bundlePath(const std::optional<std::string>& groupID, const Snapshot& snapshot)
-{
-    if (!groupID)
-        return std::nullopt;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.id == *groupID)
-            return group.bundlePath;
-    return std::nullopt;
-}
-
 AlertEvent actNow(const Verdict& verdict, const Snapshot& snapshot)
 {
     const std::optional<Finding>& primary = verdict.primary;
@@ -115,7 +106,7 @@ AlertEvent actNow(const Verdict& verdict, const Snapshot& snapshot)
                             primary ? primary->shortText : verdict.detail, snapshot.at);
     if (primary) {
         event.groupID = primary->groupID;
-        event.bundlePath = bundlePath(primary->groupID, snapshot);
+        event.bundlePath = bundlePathOf(primary->groupID, snapshot);
         event.actionTitle = actionTitle(*primary);
     }
     return event;
@@ -126,7 +117,7 @@ AlertEvent busyAgain(const Finding& finding, const std::string& name, const Snap
     AlertEvent event = make(AlertRule::ID::cpuApp, "back:" + finding.id, trf("%@ is busy again", name),
                             finding.shortText, snapshot.at);
     event.groupID = finding.groupID;
-    event.bundlePath = bundlePath(finding.groupID, snapshot);
+    event.bundlePath = bundlePathOf(finding.groupID, snapshot);
     event.actionTitle = actionTitle(finding);
     return event;
 }

@@ -16,9 +16,6 @@
 
 namespace quorvel::AlertTexts {
 
-// The `bundlePath` of the first group of the snapshot with id `groupID`.
-std::optional<std::string> bundlePath(const std::optional<std::string>& groupID, const Snapshot& snapshot);
-
 AlertEvent actNow(const Verdict& verdict, const Snapshot& snapshot);
 AlertEvent busyAgain(const Finding& finding, const std::string& name, const Snapshot& snapshot);
 // `sum` is the group's counted CPU in percent of one core, `busiest` its busiest counted process.

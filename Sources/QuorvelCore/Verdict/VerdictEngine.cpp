@@ -18,16 +18,6 @@ struct RowUse {
     const ProcessSample* busiest = nullptr;
 };
 
-std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot)
-{
-    if (!groupID)
-        return std::nullopt;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.id == *groupID)
-            return group.bundlePath;
-    return std::nullopt;
-}
-
 template <class T> std::optional<T> copyOf(const T* value)
 {
     return value ? std::optional<T>(*value) : std::nullopt;
@@ -46,6 +36,16 @@ bool isLeftOut(const ProcessSample& process, const std::unordered_set<ProcessKey
 }
 
 } // namespace
+
+std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot)
+{
+    if (!groupID)
+        return std::nullopt;
+    for (const AppGroup& group : snapshot.apps)
+        if (group.id == *groupID)
+            return group.bundlePath;
+    return std::nullopt;
+}
 
 Verdict VerdictEngine::evaluate(const Snapshot& snapshot)
 {
