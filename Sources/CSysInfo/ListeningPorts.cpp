@@ -1,6 +1,7 @@
 // csi_listening_ports: the process's socket inodes from /proc/<pid>/fd, matched against the listening sockets
 // of /proc/<pid>/net/tcp and tcp6.
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/SocketDescriptors.hpp"
 #include "CSysInfo/SysRoot.hpp"
 #include "CSysInfo/TcpTable.hpp"
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <unistd.h>
 
 using namespace quorvel::csysinfo;
@@ -49,22 +49,11 @@ bool socketInodes(int32_t pid, ScratchArray<uint64_t>* inodes)
     char path[PATH_MAX];
     if (!rootPath(path, sizeof path, "proc/%d/fd", pid))
         return false;
-    DIR* folder = opendir(path);
-    if (folder == nullptr)
+    auto keep = [](long fd, uint64_t inode, void* context) {
+        static_cast<ScratchArray<SocketDescriptor>*>(context)->append({fd, inode});
+    };
+    if (!forEachSocketDescriptor(path, keep, &sockets))
         return false;
-    char target[64];
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        ssize_t length = readlinkat(dirfd(folder), entry->d_name, target, sizeof target - 1);
-        if (length <= 0)
-            continue;
-        target[length] = '\0'; // readlink does not terminate
-        unsigned long long inode = 0;
-        if (sscanf(target, "socket:[%llu]", &inode) == 1)
-            sockets.append({strtol(entry->d_name, nullptr, 10), inode});
-    }
-    closedir(folder);
     // procfs lists descriptors in order already; this keeps "first found" stable on other file systems.
     std::sort(sockets.items, sockets.items + sockets.count,
               [](const SocketDescriptor& a, const SocketDescriptor& b) { return a.fd < b.fd; });

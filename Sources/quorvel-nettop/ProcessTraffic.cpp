@@ -1,5 +1,7 @@
 #include "ProcessTraffic.hpp"
 
+#include "CSysInfo/SocketDescriptors.hpp"
+
 #include <algorithm>
 #include <cinttypes>
 #include <climits>
@@ -48,23 +50,10 @@ std::string commandName(const std::string& processFolder)
 bool socketInodes(const std::string& processFolder, std::vector<uint64_t>& inodes)
 {
     inodes.clear();
-    DIR* folder = opendir((processFolder + "/fd").c_str());
-    if (folder == nullptr)
-        return false;
-    char target[64];
-    while (dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        ssize_t length = readlinkat(dirfd(folder), entry->d_name, target, sizeof target - 1);
-        if (length <= 0)
-            continue;
-        target[length] = '\0'; // readlink does not terminate
-        unsigned long long inode = 0;
-        if (sscanf(target, "socket:[%llu]", &inode) == 1)
-            inodes.push_back(inode);
-    }
-    closedir(folder);
-    return true;
+    auto keep = [](long, uint64_t inode, void* context) {
+        static_cast<std::vector<uint64_t>*>(context)->push_back(inode);
+    };
+    return csysinfo::forEachSocketDescriptor((processFolder + "/fd").c_str(), keep, &inodes);
 }
 
 } // namespace
