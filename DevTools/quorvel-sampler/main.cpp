@@ -82,9 +82,12 @@ std::shared_ptr<const ProcessGuide> loadGuide(const std::string& file)
 }
 
 // Blocks the stop signals in this thread before any other starts, so every thread inherits the mask and the
-// signals arrive only through the returned descriptor.
+// signals arrive only through the returned descriptor. A signal a shell set to be ignored (SIGINT of a
+// background job) would never reach the descriptor, so both go back to their default first.
 int stopSignals()
 {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);

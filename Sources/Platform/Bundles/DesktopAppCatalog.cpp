@@ -1,11 +1,11 @@
 #include "Platform/Bundles/DesktopAppCatalog.hpp"
 
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <sstream>
 #include <unistd.h>
@@ -116,17 +116,6 @@ bool isSharedFolder(const std::string& folder)
     return parts.size() < 3 && !(parts.size() == 2 && parts.front() == "opt");
 }
 
-std::optional<std::string> readSmallFile(const fs::path& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return std::nullopt;
-    std::string content(256 * 1024, '\0');
-    stream.read(content.data(), static_cast<std::streamsize>(content.size()));
-    content.resize(static_cast<size_t>(stream.gcount()));
-    return content;
-}
-
 std::string lowered(std::string_view text)
 {
     std::string result(text);
@@ -168,7 +157,8 @@ std::vector<Found> readEntries(const DesktopAppCatalog::Options& options)
             std::replace(id.begin(), id.end(), '/', '-');
             if (!seenIDs.insert(id).second)
                 continue; // an earlier data folder overrides this entry
-            std::optional<std::string> text = readSmallFile(file);
+            // Desktop entries are small; a huge one is read only as far as its first 256 KiB.
+            std::optional<std::string> text = sysfile::read(file.string(), 256 * 1024);
             if (!text)
                 continue;
             if (auto entry = DesktopEntry::parse(*text, id))

@@ -1,14 +1,14 @@
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
+
 #include <plist/plist.h>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
-#include <fstream>
 #include <iterator>
 #include <memory>
-#include <sys/stat.h>
 #include <vector>
 
 namespace quorvel {
@@ -16,29 +16,12 @@ namespace quorvel {
 namespace {
 
 // Info.plist files are a few kilobytes; anything far larger is not one.
-constexpr std::streamsize maxPlistBytes = 16 * 1024 * 1024;
+constexpr std::size_t maxPlistBytes = 16 * 1024 * 1024;
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
 };
 using PlistPointer = std::unique_ptr<void, PlistDeleter>;
-
-std::optional<std::string> readFile(const std::string& path)
-{
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        return std::nullopt;
-    std::string content;
-    char buffer[16384];
-    while (stream.read(buffer, sizeof buffer) || stream.gcount() > 0) {
-        content.append(buffer, static_cast<size_t>(stream.gcount()));
-        if (static_cast<std::streamsize>(content.size()) > maxPlistBytes)
-            return std::nullopt;
-    }
-    if (stream.bad())
-        return std::nullopt;
-    return content;
-}
 
 std::optional<std::string> textValue(plist_t dictionary, const char* key)
 {
@@ -104,12 +87,6 @@ std::string fallbackName(std::string bundlePath)
     return last;
 }
 
-bool exists(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0;
-}
-
 } // namespace
 
 std::string DiskBundleInfoProvider::cleanedName(std::string_view name)
@@ -151,7 +128,8 @@ std::string DiskBundleInfoProvider::cleanedName(std::string_view name)
 std::optional<BundleInfo> DiskBundleInfoProvider::read(const std::string& bundlePath)
 {
     std::string name = fallbackName(bundlePath);
-    std::optional<std::string> content = readFile(bundlePath + "/Contents/Info.plist");
+    std::optional<std::string> content =
+        sysfile::readWhole(bundlePath + "/Contents/Info.plist", maxPlistBytes);
     plist_t root = nullptr;
     if (content && !content->empty() && content->size() <= UINT32_MAX)
         plist_from_memory(content->data(), static_cast<uint32_t>(content->size()), &root);
@@ -165,7 +143,7 @@ std::optional<BundleInfo> DiskBundleInfoProvider::read(const std::string& bundle
         info.isAgent = flagValue(root, "LSUIElement") || flagValue(root, "LSBackgroundOnly");
         return info;
     }
-    if (!exists(bundlePath))
+    if (!sysfile::exists(bundlePath))
         return std::nullopt;
     return BundleInfo{name, std::nullopt, std::nullopt, false};
 }

@@ -48,6 +48,14 @@ std::optional<std::string> read(const std::string& path, std::size_t limit)
     return text;
 }
 
+std::optional<std::string> readWhole(const std::string& path, std::size_t limit)
+{
+    std::optional<std::string> text = read(path, limit + 1);
+    if (text && text->size() > limit)
+        return std::nullopt;
+    return text;
+}
+
 std::string_view trim(std::string_view text)
 {
     auto blank = [](char c) { return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\0'; };

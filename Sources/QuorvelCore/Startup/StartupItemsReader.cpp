@@ -2,6 +2,7 @@
 
 #include "Platform/Bundles/DesktopEntry.hpp"
 #include "Platform/Process/ChildProcess.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 #include "Platform/Systemd/KeyFile.hpp"
 #include "Platform/Systemd/Systemctl.hpp"
 #include "Platform/Systemd/UnitDomain.hpp"
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -59,12 +59,6 @@ std::string withoutExtension(const std::string& name)
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-bool exists(const std::string& path)
-{
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0;
-}
-
 std::vector<std::string> sortedNames(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -83,16 +77,7 @@ std::vector<std::string> sortedNames(const std::string& folder)
 
 std::optional<std::string> readSmallFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes;
-    char chunk[16384];
-    while (bytes.size() <= kMaxFileSize && in.read(chunk, sizeof chunk).gcount() > 0)
-        bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    if (in.bad() || bytes.size() > kMaxFileSize)
-        return std::nullopt;
-    return bytes;
+    return sysfile::readWhole(path, kMaxFileSize);
 }
 
 // A name that is safe to hand to a tool as one service or entry name: no option look, no path, no spaces.
@@ -140,7 +125,7 @@ StartupItem finishItem(ItemFacts facts, const std::string& path, Scope scope,
     bool appFromPath = false;
     if (facts.program && startsWith(*facts.program, "/")) {
         item.programPath = facts.program;
-        item.programExists = exists(*facts.program);
+        item.programExists = sysfile::exists(*facts.program);
         if (auto at = facts.program->find(".app/"); at != std::string::npos) {
             app = facts.program->substr(0, at) + ".app";
             appFromPath = true;
@@ -154,7 +139,7 @@ StartupItem finishItem(ItemFacts facts, const std::string& path, Scope scope,
             }
         }
     }
-    if (app && exists(*app)) {
+    if (app && sysfile::exists(*app)) {
         item.appPath = app;
         item.appName = withoutExtension(lastComponent(*app));
     }
@@ -501,7 +486,7 @@ bool StartupItemsReader::shadowsMachineItem(const StartupItem& item) const
         // machine unit is not a shadow: switching it touches only the user's own links.)
         auto domain = UnitDomain::user(environment_.root, environment_.home);
         for (const auto& folder : domain.unitFolders())
-            if (!isInHome(folder) && exists(folder + "/" + item.label))
+            if (!isInHome(folder) && sysfile::exists(folder + "/" + item.label))
                 return true;
     }
     return false;
@@ -603,7 +588,7 @@ StartupItemsReader::AppLookup StartupItemsReader::desktopAppLookup(const std::st
             return std::nullopt;
         for (const auto& folder : folders) {
             std::string path = folder + "/" + id + ".desktop";
-            if (exists(path))
+            if (sysfile::exists(path))
                 return path;
         }
         return std::nullopt;

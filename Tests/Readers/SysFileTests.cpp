@@ -1,0 +1,21 @@
+#include "Platform/SysFiles/SysFile.hpp"
+#include "Startup/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+TEST(SysFile, ReadWholeRefusesFilesOverTheLimitInsteadOfCuttingThem)
+{
+    quorvel::testing::TemporaryFolder folder;
+    std::string atLimit = folder.write("eight", "12345678");
+    std::string overLimit = folder.write("nine", "123456789");
+    std::string empty = folder.write("empty", "");
+
+    EXPECT_EQ(sysfile::readWhole(atLimit, 8), "12345678");
+    EXPECT_EQ(sysfile::readWhole(overLimit, 8), std::nullopt);
+    EXPECT_EQ(sysfile::readWhole(empty, 8), "");
+    EXPECT_EQ(sysfile::readWhole(folder.path() + "/missing", 8), std::nullopt);
+    EXPECT_EQ(sysfile::readWhole(folder.path(), 8), std::nullopt); // a folder is not a file
+    EXPECT_EQ(sysfile::read(overLimit, 8), "12345678");            // plain read cuts
+}
