@@ -1,5 +1,6 @@
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
 
+#include "Platform/Bundles/PlistDictionary.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
 
 #include <plist/plist.h>
@@ -8,7 +9,6 @@
 
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 namespace quorvel {
@@ -17,25 +17,6 @@ namespace {
 
 // Info.plist files are a few kilobytes; anything far larger is not one.
 constexpr std::size_t maxPlistBytes = 16 * 1024 * 1024;
-
-struct PlistDeleter {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPointer = std::unique_ptr<void, PlistDeleter>;
-
-std::optional<std::string> textValue(plist_t dictionary, const char* key)
-{
-    plist_t node = plist_dict_get_item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
-        return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    if (!value)
-        return std::nullopt;
-    std::string text(value);
-    free(value);
-    return text;
-}
 
 // Missing is false; a Boolean is itself; a number is true when not zero; a text is true when it is "1" or,
 // lower-cased, "yes" or "true". Everything else is false.
@@ -61,7 +42,7 @@ bool flagValue(plist_t dictionary, const char* key)
         return value != 0;
     }
     case PLIST_STRING: {
-        std::string text = textValue(dictionary, key).value_or("");
+        std::string text = plistText(dictionary, key).value_or("");
         if (text == "1")
             return true;
         for (char& c : text)
@@ -130,16 +111,13 @@ std::optional<BundleInfo> DiskBundleInfoProvider::read(const std::string& bundle
     std::string name = fallbackName(bundlePath);
     std::optional<std::string> content =
         sysfile::readWhole(bundlePath + "/Contents/Info.plist", maxPlistBytes);
-    plist_t root = nullptr;
-    if (content && !content->empty() && content->size() <= UINT32_MAX)
-        plist_from_memory(content->data(), static_cast<uint32_t>(content->size()), &root);
-    PlistPointer owner(root);
-    if (root && plist_get_node_type(root) == PLIST_DICT) {
+    PlistPointer owner = plistDictionary(content ? std::string_view(*content) : std::string_view());
+    if (plist_t root = owner.get()) {
         BundleInfo info;
-        std::optional<std::string> displayName = textValue(root, "CFBundleDisplayName");
+        std::optional<std::string> displayName = plistText(root, "CFBundleDisplayName");
         info.name = cleanedName(displayName && !displayName->empty() ? *displayName : name);
-        info.bundleID = textValue(root, "CFBundleIdentifier");
-        info.executable = textValue(root, "CFBundleExecutable");
+        info.bundleID = plistText(root, "CFBundleIdentifier");
+        info.executable = plistText(root, "CFBundleExecutable");
         info.isAgent = flagValue(root, "LSUIElement") || flagValue(root, "LSBackgroundOnly");
         return info;
     }

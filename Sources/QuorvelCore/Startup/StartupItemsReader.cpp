@@ -1,6 +1,7 @@
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 
 #include "Platform/Bundles/DesktopEntry.hpp"
+#include "Platform/Bundles/PlistDictionary.hpp"
 #include "Platform/Process/ChildProcess.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
 #include "Platform/Systemd/KeyFile.hpp"
@@ -15,7 +16,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,25 +146,6 @@ StartupItem finishItem(ItemFacts facts, const std::string& path, Scope scope,
     item.isDisabled = disabled.count(item.label) > 0 || facts.disabledByFile;
     item.runsAtLoad = facts.runsAtLoad;
     return item;
-}
-
-struct PlistFree {
-    void operator()(plist_t node) const { plist_free(node); }
-};
-using PlistPtr = std::unique_ptr<void, PlistFree>;
-
-std::optional<std::string> plistText(plist_t dictionary, const char* key)
-{
-    plist_t node = plist_dict_get_item(dictionary, key);
-    if (!node || plist_get_node_type(node) != PLIST_STRING)
-        return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    if (!value)
-        return std::nullopt;
-    std::string text = value;
-    std::free(value);
-    return text;
 }
 
 std::optional<bool> plistBoolean(plist_t dictionary, const char* key)
@@ -343,12 +324,8 @@ std::optional<StartupItem> StartupItemsReader::plistItem(const std::string& path
                                                          const AppLookup& appForID) const
 {
     auto bytes = readSmallFile(path);
-    if (!bytes || bytes->empty())
-        return std::nullopt;
-    plist_t parsed = nullptr;
-    plist_from_memory(bytes->data(), static_cast<uint32_t>(bytes->size()), &parsed);
-    PlistPtr root(parsed);
-    if (!root || plist_get_node_type(root.get()) != PLIST_DICT)
+    PlistPointer root = plistDictionary(bytes ? std::string_view(*bytes) : std::string_view());
+    if (!root)
         return std::nullopt;
     plist_t dictionary = root.get();
 
