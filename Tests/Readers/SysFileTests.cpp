@@ -19,3 +19,15 @@ TEST(SysFile, ReadWholeRefusesFilesOverTheLimitInsteadOfCuttingThem)
     EXPECT_EQ(sysfile::readWhole(folder.path(), 8), std::nullopt); // a folder is not a file
     EXPECT_EQ(sysfile::read(overLimit, 8), "12345678");            // plain read cuts
 }
+
+TEST(SysFile, ListsNamesInNaturalOrderOrInByteOrder)
+{
+    quorvel::testing::TemporaryFolder folder;
+    for (const char* name : {"hwmon10", "hwmon2", "Zeta", "alpha"})
+        folder.write(name, "");
+
+    EXPECT_EQ(sysfile::list(folder.path()), (std::vector<std::string>{"Zeta", "alpha", "hwmon2", "hwmon10"}));
+    EXPECT_EQ(sysfile::listInByteOrder(folder.path()),
+              (std::vector<std::string>{"Zeta", "alpha", "hwmon10", "hwmon2"}));
+    EXPECT_TRUE(sysfile::listInByteOrder(folder.path() + "/missing").empty());
+}

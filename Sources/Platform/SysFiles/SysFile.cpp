@@ -138,7 +138,9 @@ bool naturalLess(std::string_view a, std::string_view b)
     return a.size() - i < b.size() - j;
 }
 
-std::vector<std::string> list(const std::string& folder)
+namespace {
+
+std::vector<std::string> unsortedNames(const std::string& folder)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -150,7 +152,22 @@ std::vector<std::string> list(const std::string& folder)
             names.emplace_back(name);
     }
     closedir(dir);
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> list(const std::string& folder)
+{
+    std::vector<std::string> names = unsortedNames(folder);
     std::sort(names.begin(), names.end(), naturalLess);
+    return names;
+}
+
+std::vector<std::string> listInByteOrder(const std::string& folder)
+{
+    std::vector<std::string> names = unsortedNames(folder);
+    std::sort(names.begin(), names.end());
     return names;
 }
 

@@ -28,6 +28,8 @@ bool exists(const std::string& path);
 // Names in a folder (no "." or ".."), sorted with digit runs compared as numbers (hwmon2 before hwmon10);
 // empty when the folder cannot be read.
 std::vector<std::string> list(const std::string& folder);
+// The same names in plain byte order (hwmon10 before hwmon2), for lists shown or compared as text.
+std::vector<std::string> listInByteOrder(const std::string& folder);
 // The target of a symbolic link; absent when it is not one.
 std::optional<std::string> readLink(const std::string& path);
 

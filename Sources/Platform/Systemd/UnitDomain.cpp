@@ -1,10 +1,10 @@
 #include "Platform/Systemd/UnitDomain.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "Platform/Systemd/KeyFile.hpp"
 
 #include <algorithm>
 #include <climits>
-#include <dirent.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,22 +18,6 @@ const char* const kUnitSuffixes[] = {".service", ".timer", ".socket", ".path"};
 bool endsWith(std::string_view text, std::string_view tail)
 {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-std::vector<std::string> entryNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool isLinkToDevNull(const std::string& path)
@@ -108,10 +92,10 @@ std::optional<std::string> UnitDomain::unitFile(const std::string& name) const
 std::vector<std::string> UnitDomain::linkedFrom(const std::string& folder)
 {
     std::set<std::string> names;
-    for (const auto& sub : entryNames(folder)) {
+    for (const auto& sub : sysfile::listInByteOrder(folder)) {
         if (!endsWith(sub, ".wants") && !endsWith(sub, ".requires"))
             continue;
-        for (auto& name : entryNames(folder + "/" + sub))
+        for (auto& name : sysfile::listInByteOrder(folder + "/" + sub))
             if (hasUnitSuffix(name))
                 names.insert(std::move(name));
     }

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -57,22 +56,6 @@ std::string withoutExtension(const std::string& name)
 {
     auto dot = name.find_last_of('.');
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
-std::vector<std::string> sortedNames(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(std::move(name));
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::optional<std::string> readSmallFile(const std::string& path)
@@ -284,7 +267,7 @@ std::vector<StartupItem> StartupItemsReader::readFolder(const StartupFolder& fol
     // Unit files in the folder itself, and units the folder switches on through its wants folders (those live
     // wherever the domain keeps them).
     std::vector<std::pair<std::string, std::string>> entries; // (name, path)
-    for (const auto& name : sortedNames(folder.path))
+    for (const auto& name : sysfile::listInByteOrder(folder.path))
         if (kindOf(name) != ItemKind::none)
             entries.emplace_back(name, folder.path + "/" + name);
     for (const auto& name : UnitDomain::linkedFrom(folder.path)) {
@@ -432,7 +415,7 @@ std::set<std::string> StartupItemsReader::readDisabled() const
     // The user's own entry with the id of a machine-wide entry replaces it; when the user's copy is switched
     // off, so is the machine's entry for this user.
     const std::string autostart = environment_.home + "/.config/autostart";
-    for (const auto& name : sortedNames(autostart)) {
+    for (const auto& name : sysfile::listInByteOrder(autostart)) {
         if (!endsWith(name, ".desktop"))
             continue;
         auto file = KeyFile::load(autostart + "/" + name);
