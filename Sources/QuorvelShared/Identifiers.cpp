@@ -16,7 +16,9 @@ namespace {
 std::mutex overrideMutex;
 std::optional<BaseFolders> overridden;
 
-std::filesystem::path homeFolder()
+} // namespace
+
+std::optional<std::filesystem::path> homeFolder()
 {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
         return home;
@@ -25,10 +27,8 @@ std::filesystem::path homeFolder()
     passwd* found = nullptr;
     if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
         return found->pw_dir;
-    return "/";
+    return std::nullopt;
 }
-
-} // namespace
 
 std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& home,
                                 std::string_view fallback)
@@ -45,7 +45,7 @@ BaseFolders baseFolders()
         if (overridden)
             return *overridden;
     }
-    std::filesystem::path home = homeFolder();
+    std::filesystem::path home = homeFolder().value_or("/");
     return BaseFolders{xdgFolder(std::getenv("XDG_DATA_HOME"), home, ".local/share"),
                        xdgFolder(std::getenv("XDG_CONFIG_HOME"), home, ".config")};
 }

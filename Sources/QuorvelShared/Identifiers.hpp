@@ -24,6 +24,10 @@ struct BaseFolders {
     bool operator==(const BaseFolders&) const = default;
 };
 
+// This user's home folder: $HOME when it is an absolute path, else the password database's entry; absent
+// when neither gives one.
+std::optional<std::filesystem::path> homeFolder();
+
 // An XDG base folder: `variable` when it is an absolute path, else `home` joined with `fallback` (relative
 // values are ignored, as the XDG rules say).
 std::filesystem::path xdgFolder(const char* variable, const std::filesystem::path& home,
@@ -52,7 +56,8 @@ std::optional<std::filesystem::path> bundleContents(const std::filesystem::path&
 // The same for the running program.
 std::optional<std::filesystem::path> bundleContents();
 // For a developer command in the build tree (build/bin): the bundle the same build wrote beside it
-// (build/Quorvel.app/Contents), so the command finds the guide and the bundled tools; absent when there is none.
+// (build/Quorvel.app/Contents), so the command finds the guide and the bundled tools; absent when there is
+// none.
 std::optional<std::filesystem::path> buildTreeBundleContents();
 
 // Creates `folder` and any missing parents with mode 0700 (a folder that exists is left as it is). False

@@ -8,6 +8,7 @@
 #include "Platform/Systemd/Systemctl.hpp"
 #include "Platform/Systemd/UnitDomain.hpp"
 #include "Platform/Trash/Trash.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 
 #include <plist/plist.h>
 
@@ -15,7 +16,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,18 +204,6 @@ bool writeFileReplacing(const std::string& path, const std::string& text)
     return false;
 }
 
-std::string homeOfCurrentUser()
-{
-    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir)
-        return found->pw_dir;
-    return {};
-}
-
 } // namespace
 
 StartupItemsReader::StartupItemsReader(Environment environment) : environment_(std::move(environment))
@@ -237,7 +225,7 @@ StartupItemsReader::StartupItemsReader(Environment environment) : environment_(s
 StartupItemsReader::Environment StartupItemsReader::machine()
 {
     Environment environment;
-    environment.home = homeOfCurrentUser();
+    environment.home = Identifiers::homeFolder().value_or("").string();
     environment.uid = getuid();
     environment.trashFolder = Trash::homeFolder();
     return environment;
