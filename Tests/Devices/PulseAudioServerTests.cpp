@@ -2,7 +2,7 @@
 // and pacat children that play and record. Skipped where pulseaudio is not installed.
 
 #include "QuorvelCore/Devices/SoundReader.hpp"
-#include "Startup/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string apps = std::string(QUORVEL_FIXTURES_DIR) + "/Grouping/apps";
+using quorvel::testing::TemporaryFolder;
 
-// A private folder for bundles written by a test.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorvel-bundles-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TemporaryFolder() { fs::remove_all(path); }
-    std::string path;
-};
+const std::string apps = std::string(QUORVEL_FIXTURES_DIR) + "/Grouping/apps";
 
 std::string writeBundle(const std::string& folder, const std::string& name, const std::string& dictionaryBody)
 {
@@ -77,7 +68,7 @@ TEST(DiskBundleInfoProvider, FlagValuesOfTheAgentKeys)
     int index = 0;
     for (const auto& [body, agent] : cases) {
         SCOPED_TRACE(body);
-        std::string bundle = writeBundle(folder.path, "Case" + std::to_string(index++) + ".app", body);
+        std::string bundle = writeBundle(folder.path(), "Case" + std::to_string(index++) + ".app", body);
         auto info = DiskBundleInfoProvider::read(bundle);
         ASSERT_TRUE(info);
         EXPECT_EQ(info->isAgent, agent);
@@ -95,14 +86,15 @@ TEST(DiskBundleInfoProvider, RemembersEveryAnswerIncludingMisses)
 {
     TemporaryFolder folder;
     DiskBundleInfoProvider provider;
-    std::string later = folder.path + "/Later.app";
+    std::string later = folder.path() + "/Later.app";
     EXPECT_EQ(provider.info(later), std::nullopt);
-    writeBundle(folder.path, "Later.app", "<key>CFBundleIdentifier</key><string>com.example.later</string>");
+    writeBundle(folder.path(), "Later.app",
+                "<key>CFBundleIdentifier</key><string>com.example.later</string>");
     EXPECT_EQ(provider.info(later), std::nullopt); // the miss stays a miss
 
     std::string known =
-        writeBundle(folder.path, "Known.app", "<key>CFBundleDisplayName</key><string>Old</string>");
+        writeBundle(folder.path(), "Known.app", "<key>CFBundleDisplayName</key><string>Old</string>");
     EXPECT_EQ(provider.info(known)->name, "Old");
-    writeBundle(folder.path, "Known.app", "<key>CFBundleDisplayName</key><string>New</string>");
+    writeBundle(folder.path(), "Known.app", "<key>CFBundleDisplayName</key><string>New</string>");
     EXPECT_EQ(provider.info(known)->name, "Old");
 }

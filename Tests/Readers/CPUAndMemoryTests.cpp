@@ -2,14 +2,14 @@
 #include "QuorvelCore/Readers/CoreReader.hpp"
 #include "QuorvelCore/Readers/MemoryReader.hpp"
 
-#include "SMC/TempTree.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 namespace quorvel {
 namespace {
 
-using testing::TempTree;
+using testing::TemporaryFolder;
 
 TEST(CPUTicks, FoldsStatFieldsWithoutCountingGuestTwice)
 {
@@ -24,10 +24,10 @@ TEST(CPUTicks, FoldsStatFieldsWithoutCountingGuestTwice)
 
 TEST(CPUReader, FirstReadIsZeroThenSharesSinceThePrevious)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     tree.write("proc/loadavg", "2.50 1.00 0.50 1/100 42\n");
     tree.write("proc/stat", "cpu  1000 0 500 8500 0 0 0 0 0 0\n");
-    CPUReader reader(tree.root());
+    CPUReader reader(tree.path());
     CPUSample first = reader.read();
     EXPECT_EQ(first.total, 0);
     EXPECT_EQ(first.load1, 2.5);
@@ -136,9 +136,9 @@ TEST(MemoryReader, PressureFromStallsAndAvailableMemory)
 
 TEST(MemoryReader, UnreadableMeminfoGivesNeutralFill)
 {
-    TempTree empty;
-    EXPECT_FALSE(MemoryReader::readChecked(empty.root()));
-    MemorySample sample = MemoryReader::read(empty.root());
+    TemporaryFolder empty;
+    EXPECT_FALSE(MemoryReader::readChecked(empty.path()));
+    MemorySample sample = MemoryReader::read(empty.path());
     EXPECT_EQ(sample, MemorySample{});
 }
 

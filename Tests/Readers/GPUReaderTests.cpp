@@ -8,10 +8,10 @@
 namespace quorvel {
 namespace {
 
-using testing::TempTree;
+using testing::TemporaryFolder;
 using testing::TestFlags;
 
-void writeClient(const TempTree& tree, int pid, int fd, int client, unsigned long long ns)
+void writeClient(const TemporaryFolder& tree, int pid, int fd, int client, unsigned long long ns)
 {
     std::string base = "proc/" + std::to_string(pid);
     if (!std::filesystem::is_symlink(tree.path(base + "/fd/" + std::to_string(fd))))
@@ -48,14 +48,14 @@ TEST(GPUReader, ShareTableFromTwoReads)
 
 TEST(GPUReader, ReadsSharesFromFdinfoAndGuardsAgainstMisreads)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     TestFlags flags;
     FakeClock clock;
     tree.write("sys/class/drm/card0/device/gpu_busy_percent", "37\n");
     tree.write("sys/class/drm/card0-DP-1/status", "connected\n");
     writeClient(tree, 100, 5, 1, 0);
     writeClient(tree, 100, 6, 1, 0); // the same client on a second descriptor counts once
-    GPUReader reader(flags.flags, tree.root(), clock);
+    GPUReader reader(flags.flags, tree.path(), clock);
     auto [sample, first] = reader.read();
     EXPECT_EQ(sample, (GPUSample{37, std::nullopt}));
     EXPECT_TRUE(first.empty());
@@ -79,12 +79,12 @@ TEST(GPUReader, ReadsSharesFromFdinfoAndGuardsAgainstMisreads)
 
 TEST(GPUReader, SwitchedOffPerProcessTimeReadsNoClients)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     TestFlags flags;
     FakeClock clock;
     flags.settings.set("flag.agxClients", false);
     writeClient(tree, 100, 5, 1, 0);
-    GPUReader reader(flags.flags, tree.root(), clock);
+    GPUReader reader(flags.flags, tree.path(), clock);
     EXPECT_EQ(reader.read(), (std::pair<std::optional<GPUSample>, GPUReader::Shares>{}));
     clock.advance(1);
     writeClient(tree, 100, 5, 1, 500'000'000);
@@ -93,17 +93,17 @@ TEST(GPUReader, SwitchedOffPerProcessTimeReadsNoClients)
 
 TEST(GraphicsInfo, NeuralAcceleratorAndItsUsers)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     TestFlags flags;
-    EXPECT_FALSE(GraphicsInfo::hasNeuralEngine(tree.root()));
+    EXPECT_FALSE(GraphicsInfo::hasNeuralEngine(tree.path()));
     tree.write("sys/class/accel/accel0/dev", "261:0\n");
     tree.link("proc/42/fd/7", "/dev/accel/accel0");
     tree.link("proc/43/fd/7", "/dev/dri/renderD128");
-    EXPECT_TRUE(GraphicsInfo::hasNeuralEngine(tree.root()));
-    EXPECT_EQ(GraphicsInfo::neuralEngineUsers(flags.flags, tree.root()), std::vector<std::int32_t>{42});
+    EXPECT_TRUE(GraphicsInfo::hasNeuralEngine(tree.path()));
+    EXPECT_EQ(GraphicsInfo::neuralEngineUsers(flags.flags, tree.path()), std::vector<std::int32_t>{42});
     flags.settings.set("flag.aneClients", false);
-    EXPECT_TRUE(GraphicsInfo::neuralEngineUsers(flags.flags, tree.root()).empty());
-    EXPECT_FALSE(GraphicsInfo::gpuCores(tree.root()));
+    EXPECT_TRUE(GraphicsInfo::neuralEngineUsers(flags.flags, tree.path()).empty());
+    EXPECT_FALSE(GraphicsInfo::gpuCores(tree.path()));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 namespace quorvel {
 namespace {
 
-using testing::TempTree;
+using testing::TemporaryFolder;
 
 TEST(MachineInfo, NamesFromProductNamesAndModelIdentifiers)
 {
@@ -40,14 +40,14 @@ TEST(MachineInfo, MemoryAndDetailLine)
 
 TEST(MachineInfo, ReadsATree)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     tree.write("sys/firmware/devicetree/base/model", std::string("Raspberry Pi 5 Model B Rev 1.0\0", 31));
     tree.write("proc/meminfo", "MemTotal:  8388608 kB\n");
     tree.write("sys/devices/system/cpu/online", "0-7\n");
     for (int cpu = 0; cpu < 8; ++cpu)
         tree.write("sys/devices/system/cpu/cpu" + std::to_string(cpu) + "/cpu_capacity",
                    cpu < 2 ? "1024\n" : "446\n");
-    MachineInfo info = MachineInfo::read(tree.root());
+    MachineInfo info = MachineInfo::read(tree.path());
     EXPECT_EQ(info.modelName, "Raspberry Pi 5 Model B Rev 1.0");
     EXPECT_EQ(info.chip, "Apple silicon"); // no brand string: the fallback text
     EXPECT_EQ(info.memoryGB(), 8);
@@ -56,9 +56,9 @@ TEST(MachineInfo, ReadsATree)
     EXPECT_EQ(info.efficiencyCores, 6);
     EXPECT_FALSE(info.hasBattery);
 
-    TempTree mac;
+    TemporaryFolder mac;
     mac.write("sys/class/dmi/id/product_name", "MacBookPro11,1\n");
-    MachineInfo intelMac = MachineInfo::read(mac.root());
+    MachineInfo intelMac = MachineInfo::read(mac.path());
     EXPECT_EQ(intelMac.modelName, "MacBook Pro");
     EXPECT_TRUE(intelMac.hasBattery);
     EXPECT_EQ(intelMac.performanceCores + intelMac.efficiencyCores, 0);

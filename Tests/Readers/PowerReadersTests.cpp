@@ -1,16 +1,16 @@
 #include "QuorvelCore/Readers/AssertionsReader.hpp"
 #include "QuorvelCore/Readers/BatteryReader.hpp"
 
-#include "SMC/TempTree.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 namespace quorvel {
 namespace {
 
-using testing::TempTree;
+using testing::TemporaryFolder;
 
-void writeSupply(const TempTree& tree, const std::string& name,
+void writeSupply(const TemporaryFolder& tree, const std::string& name,
                  std::initializer_list<std::pair<const char*, const char*>> files)
 {
     for (const auto& [file, value] : files)
@@ -19,7 +19,7 @@ void writeSupply(const TempTree& tree, const std::string& name,
 
 TEST(BatteryReader, ChargeDriversHealthAndTheChargingEstimate)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     writeSupply(tree, "hid-mouse", {{"type", "Battery"}, {"scope", "Device"}, {"capacity", "10"}});
     writeSupply(tree, "BAT1",
                 {{"type", "Battery"},
@@ -30,7 +30,7 @@ TEST(BatteryReader, ChargeDriversHealthAndTheChargingEstimate)
                  {"current_now", "1600000"},
                  {"cycle_count", "412"}});
     writeSupply(tree, "ADP1", {{"type", "Mains"}, {"online", "1"}});
-    auto battery = BatteryReader::read(tree.root());
+    auto battery = BatteryReader::read(tree.path());
     ASSERT_TRUE(battery);
     EXPECT_NEAR(battery->percent, 2000000.0 / 5200000 * 100, 1e-9);
     EXPECT_TRUE(battery->isCharging);
@@ -43,21 +43,21 @@ TEST(BatteryReader, ChargeDriversHealthAndTheChargingEstimate)
 
 TEST(BatteryReader, NoEstimateUnderAMinuteAndNoBatteryAtAll)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     writeSupply(
         tree, "BAT0",
         {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", "3"}, {"time_to_empty_now", "0"}});
-    auto battery = BatteryReader::read(tree.root());
+    auto battery = BatteryReader::read(tree.path());
     ASSERT_TRUE(battery);
     EXPECT_TRUE(battery->onBattery); // no mains supply listed: the status decides
     EXPECT_FALSE(battery->minutesToEmpty);
     EXPECT_FALSE(battery->cycles);
 
-    TempTree noBattery;
+    TemporaryFolder noBattery;
     writeSupply(noBattery, "AC", {{"type", "Mains"}, {"online", "1"}});
     writeSupply(noBattery, "BAT0", {{"type", "Battery"}, {"present", "0"}, {"capacity", "50"}});
-    EXPECT_FALSE(BatteryReader::read(noBattery.root()));
-    EXPECT_FALSE(BatteryReader::installed(noBattery.root()));
+    EXPECT_FALSE(BatteryReader::read(noBattery.path()));
+    EXPECT_FALSE(BatteryReader::installed(noBattery.path()));
 }
 
 TEST(AssertionsReader, BlockingSleepAndIdleLocksBecomeHolds)
@@ -75,7 +75,7 @@ TEST(AssertionsReader, BlockingSleepAndIdleLocksBecomeHolds)
     };
     EXPECT_EQ(AssertionsReader::holds(inhibitors), expected);
 
-    TempTree tree;
+    TemporaryFolder tree;
     tree.write("holds.json",
                R"([{"what": "idle", "who": "x", "why": "y", "mode": "block", "uid": 1, "pid": 2}])");
     FakePowerHolds fake(tree.path("holds.json"));

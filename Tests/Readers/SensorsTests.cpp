@@ -2,14 +2,14 @@
 #include "Platform/Sensors/TemperatureSensors.hpp"
 #include "Platform/Sensors/ThermalState.hpp"
 
-#include "SMC/TempTree.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 namespace quorvel {
 namespace {
 
-using testing::TempTree;
+using testing::TemporaryFolder;
 
 TEST(SensorNames, TranslatesChipsIntoTheHeatFamilies)
 {
@@ -37,10 +37,10 @@ TEST(SensorNames, TranslatesChipsIntoTheHeatFamilies)
 
 TEST(TemperatureSensors, ThermalZonesOnlyWithoutHwmonAndRescanEverySixtyReads)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     tree.write("sys/class/thermal/thermal_zone0/type", "x86_pkg_temp\n");
     tree.write("sys/class/thermal/thermal_zone0/temp", "47000\n");
-    TemperatureSensors sensors(tree.root());
+    TemperatureSensors sensors(tree.path());
     csi_temp out[8];
     ASSERT_EQ(sensors.read(out, 8), 1);
     EXPECT_STREQ(out[0].name, "pACC x86_pkg_temp");
@@ -58,8 +58,8 @@ TEST(TemperatureSensors, ThermalZonesOnlyWithoutHwmonAndRescanEverySixtyReads)
 
 TEST(ThermalState, TripPointsAndThrottlingCoolingDevices)
 {
-    TempTree tree;
-    EXPECT_EQ(readThermalState(tree.root()), 0);
+    TemporaryFolder tree;
+    EXPECT_EQ(readThermalState(tree.path()), 0);
     tree.write("sys/class/thermal/thermal_zone0/temp", "96000\n");
     tree.write("sys/class/thermal/thermal_zone0/trip_point_0_temp", "95000\n");
     tree.write("sys/class/thermal/thermal_zone0/trip_point_0_type", "passive\n");
@@ -67,13 +67,13 @@ TEST(ThermalState, TripPointsAndThrottlingCoolingDevices)
     tree.write("sys/class/thermal/thermal_zone0/trip_point_1_type", "hot\n");
     tree.write("sys/class/thermal/cooling_device0/type", "Fan\n");
     tree.write("sys/class/thermal/cooling_device0/cur_state", "3\n");
-    EXPECT_EQ(readThermalState(tree.root()), 1);
+    EXPECT_EQ(readThermalState(tree.path()), 1);
     tree.write("sys/class/thermal/thermal_zone0/temp", "101000\n");
-    EXPECT_EQ(readThermalState(tree.root()), 2);
+    EXPECT_EQ(readThermalState(tree.path()), 2);
     tree.write("sys/class/thermal/thermal_zone0/temp", "50000\n");
     tree.write("sys/class/thermal/cooling_device1/type", "Processor\n");
     tree.write("sys/class/thermal/cooling_device1/cur_state", "2\n");
-    EXPECT_EQ(readThermalState(tree.root()), 1);
+    EXPECT_EQ(readThermalState(tree.path()), 1);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "Platform/SysFiles/SysFile.hpp"
-#include "Startup/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
-#include "SMC/TempTree.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <memory>
 #include <string>
@@ -13,7 +13,7 @@
 namespace quorvel::testing {
 
 struct TestFlags {
-    TempTree folder;
+    TemporaryFolder folder;
     SettingsStore settings{folder.path("settings.json")};
     std::vector<std::string> log;
     FeatureFlags flags{settings, [this](const std::string& line) { log.push_back(line); }};

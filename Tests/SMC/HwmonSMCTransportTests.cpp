@@ -2,17 +2,17 @@
 #include "Platform/SMC/SMCClient.hpp"
 #include "Platform/SMC/SMCValue.hpp"
 
-#include "SMC/TempTree.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 namespace quorvel {
 namespace {
 
-using testing::TempTree;
+using testing::TemporaryFolder;
 
 // Two chips: a laptop fan with pwm control and a second fan with only a speed.
-void writeFans(const TempTree& tree)
+void writeFans(const TemporaryFolder& tree)
 {
     tree.write("sys/class/hwmon/hwmon3/name", "thinkpad\n");
     tree.write("sys/class/hwmon/hwmon3/fan1_input", "2150\n");
@@ -26,9 +26,9 @@ void writeFans(const TempTree& tree)
 
 TEST(HwmonSMCTransport, AnswersFanKeysFromHwmonFiles)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     writeFans(tree);
-    HwmonSMCTransport transport(tree.root());
+    HwmonSMCTransport transport(tree.path());
     SMCClient smc(&transport);
     EXPECT_EQ(smc.readNumber("FNum"), 2.0);
     EXPECT_EQ(smc.readNumber("F0Ac"), 2150.0);
@@ -43,11 +43,11 @@ TEST(HwmonSMCTransport, AnswersFanKeysFromHwmonFiles)
 
 TEST(HwmonSMCTransport, ManualModeSavesTheOriginalAndNeverWritesZero)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     writeFans(tree);
     std::string state = tree.path("fan-state.json");
     {
-        HwmonSMCTransport transport(tree.root(), state);
+        HwmonSMCTransport transport(tree.path(), state);
         SMCClient smc(&transport);
         std::uint8_t manual = 1;
         ASSERT_TRUE(smc.writeRaw("F0Md", &manual, 1));
@@ -58,7 +58,7 @@ TEST(HwmonSMCTransport, ManualModeSavesTheOriginalAndNeverWritesZero)
         EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/pwm1"), "128");
         // The transport goes away without giving the fan back, as after a crash.
     }
-    HwmonSMCTransport next(tree.root(), state);
+    HwmonSMCTransport next(tree.path(), state);
     EXPECT_TRUE(next.restoreSavedModes());
     // The original 0 would mean full speed: automatic (2) comes back instead.
     EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/pwm1_enable"), "2");
@@ -76,17 +76,17 @@ TEST(HwmonSMCTransport, ManualModeSavesTheOriginalAndNeverWritesZero)
 
 TEST(HwmonSMCTransport, SystemPowerFromADischargingBatteryElseAPowerMeter)
 {
-    TempTree tree;
+    TemporaryFolder tree;
     tree.write("sys/class/power_supply/BAT0/type", "Battery\n");
     tree.write("sys/class/power_supply/BAT0/status", "Discharging\n");
     tree.write("sys/class/power_supply/BAT0/power_now", "12500000\n");
-    HwmonSMCTransport onBattery(tree.root());
+    HwmonSMCTransport onBattery(tree.path());
     EXPECT_NEAR(*SMCClient(&onBattery).readNumber("PSTR"), 12.5, 1e-6);
 
     tree.write("sys/class/power_supply/BAT0/status", "Charging\n");
     tree.write("sys/class/hwmon/hwmon0/name", "power_meter\n");
     tree.write("sys/class/hwmon/hwmon0/power1_average", "48000000\n");
-    HwmonSMCTransport onMains(tree.root());
+    HwmonSMCTransport onMains(tree.path());
     EXPECT_NEAR(*SMCClient(&onMains).readNumber("PSTR"), 48.0, 1e-6);
 }
 

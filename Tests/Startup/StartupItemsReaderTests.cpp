@@ -1,6 +1,6 @@
 #include "Platform/Systemd/UnitDomain.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
-#include "Startup/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "Platform/Trash/Trash.hpp"
-#include "Startup/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

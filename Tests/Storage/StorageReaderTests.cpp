@@ -1,5 +1,5 @@
 #include "QuorvelCore/Storage/StorageReader.hpp"
-#include "Startup/TemporaryFolder.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 

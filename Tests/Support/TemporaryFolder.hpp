@@ -1,13 +1,21 @@
 #pragma once
-// A private folder for one test, removed with everything in it when the test ends.
+// A private folder for one test (sysfs-like fixture trees, state files), removed with everything in it when
+// the test ends.
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 
 namespace quorvel::testing {
+
+inline std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class TemporaryFolder {
 public:
@@ -25,6 +33,7 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
 
     const std::string& path() const { return path_; }
+    std::string path(const std::string& relative) const { return path_ + "/" + relative; }
 
     // Writes `text` to the relative path, making its folders; returns the full path.
     std::string write(const std::string& relative, const std::string& text, bool executable = false) const
@@ -36,6 +45,16 @@ public:
             chmod(full.c_str(), 0755);
         return full.string();
     }
+
+    // Makes a symbolic link at the relative path, making its folders.
+    void link(const std::string& relative, const std::string& target) const
+    {
+        std::filesystem::path full = path(relative);
+        std::filesystem::create_directories(full.parent_path());
+        std::filesystem::create_symlink(target, full);
+    }
+
+    std::string read(const std::string& relative) const { return readText(path(relative)); }
 
     // Copies a fixture tree in, keeping symbolic links as links.
     void copyTree(const std::string& from, const std::string& relative = "") const
@@ -50,11 +69,5 @@ public:
 private:
     std::string path_;
 };
-
-inline std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 } // namespace quorvel::testing
