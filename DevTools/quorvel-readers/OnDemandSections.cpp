@@ -10,9 +10,9 @@
 #include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "QuorvelCore/Storage/StorageReader.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 #include "Section.hpp"
 
-#include <climits>
 #include <unistd.h>
 
 namespace quorvel::devtool {
@@ -37,9 +37,8 @@ json::Value processDetails(Context& context)
         self.uid = record.uid;
         self.startTime = record.start_usec;
     }
-    char exe[PATH_MAX];
-    if (ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1); n > 0)
-        self.path = std::string(exe, static_cast<size_t>(n));
+    if (auto exe = Identifiers::ownExecutable())
+        self.path = exe->string();
     ProcessDetails details = ProcessDetails::read(self);
     // Only the masked command line ever leaves the process.
     return {{"pid", self.pid},

@@ -1,6 +1,6 @@
 #include "QuorvelCore/Readers/NettopReader.hpp"
 
-#include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelShared/Json.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
@@ -10,10 +10,10 @@ namespace quorvel {
 
 std::string NettopReader::defaultToolPath()
 {
-    std::optional<std::string> self = sysfile::readLink("/proc/self/exe");
+    std::optional<std::filesystem::path> self = Identifiers::ownExecutable();
     if (!self)
         return "quorvel-nettop";
-    return self->substr(0, self->rfind('/') + 1) + "quorvel-nettop";
+    return (self->parent_path() / "quorvel-nettop").string();
 }
 
 NettopReader::Table NettopReader::parse(std::string_view output)
