@@ -1,7 +1,6 @@
 #include "Platform/Systemd/KeyFile.hpp"
 
-#include <fstream>
-#include <sstream>
+#include "Platform/SysFiles/SysFile.hpp"
 
 namespace quorvel {
 
@@ -47,17 +46,11 @@ KeyFile KeyFile::parse(std::string_view text)
 
 std::optional<KeyFile> KeyFile::load(const std::string& path)
 {
-    constexpr size_t limit = 1u << 20;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Unit and desktop files are small; only the first megabyte of a larger one is read.
+    std::optional<std::string> text = sysfile::read(path, 1u << 20);
+    if (!text)
         return std::nullopt;
-    std::string text;
-    char chunk[16384];
-    while (text.size() < limit && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (in.bad())
-        return std::nullopt;
-    return parse(text);
+    return parse(*text);
 }
 
 std::optional<std::string> KeyFile::value(std::string_view group, std::string_view key) const
