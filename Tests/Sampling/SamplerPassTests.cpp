@@ -27,7 +27,7 @@ std::string ran(FakeReaders& readers, const std::function<void()>& pass)
 TEST(SamplerPass, CadencesWhileVisibleEveryTwoSeconds)
 {
     SamplerRig rig;
-    rig.readers->processes = {record(10, 5)};
+    rig.readers->processes = {record(10, 5), record(20, 5, false)}; // the second needs ps
     std::vector<std::string> seen;
     for (int tick = 1; tick <= 12; ++tick)
         seen.push_back(ran(*rig.readers, [&] { rig.passAfter(tick == 1 ? 0 : 2); }));
@@ -43,13 +43,27 @@ TEST(SamplerPass, CadencesWhileHiddenEveryFiveSeconds)
     SamplerRig rig;
     rig.sampler->setVisible(false);
     rig.queue->run();
-    rig.readers->processes = {record(10, 5)};
+    rig.readers->processes = {record(10, 5), record(20, 5, false)};
     std::vector<std::string> seen;
     for (int tick = 1; tick <= 13; ++tick)
         seen.push_back(ran(*rig.readers, [&] { rig.passAfter(tick == 1 ? 0 : 5); }));
     // No per-core loads; GPU and heat every 30 s; ps every 15 s; threads on ticks 1 and 13.
     EXPECT_EQ(seen,
               (std::vector<std::string>{"GTHPB", "", "", "P", "", "", "GHP", "", "", "P", "", "", "GTHPB"}));
+}
+
+TEST(SamplerPass, PsRunsOnlyWhileSomeProcessNeedsIt)
+{
+    SamplerRig rig;
+    rig.readers->processes = {record(10, 5)};
+    rig.passAfter(0); // before any listing it is not known whether ps is needed
+    rig.passAfter(5);
+    rig.passAfter(5);
+    EXPECT_EQ(rig.readers->calls["ps"], 1);
+    rig.readers->processes.push_back(record(20, 5, false));
+    rig.passAfter(5); // this listing finds a process without usage
+    rig.passAfter(5);
+    EXPECT_EQ(rig.readers->calls["ps"], 2);
 }
 
 TEST(SamplerPass, HelperBatchesGiveOtherUsersProcessesRatesOverTheBatchInterval)

@@ -12,15 +12,6 @@ namespace {
 
 using TextParsing::hexDigit;
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 // systemd writes characters outside [A-Za-z0-9:_.] of a unit name as "\xNN".
 std::string unescapeUnit(std::string_view text)
 {
@@ -53,13 +44,13 @@ bool isUUIDTail(std::string_view text)
 std::vector<std::string> idsOfAppUnit(std::string_view unit)
 {
     std::string_view body = unit.substr(4); // after "app-"
-    if (endsWith(body, ".scope")) {
+    if (body.ends_with(".scope")) {
         body.remove_suffix(6);
         size_t dash = body.rfind('-'); // the random or pid tail
         if (dash == std::string_view::npos)
             return {};
         body = body.substr(0, dash);
-    } else if (endsWith(body, ".service")) {
+    } else if (body.ends_with(".service")) {
         body.remove_suffix(8);
         body = body.substr(0, body.find('@'));
     } else {
@@ -85,7 +76,7 @@ std::vector<std::string> idsOfAppUnit(std::string_view unit)
 std::vector<std::string> idsOfSnapUnit(std::string_view unit)
 {
     std::string_view body = unit.substr(5); // after "snap."
-    if (!endsWith(body, ".scope"))
+    if (!body.ends_with(".scope"))
         return {};
     body.remove_suffix(6);
     if (body.size() > 37 && isUUIDTail(body.substr(body.size() - 37)))
@@ -105,7 +96,7 @@ std::vector<std::string> candidateIDs(std::string_view cgroupFile)
     std::string_view rest = cgroupFile;
     while (!rest.empty()) {
         std::string_view line = TextParsing::takeLine(rest);
-        if (startsWith(line, "0::")) {
+        if (line.starts_with("0::")) {
             chosen = line.substr(3);
             break;
         }
@@ -118,9 +109,9 @@ std::vector<std::string> candidateIDs(std::string_view cgroupFile)
     while (!chosen.empty()) {
         size_t slash = chosen.rfind('/');
         std::string_view component = slash == std::string_view::npos ? chosen : chosen.substr(slash + 1);
-        if (startsWith(component, "app-"))
+        if (component.starts_with("app-"))
             candidates = idsOfAppUnit(component);
-        else if (startsWith(component, "snap."))
+        else if (component.starts_with("snap."))
             candidates = idsOfSnapUnit(component);
         if (!candidates.empty())
             return candidates;

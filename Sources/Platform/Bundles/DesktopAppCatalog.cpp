@@ -168,11 +168,6 @@ std::vector<Found> readEntries(const DesktopAppCatalog::Options& options)
     return found;
 }
 
-bool endsWith(std::string_view text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
 } // namespace
 
 BundleInfo DesktopApp::info() const
@@ -256,7 +251,7 @@ DesktopAppCatalog DesktopAppCatalog::load(const Options& options)
         DesktopApp app;
         app.entry = item.entry;
         app.executable = executables[i];
-        if (endsWith(item.dataFolder, "/exports/share")) {
+        if (item.dataFolder.ends_with("/exports/share")) {
             std::string installation = item.dataFolder.substr(0, item.dataFolder.size() - 14);
             app.bundlePath = installation + "/app/" + app.entry.id;
             app.executable.reset(); // flatpak apps run from inside their sandbox

@@ -13,15 +13,10 @@ namespace {
 
 constexpr double microToUnit = 1e-6;
 
-bool startsWith(const std::string& text, std::string_view prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // "fan12_input" → 12; 0 when the name is not a fan input.
 int fanNumber(const std::string& name)
 {
-    if (!startsWith(name, "fan") || name.size() <= 9 || name.compare(name.size() - 6, 6, "_input") != 0)
+    if (!name.starts_with("fan") || name.size() <= 9 || name.compare(name.size() - 6, 6, "_input") != 0)
         return 0;
     int number = 0;
     for (std::size_t i = 3; i < name.size() - 6; ++i) {

@@ -5,11 +5,6 @@
 namespace quorvel::sensor_names {
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool contains(std::string_view text, std::string_view part)
 {
     return text.find(part) != std::string_view::npos;
@@ -21,14 +16,14 @@ std::string_view family(std::string_view name)
     constexpr std::array cpu = {"coretemp",    "k10temp",      "k8temp",      "zenpower",    "cpu_thermal",
                                 "cpu-thermal", "x86_pkg_temp", "soc_thermal", "soc-thermal", "cpu"};
     for (std::string_view candidate : cpu)
-        if (name == candidate || (candidate != std::string_view("cpu") && startsWith(name, candidate)))
+        if (name == candidate || (candidate != std::string_view("cpu") && name.starts_with(candidate)))
             return "pACC";
-    if (startsWith(name, "pch_") || contains(name, "pmic") || startsWith(name, "axp") ||
+    if (name.starts_with("pch_") || contains(name, "pmic") || name.starts_with("axp") ||
         contains(name, "vrm"))
         return "PMU tdev";
-    if (name == "nvme" || name == "drivetemp" || startsWith(name, "nvme"))
+    if (name == "nvme" || name == "drivetemp" || name.starts_with("nvme"))
         return "NAND";
-    if (startsWith(name, "BAT") || startsWith(name, "battery") || name == "sbs-battery")
+    if (name.starts_with("BAT") || name.starts_with("battery") || name == "sbs-battery")
         return "Battery";
     return {};
 }

@@ -15,11 +15,6 @@ namespace {
 
 const char* const kUnitSuffixes[] = {".service", ".timer", ".socket", ".path"};
 
-bool endsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 bool isLinkToDevNull(const std::string& path)
 {
     char target[PATH_MAX];
@@ -42,7 +37,7 @@ std::string templateOf(const std::string& name)
 bool hasUnitSuffix(std::string_view name)
 {
     for (const char* suffix : kUnitSuffixes)
-        if (endsWith(name, suffix) && name.size() > std::string_view(suffix).size())
+        if (name.ends_with(suffix) && name.size() > std::string_view(suffix).size())
             return true;
     return false;
 }
@@ -93,7 +88,7 @@ std::vector<std::string> UnitDomain::linkedFrom(const std::string& folder)
 {
     std::set<std::string> names;
     for (const auto& sub : sysfile::listInByteOrder(folder)) {
-        if (!endsWith(sub, ".wants") && !endsWith(sub, ".requires"))
+        if (!sub.ends_with(".wants") && !sub.ends_with(".requires"))
             continue;
         for (auto& name : sysfile::listInByteOrder(folder + "/" + sub))
             if (hasUnitSuffix(name))

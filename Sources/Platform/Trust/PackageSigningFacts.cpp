@@ -12,11 +12,6 @@ namespace quorvel {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool neverHoldsPrograms(std::string_view path)
 {
     static constexpr std::array<std::string_view, 9> folders{
@@ -24,7 +19,7 @@ bool neverHoldsPrograms(std::string_view path)
         "/usr/share/info/",     "/usr/share/icons/", "/usr/include/",
         "/usr/share/zoneinfo/", "/usr/share/help/",  "/usr/share/i18n/"};
     return std::any_of(folders.begin(), folders.end(),
-                       [&](std::string_view folder) { return startsWith(path, folder); });
+                       [&](std::string_view folder) { return path.starts_with(folder); });
 }
 
 // Debian merged /bin, /sbin and /lib into /usr; package lists may name either form.
@@ -32,9 +27,9 @@ std::vector<std::string> aliases(std::string_view path)
 {
     std::vector<std::string> forms{std::string(path)};
     for (std::string_view top : {"/bin/", "/sbin/", "/lib/", "/lib32/", "/lib64/", "/libx32/"}) {
-        if (startsWith(path, top))
+        if (path.starts_with(top))
             forms.push_back("/usr" + std::string(path));
-        else if (startsWith(path, "/usr" + std::string(top)))
+        else if (path.starts_with("/usr" + std::string(top)))
             forms.push_back(std::string(path.substr(4)));
     }
     return forms;
@@ -76,7 +71,7 @@ void PackageSigningFacts::build() const
 {
     std::ifstream origins(onRoot("/etc/dpkg/origins/default"));
     for (std::string line; std::getline(origins, line);)
-        if (startsWith(line, "Vendor:")) {
+        if (line.starts_with("Vendor:")) {
             std::string name = line.substr(7);
             name.erase(0, name.find_first_not_of(" \t"));
             name.erase(name.find_last_not_of(" \t\r") + 1);

@@ -12,12 +12,6 @@
 namespace quorvel {
 namespace {
 
-bool endsWith(const std::string& text, std::string_view suffix)
-{
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 std::string trimmed(std::string text)
 {
     const auto first = text.find_first_not_of(" \t\r");
@@ -140,7 +134,7 @@ QIcon DesktopIconSource::iconFromName(const std::string& nameOrPath)
 QIcon DesktopIconSource::iconForFile(const std::string& path) const
 {
     std::error_code error;
-    if (endsWith(path, ".desktop")) {
+    if (path.ends_with(".desktop")) {
         if (const auto icon = desktopEntryIcon(path)) {
             QIcon found = iconFromName(*icon);
             if (!found.isNull())

@@ -9,11 +9,6 @@ namespace quorvel::Phrases {
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 std::string upperFirst(std::string_view text)
 {
     if (text.empty())
@@ -40,7 +35,7 @@ std::string upperFirst(std::string_view text)
 std::string shortName(std::string_view name)
 {
     for (std::string_view prefix : {"Google ", "Microsoft ", "Mozilla ", "Brave "}) {
-        if (!startsWith(name, prefix) || name.size() <= prefix.size())
+        if (!name.starts_with(prefix) || name.size() <= prefix.size())
             continue;
         std::string_view rest = name.substr(prefix.size());
         if (rest != "Browser")
@@ -67,7 +62,7 @@ std::string doing(const GuideEntry& entry, std::string_view groupName)
         headline.remove_suffix(1);
     for (const std::string& subject : {std::string(groupName), entry.displayName, entry.belongsTo}) {
         std::string prefix = subject + " is ";
-        if (startsWith(headline, prefix))
+        if (headline.starts_with(prefix))
             return upperFirst(headline.substr(prefix.size()));
     }
     return std::string(headline);

@@ -17,11 +17,6 @@ namespace {
 constexpr int bufferSlots = 128;
 constexpr int maxFans = 4;
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 bool containsBattery(std::string_view name)
 {
     return TextParsing::lowercased(name).find("battery") != std::string::npos;
@@ -76,10 +71,10 @@ void HeatReader::applyTemperatures(const csi_temp* readings, int count, HeatSamp
         std::string_view name = readings[i].name;
         bool isBattery = containsBattery(name);
         bool isStorage = name.find("NAND") != std::string_view::npos;
-        if (startsWith(name, "PMU tdie") || startsWith(name, "pACC") || startsWith(name, "eACC") ||
+        if (name.starts_with("PMU tdie") || name.starts_with("pACC") || name.starts_with("eACC") ||
             name.find("SOC MTR Temp") != std::string_view::npos)
             chip.add(celsius);
-        else if (startsWith(name, "PMU tdev"))
+        else if (name.starts_with("PMU tdev"))
             power.add(celsius);
         else if (isStorage)
             storage.add(celsius);

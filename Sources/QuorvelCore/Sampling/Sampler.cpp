@@ -112,7 +112,12 @@ void Sampler::setVisibleInterval(double seconds)
 void Sampler::setHelperStats(std::vector<ProcessStatsWire> stats)
 {
     std::uint64_t arrival = uptimeNanoseconds();
-    queue_->async([this, stats = std::move(stats), arrival] { helper_.apply(stats, arrival); });
+    queue_->async([this, stats = std::move(stats), arrival] {
+        // Without the helper, other users' processes may need ps again from the next pass on.
+        if (stats.empty())
+            psNeeded_ = true;
+        helper_.apply(stats, arrival);
+    });
 }
 
 void Sampler::setNetworkDetail(bool on)

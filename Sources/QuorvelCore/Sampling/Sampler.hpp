@@ -151,6 +151,8 @@ private:
     std::set<std::string> promoted_;
     SystemSample system_;
     double lastPS_ = never;
+    // Some process of the last listing fell back to ps (true before the first listing).
+    bool psNeeded_ = true;
     double lastSlow_ = never;
     double lastMinute_ = never;
     double lastGPU_ = never;

@@ -59,7 +59,9 @@ Sampler::Update Sampler::sample()
 
 void Sampler::readMachine(double now, bool visible)
 {
-    if (helper_.now.empty() && due(now, lastPS_, visible ? psVisible : psHidden)) {
+    // ps reads every process on the machine, so it runs only while some process of the last listing had
+    // neither its own usage nor a helper record; when every process is read directly its rows go unused.
+    if (helper_.now.empty() && psNeeded_ && due(now, lastPS_, visible ? psVisible : psHidden)) {
         lastPS_ = now;
         readers_->refreshPS();
     }
@@ -140,7 +142,9 @@ ProcessList::Result Sampler::listProcesses(std::uint64_t nowNS, int cores, bool 
     inputs.gpuByPid = &gpuByPid_;
     inputs.traffic = trafficActive ? &traffic : nullptr;
     inputs.clock = clock_;
-    return processes_.build(*readers_, inputs);
+    ProcessList::Result result = processes_.build(*readers_, inputs);
+    psNeeded_ = result.psFallbacks > 0 || result.listingFailed;
+    return result;
 }
 
 NormalBusyDetector::Result Sampler::group(const ProcessList::Result& list, double now,

@@ -14,11 +14,6 @@ const TrustInfo TrustInfo::unknown{};
 
 namespace {
 
-bool startsWith(std::string_view text, std::string_view prefix)
-{
-    return text.substr(0, prefix.size()) == prefix;
-}
-
 // Hidden folders that developer tools create for themselves; programs living there are expected.
 constexpr std::array<std::string_view, 28> toolFolders{
     ".local",  ".cargo",  ".rustup",   ".nvm",       ".pyenv",  ".rbenv",  ".bun",
@@ -79,15 +74,15 @@ bool TrustInfo::isOddLocation(std::string_view path, std::string_view home)
     // Temporary folders, including the Linux ones that anyone can write to.
     for (std::string_view folder : {"/tmp/", "/private/tmp/", "/private/var/folders/", "/var/folders/",
                                     "/var/tmp/", "/dev/shm/", "/run/user/"})
-        if (startsWith(path, folder))
+        if (path.starts_with(folder))
             return true;
     if (home.empty())
         return false;
     std::string homePrefix = std::string(home) + "/";
-    if (!startsWith(path, homePrefix))
+    if (!path.starts_with(homePrefix))
         return false;
     std::string_view rest = path.substr(homePrefix.size());
-    if (startsWith(rest, "Downloads/"))
+    if (rest.starts_with("Downloads/"))
         return true;
     std::vector<std::string_view> parts;
     for (size_t start = 0; start <= rest.size();) {

@@ -27,16 +27,6 @@ using Scope = StartupItem::Scope;
 
 constexpr size_t kMaxFileSize = 1u << 20;
 
-bool endsWith(std::string_view text, std::string_view tail)
-{
-    return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-bool startsWith(std::string_view text, std::string_view head)
-{
-    return text.substr(0, head.size()) == head;
-}
-
 std::string_view trimmed(std::string_view text, std::string_view characters = " \t\r\n")
 {
     auto first = text.find_first_not_of(characters);
@@ -78,9 +68,9 @@ enum class ItemKind { plist, desktop, unit, none };
 
 ItemKind kindOf(const std::string& name)
 {
-    if (endsWith(name, ".plist"))
+    if (name.ends_with(".plist"))
         return ItemKind::plist;
-    if (endsWith(name, ".desktop"))
+    if (name.ends_with(".desktop"))
         return ItemKind::desktop;
     if (hasUnitSuffix(name))
         return ItemKind::unit;
@@ -106,7 +96,7 @@ StartupItem finishItem(ItemFacts facts, const std::string& path, Scope scope,
     item.scope = scope;
     std::optional<std::string> app;
     bool appFromPath = false;
-    if (facts.program && startsWith(*facts.program, "/")) {
+    if (facts.program && facts.program->starts_with("/")) {
         item.programPath = facts.program;
         item.programExists = sysfile::exists(*facts.program);
         if (auto at = facts.program->find(".app/"); at != std::string::npos) {
@@ -404,7 +394,7 @@ std::set<std::string> StartupItemsReader::readDisabled() const
     // off, so is the machine's entry for this user.
     const std::string autostart = environment_.home + "/.config/autostart";
     for (const auto& name : sysfile::listInByteOrder(autostart)) {
-        if (!endsWith(name, ".desktop"))
+        if (!name.ends_with(".desktop"))
             continue;
         auto file = KeyFile::load(autostart + "/" + name);
         if (file && (file->boolean("Desktop Entry", "Hidden").value_or(false) ||
@@ -417,7 +407,7 @@ std::set<std::string> StartupItemsReader::readDisabled() const
 bool StartupItemsReader::isInHome(const std::string& path) const
 {
     const std::string& home = environment_.home;
-    return !home.empty() && startsWith(path, home + "/") && path.find("/../") == std::string::npos;
+    return !home.empty() && path.starts_with(home + "/") && path.find("/../") == std::string::npos;
 }
 
 bool StartupItemsReader::shadowsMachineItem(const StartupItem& item) const

@@ -28,11 +28,6 @@ std::string lastComponent(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool startsWith(std::string_view text, std::string_view head)
-{
-    return text.substr(0, head.size()) == head;
-}
-
 // Labels in /dev/disk/by-label escape unsafe bytes as "\xHH".
 std::string decodedLabel(const std::string& name)
 {
@@ -128,8 +123,8 @@ bool StorageReader::isBrowsable(const MountEntry& mount) const
         if (mount.mountPoint == system)
             return false;
     for (const char* hidden : {"/proc", "/sys", "/dev", "/run", "/snap", "/boot", "/var/lib/docker"})
-        if (mount.mountPoint == hidden || startsWith(mount.mountPoint, std::string(hidden) + "/"))
-            if (!startsWith(mount.mountPoint, "/run/media/"))
+        if (mount.mountPoint == hidden || mount.mountPoint.starts_with(std::string(hidden) + "/"))
+            if (!mount.mountPoint.starts_with("/run/media/"))
                 return false;
     struct stat info {};
     std::string path = base() + mount.mountPoint;
@@ -139,7 +134,7 @@ bool StorageReader::isBrowsable(const MountEntry& mount) const
 
 std::string StorageReader::volumeName(const MountEntry& mount) const
 {
-    if (startsWith(mount.source, "/dev/")) {
+    if (mount.source.starts_with("/dev/")) {
         const std::string device = lastComponent(mount.source);
         const std::string folder = base() + "/dev/disk/by-label";
         if (DIR* dir = opendir(folder.c_str())) {
