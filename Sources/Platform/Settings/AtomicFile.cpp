@@ -1,5 +1,6 @@
 #include "Platform/Settings/AtomicFile.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Uuid.hpp"
 
 #include <cerrno>
@@ -12,20 +13,6 @@
 namespace quorvel::AtomicFile {
 
 namespace {
-
-bool writeAll(int fd, std::string_view contents)
-{
-    while (!contents.empty()) {
-        ssize_t written = ::write(fd, contents.data(), contents.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        contents.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 void syncFolder(const std::filesystem::path& folder)
 {
@@ -59,7 +46,7 @@ bool write(const std::filesystem::path& path, std::string_view contents, std::st
     if (fd < 0)
         return fail(error, "couldn't create a temporary file in " + folder.string());
 
-    bool written = writeAll(fd, contents) && fsync(fd) == 0;
+    bool written = sysfile::writeAll(fd, contents) && fsync(fd) == 0;
     int savedErrno = errno;
     if (close(fd) != 0 && written) {
         written = false;

@@ -97,6 +97,19 @@ bool write(const std::string& path, std::string_view text)
     return put == static_cast<ssize_t>(text.size()) && closed;
 }
 
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
 bool exists(const std::string& path)
 {
     struct stat info;

@@ -23,6 +23,8 @@ std::optional<std::string> readTrimmed(const std::string& path);
 std::optional<long long> readInteger(const std::string& path);
 // Replaces the file's content; false on any failure.
 bool write(const std::string& path, std::string_view text);
+// Writes all of `text` to an open descriptor, again after short writes and interruptions; false on an error.
+bool writeAll(int fd, std::string_view text);
 
 bool exists(const std::string& path);
 // Names in a folder (no "." or ".."), sorted with digit runs compared as numbers (hwmon2 before hwmon10);

@@ -1,5 +1,7 @@
 #include "Platform/Trash/Trash.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,20 +48,6 @@ std::string deletionDate(std::time_t when)
     char text[32];
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
-}
-
-bool writeAll(int fd, const std::string& text)
-{
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        written += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 // The n-th candidate name for `name` in the Trash: the name itself, then "name.2", "name.3" ...
@@ -131,7 +119,7 @@ bool Trash::moveToTrash(const std::string& path, std::time_t deletedAt) const
         }
         struct stat existing {};
         bool nameFree = lstat(filesPath.c_str(), &existing) != 0;
-        bool written = nameFree && writeAll(fd, record);
+        bool written = nameFree && sysfile::writeAll(fd, record);
         close(fd);
         if (!nameFree) {
             unlink(infoPath.c_str());

@@ -13,7 +13,6 @@
 #include <plist/plist.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -174,16 +173,7 @@ bool writeFileReplacing(const std::string& path, const std::string& text)
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        written += static_cast<size_t>(n);
-    }
-    bool ok = written == text.size() && fsync(fd) == 0;
+    bool ok = sysfile::writeAll(fd, text) && fsync(fd) == 0;
     struct stat original {};
     if (ok && stat(path.c_str(), &original) == 0)
         fchmod(fd, original.st_mode & 07777);
