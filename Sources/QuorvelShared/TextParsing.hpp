@@ -12,6 +12,9 @@ int hexDigit(char c);
 // Takes the first line off `rest` and returns it without its newline; after the last line `rest` is empty.
 std::string_view takeLine(std::string_view& rest);
 
+// The text without the given characters at either end.
+std::string_view trimmed(std::string_view text, std::string_view characters = " \t\r\n");
+
 // The text with each byte lower-cased by std::tolower (ASCII letters in the C and UTF-8 locales).
 std::string lowercased(std::string_view text);
 

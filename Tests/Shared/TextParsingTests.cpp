@@ -41,3 +41,12 @@ TEST(TextParsing, LowercasedChangesAsciiLettersOnly)
     EXPECT_EQ(TextParsing::lowercased("AirPods Pro-2_X"), "airpods pro-2_x");
     EXPECT_EQ(TextParsing::lowercased("Ünïcode"), "Ünïcode");
 }
+
+TEST(TextParsing, TrimmedDropsOnlyTheGivenCharactersAtTheEnds)
+{
+    EXPECT_EQ(TextParsing::trimmed(" \t key = a b \r\n"), "key = a b");
+    EXPECT_EQ(TextParsing::trimmed("\"label\" \t", " \t\""), "label");
+    EXPECT_EQ(TextParsing::trimmed("value\n", " \t\r"), "value\n");
+    EXPECT_EQ(TextParsing::trimmed(" \t\r\n"), "");
+    EXPECT_EQ(TextParsing::trimmed(""), "");
+}

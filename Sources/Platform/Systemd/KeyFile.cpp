@@ -1,6 +1,7 @@
 #include "Platform/Systemd/KeyFile.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 namespace quorvel {
 
@@ -8,12 +9,7 @@ namespace {
 
 std::string_view trimmed(std::string_view text)
 {
-    const char* space = " \t\r";
-    auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(space);
-    return text.substr(first, last - first + 1);
+    return TextParsing::trimmed(text, " \t\r");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "QuorvelApp/Design/DesktopIconSource.hpp"
 
 #include "QuorvelApp/Design/Shapes.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -12,13 +13,9 @@
 namespace quorvel {
 namespace {
 
-std::string trimmed(std::string text)
+std::string trimmed(std::string_view text)
 {
-    const auto first = text.find_first_not_of(" \t\r");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r");
-    return text.substr(first, last - first + 1);
+    return std::string(TextParsing::trimmed(text, " \t\r"));
 }
 
 // Stand-ins drawn once when the icon theme has no such icon (minimal systems, CI).

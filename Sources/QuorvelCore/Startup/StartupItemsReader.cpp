@@ -9,6 +9,7 @@
 #include "Platform/Systemd/UnitDomain.hpp"
 #include "Platform/Trash/Trash.hpp"
 #include "QuorvelShared/Identifiers.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <plist/plist.h>
 
@@ -22,18 +23,11 @@ namespace quorvel {
 
 namespace {
 
+using TextParsing::trimmed;
+
 using Scope = StartupItem::Scope;
 
 constexpr size_t kMaxFileSize = 1u << 20;
-
-std::string_view trimmed(std::string_view text, std::string_view characters = " \t\r\n")
-{
-    auto first = text.find_first_not_of(characters);
-    if (first == std::string_view::npos)
-        return {};
-    auto last = text.find_last_not_of(characters);
-    return text.substr(first, last - first + 1);
-}
 
 std::string lastComponent(const std::string& path)
 {
