@@ -69,27 +69,7 @@ bool write(const std::filesystem::path& path, std::string_view contents, std::st
 
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string contents;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            close(fd);
-            if (got < 0)
-                return std::nullopt;
-            return contents;
-        }
-        if (contents.size() + static_cast<std::size_t>(got) > limit) {
-            close(fd);
-            return std::nullopt;
-        }
-        contents.append(buffer, static_cast<std::size_t>(got));
-    }
+    return sysfile::readWhole(path.string(), limit);
 }
 
 } // namespace quorvel::AtomicFile

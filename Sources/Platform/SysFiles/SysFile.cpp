@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +51,8 @@ std::optional<std::string> read(const std::string& path, std::size_t limit)
 
 std::optional<std::string> readWhole(const std::string& path, std::size_t limit)
 {
-    std::optional<std::string> text = read(path, limit + 1);
+    // One byte more than the limit tells a file of exactly `limit` bytes from a longer one.
+    std::optional<std::string> text = read(path, limit == SIZE_MAX ? limit : limit + 1);
     if (text && text->size() > limit)
         return std::nullopt;
     return text;

@@ -1,13 +1,12 @@
 #include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelCore/ProcessDetails/CommandLineMask.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 #include "QuorvelShared/Json.hpp"
 
-#include <cerrno>
 #include <climits>
 #include <dirent.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <string_view>
 #include <unistd.h>
@@ -21,29 +20,6 @@ constexpr size_t kMaxArgumentBytes = 1u << 20;
 std::string processFolder(const std::string& procRoot, std::int32_t pid)
 {
     return procRoot + "/" + std::to_string(pid);
-}
-
-std::optional<std::string> readAll(const std::string& path, size_t limit)
-{
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    std::string bytes;
-    char buffer[8192];
-    while (bytes.size() < limit) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            close(fd);
-            return std::nullopt;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    return bytes;
 }
 
 } // namespace
@@ -150,7 +126,7 @@ std::optional<std::vector<std::string>> ProcessDetails::arguments(std::int32_t p
 {
     if (pid <= 0)
         return std::nullopt;
-    auto bytes = readAll(processFolder(procRoot, pid) + "/cmdline", kMaxArgumentBytes);
+    auto bytes = sysfile::read(processFolder(procRoot, pid) + "/cmdline", kMaxArgumentBytes);
     if (!bytes || bytes->empty())
         return std::nullopt; // kernel threads have no arguments
     std::vector<std::string> argv;
