@@ -1,5 +1,6 @@
 #include "ProcessTraffic.hpp"
 
+#include "CSysInfo/FileRead.hpp"
 #include "CSysInfo/SocketDescriptors.hpp"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fcntl.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -34,12 +34,8 @@ std::vector<int32_t> processIds(const std::string& root)
 
 std::string commandName(const std::string& processFolder)
 {
-    char text[256] = {};
-    int fd = open((processFolder + "/comm").c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return {};
-    ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
+    char text[256];
+    ssize_t got = csysinfo::readText((processFolder + "/comm").c_str(), text, sizeof text);
     std::string name(text, got > 0 ? static_cast<size_t>(got) : 0);
     while (!name.empty() && name.back() == '\n')
         name.pop_back();
