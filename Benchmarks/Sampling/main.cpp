@@ -187,18 +187,33 @@ int main(int argc, char** argv)
     std::printf("measuring the sampler for %d s at a 2 s period ...\n", compareSeconds);
     std::fflush(stdout);
     SamplerCost ours = measureSampler(compareSeconds);
-    std::printf(
-        "sampler: %.0f passes, %.2f ms process CPU per pass (children included), %.2f ms sampler-thread "
-        "CPU per pass, %.2f %% of one core\n",
-        ours.passes, ours.processMilliseconds, ours.workMilliseconds,
-        ours.processMilliseconds / (period * 1e3) * 100);
+    auto print = [](const char* who, const SamplerCost& cost) {
+        std::printf(
+            "%s: %.0f passes, %.2f ms process CPU per pass (children included), %.2f ms sampler-thread "
+            "CPU per pass, %.2f %% of one core\n",
+            who, cost.passes, cost.processMilliseconds, cost.workMilliseconds,
+            cost.processMilliseconds / (period * 1e3) * 100);
+    };
+    print("sampler", ours);
+    // As a user without the helper, other users' processes come from ps every 5 seconds.
+    std::printf("measuring the sampler as uid 1000 without the helper for %d s ...\n", compareSeconds);
+    std::fflush(stdout);
+    csi_set_caller_uid(1000);
+    SamplerCost asUser = measureSampler(compareSeconds);
+    csi_set_caller_uid(-1);
+    print("sampler as a user", asUser);
     if (!btop) {
         std::printf("btop could not be measured (not installed or did not start)\n");
         return 0;
     }
     std::printf("btop:    %.0f passes, %.2f ms CPU per pass\n", btop->passes, btop->cpuMillisecondsPerPass);
-    if (btop->cpuMillisecondsPerPass > 0)
-        std::printf("ratio sampler / btop: %.2f (target at most 0.50)\n",
-                    ours.processMilliseconds / btop->cpuMillisecondsPerPass);
+    if (btop->cpuMillisecondsPerPass > 0) {
+        std::printf("ratio sampler / btop: %.2f process CPU, %.2f thread CPU (target at most 0.50)\n",
+                    ours.processMilliseconds / btop->cpuMillisecondsPerPass,
+                    ours.workMilliseconds / btop->cpuMillisecondsPerPass);
+        std::printf("ratio sampler as a user / btop: %.2f process CPU, %.2f thread CPU\n",
+                    asUser.processMilliseconds / btop->cpuMillisecondsPerPass,
+                    asUser.workMilliseconds / btop->cpuMillisecondsPerPass);
+    }
     return 0;
 }

@@ -33,6 +33,12 @@ std::string_view trimmed(std::string_view text, std::string_view characters)
     return text.substr(first, last - first + 1);
 }
 
+std::string_view lastComponent(std::string_view path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string lowercased(std::string_view text)
 {
     std::string lower(text);

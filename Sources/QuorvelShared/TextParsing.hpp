@@ -15,6 +15,9 @@ std::string_view takeLine(std::string_view& rest);
 // The text without the given characters at either end.
 std::string_view trimmed(std::string_view text, std::string_view characters = " \t\r\n");
 
+// The part of a path after its last slash; the whole path when it has none.
+std::string_view lastComponent(std::string_view path);
+
 // The text with each byte lower-cased by std::tolower (ASCII letters in the C and UTF-8 locales).
 std::string lowercased(std::string_view text);
 

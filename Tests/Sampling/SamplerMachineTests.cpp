@@ -10,6 +10,7 @@
 #include <mutex>
 #include <signal.h>
 #include <spawn.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -55,6 +56,20 @@ struct LiveRig {
     FeatureFlags flags;
 };
 
+// CPU seconds of a process from /proc/<pid>/stat, measured apart from the sampler.
+double cpuSecondsOf(pid_t pid)
+{
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int index = 3; index <= 15 && fields >> field; ++index)
+        if (index >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 TEST(SamplerOnThisMachine, AChildBurningOneCoreShowsAsOneCoreFromTheSecondPassOn)
 {
     BusyChild child;
@@ -71,13 +86,22 @@ TEST(SamplerOnThisMachine, AChildBurningOneCoreShowsAsOneCoreFromTheSecondPassOn
 
     std::optional<ProcessSample> first = find(sampler.sampleNow());
     ASSERT_TRUE(first);
+    EXPECT_FALSE(first->cpuOfOneCore);
     for (int pass = 2; pass <= 3; ++pass) {
         SCOPED_TRACE(pass);
+        auto start = std::chrono::steady_clock::now();
+        double cpuBefore = cpuSecondsOf(child.pid());
         std::this_thread::sleep_for(std::chrono::seconds(1));
         Sampler::Update update = sampler.sampleNow();
+        double seen = (cpuSecondsOf(child.pid()) - cpuBefore) /
+                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 100;
         std::optional<ProcessSample> busy = find(update);
         ASSERT_TRUE(busy && busy->cpuOfOneCore && busy->cpuShare);
-        EXPECT_NEAR(*busy->cpuOfOneCore, 100, 10);
+        // The kernel's own account of the child over about the same second; on a machine with a core to
+        // spare that is one full core.
+        EXPECT_NEAR(*busy->cpuOfOneCore, seen, 10);
+        if (seen >= 95)
+            EXPECT_NEAR(*busy->cpuOfOneCore, 100, 10);
         EXPECT_NEAR(*busy->cpuShare, *busy->cpuOfOneCore / update.snapshot.system.coreCount, 1e-9);
         EXPECT_GT(update.snapshot.processCount, 1);
         EXPECT_NE(update.snapshot.completeness, Completeness::listingFailed);

@@ -50,3 +50,10 @@ TEST(TextParsing, TrimmedDropsOnlyTheGivenCharactersAtTheEnds)
     EXPECT_EQ(TextParsing::trimmed(" \t\r\n"), "");
     EXPECT_EQ(TextParsing::trimmed(""), "");
 }
+
+TEST(TextParsing, LastComponentIsWhatFollowsTheLastSlash)
+{
+    EXPECT_EQ(TextParsing::lastComponent("/home/me/.config/autostart/notes.desktop"), "notes.desktop");
+    EXPECT_EQ(TextParsing::lastComponent("plain"), "plain");
+    EXPECT_EQ(TextParsing::lastComponent("/folder/"), "");
+}

@@ -1,6 +1,7 @@
 #include "Platform/Trash/Trash.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -33,12 +34,6 @@ bool makeFolderTree(const std::string& path)
             return false;
     }
     return makeFolder(path);
-}
-
-std::string lastComponent(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string deletionDate(std::time_t when)
@@ -100,7 +95,7 @@ bool Trash::moveToTrash(const std::string& path, std::time_t deletedAt) const
     if (stat((folder_ + "/files").c_str(), &trash) != 0 || trash.st_dev != item.st_dev)
         return false; // another file system would need its own .Trash-uid folder; a copy is not a move
 
-    const std::string name = lastComponent(path);
+    const std::string name(TextParsing::lastComponent(path));
     if (name.empty() || name == "." || name == "..")
         return false;
     const std::string record =

@@ -4,16 +4,13 @@
 
 #include "QuorvelCore/Alerts/AlertTexts.hpp"
 #include "QuorvelCore/Verdict/NormalBusyFamilies.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 namespace quorvel {
 
 namespace {
 
-std::string_view lastComponent(std::string_view path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
+using TextParsing::lastComponent;
 
 // AI coding agents run their tools from their own folders; such starts are the user's own work.
 bool isCodingAgent(std::string_view path)

@@ -23,22 +23,17 @@ namespace quorvel {
 
 namespace {
 
+using TextParsing::lastComponent;
 using TextParsing::trimmed;
 
 using Scope = StartupItem::Scope;
 
 constexpr size_t kMaxFileSize = 1u << 20;
 
-std::string lastComponent(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string withoutExtension(const std::string& name)
+std::string withoutExtension(std::string_view name)
 {
     auto dot = name.find_last_of('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
 }
 
 std::optional<std::string> readSmallFile(const std::string& path)
@@ -59,7 +54,7 @@ bool isPlainName(std::string_view name)
 
 enum class ItemKind { plist, desktop, unit, none };
 
-ItemKind kindOf(const std::string& name)
+ItemKind kindOf(std::string_view name)
 {
     if (name.ends_with(".plist"))
         return ItemKind::plist;
@@ -163,7 +158,8 @@ bool writeFileReplacing(const std::string& path, const std::string& text)
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return false;
-    std::string temporary = path.substr(0, slash + 1) + "." + lastComponent(path) + ".quorvel-new";
+    std::string temporary =
+        path.substr(0, slash + 1) + "." + std::string(lastComponent(path)) + ".quorvel-new";
     int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
