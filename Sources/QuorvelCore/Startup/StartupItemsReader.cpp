@@ -416,11 +416,8 @@ std::string StartupItemsReader::withDesktopKey(std::string_view text, std::strin
     std::string out;
     bool inEntry = false;
     bool done = false;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        start = end == std::string_view::npos ? text.size() : end + 1;
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view line = TextParsing::takeLine(rest);
         std::string_view bare = trimmed(line);
         if (!bare.empty() && bare.front() == '[') {
             if (inEntry && !done) {

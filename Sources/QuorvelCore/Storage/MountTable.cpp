@@ -1,5 +1,7 @@
 #include "QuorvelCore/Storage/MountTable.hpp"
 
+#include "QuorvelShared/TextParsing.hpp"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -44,11 +46,8 @@ std::vector<std::string_view> fields(std::string_view line)
 std::vector<MountEntry> MountTable::parse(std::string_view text)
 {
     std::vector<MountEntry> mounts;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        std::string_view line = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
-        start = end == std::string_view::npos ? text.size() : end + 1;
+    for (std::string_view rest = text; !rest.empty();) {
+        std::string_view line = TextParsing::takeLine(rest);
         // id parent major:minor root mountpoint options [optional fields...] - type source superoptions
         auto parts = fields(line);
         size_t separator = 6;
