@@ -39,6 +39,12 @@ std::string_view lastComponent(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::string_view withoutExtension(std::string_view name)
+{
+    auto dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 std::string lowercased(std::string_view text)
 {
     std::string lower(text);

@@ -18,6 +18,10 @@ std::string_view trimmed(std::string_view text, std::string_view characters = " 
 // The part of a path after its last slash; the whole path when it has none.
 std::string_view lastComponent(std::string_view path);
 
+// A file name without its extension (the last dot and what follows); a name with no dot, or whose only dot
+// leads it (".hidden"), stays whole.
+std::string_view withoutExtension(std::string_view name);
+
 // The text with each byte lower-cased by std::tolower (ASCII letters in the C and UTF-8 locales).
 std::string lowercased(std::string_view text);
 

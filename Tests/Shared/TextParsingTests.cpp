@@ -57,3 +57,11 @@ TEST(TextParsing, LastComponentIsWhatFollowsTheLastSlash)
     EXPECT_EQ(TextParsing::lastComponent("plain"), "plain");
     EXPECT_EQ(TextParsing::lastComponent("/folder/"), "");
 }
+
+TEST(TextParsing, WithoutExtensionDropsTheLastDotAndWhatFollowsUnlessTheDotLeads)
+{
+    EXPECT_EQ(TextParsing::withoutExtension("Notes.app"), "Notes");
+    EXPECT_EQ(TextParsing::withoutExtension("app.vennicot.helper.plist"), "app.vennicot.helper");
+    EXPECT_EQ(TextParsing::withoutExtension(".hidden"), ".hidden");
+    EXPECT_EQ(TextParsing::withoutExtension("plain"), "plain");
+}

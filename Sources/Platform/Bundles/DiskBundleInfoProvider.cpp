@@ -2,6 +2,7 @@
 
 #include "Platform/Bundles/PlistDictionary.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <plist/plist.h>
 #include <unicode/uchar.h>
@@ -60,12 +61,7 @@ std::string fallbackName(std::string bundlePath)
 {
     while (bundlePath.size() > 1 && bundlePath.back() == '/')
         bundlePath.pop_back();
-    size_t slash = bundlePath.find_last_of('/');
-    std::string last = slash == std::string::npos ? bundlePath : bundlePath.substr(slash + 1);
-    size_t dot = last.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        last.erase(dot);
-    return last;
+    return std::string(TextParsing::withoutExtension(TextParsing::lastComponent(bundlePath)));
 }
 
 } // namespace

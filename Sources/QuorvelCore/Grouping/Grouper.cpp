@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <algorithm>
 
@@ -12,12 +13,7 @@ namespace {
 // The last path component without its extension: the name of an app without bundle facts.
 std::string folderName(const std::string& path)
 {
-    size_t slash = path.find_last_of('/');
-    std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-    size_t dot = last.find_last_of('.');
-    if (dot != std::string::npos && dot > 0)
-        last.erase(dot);
-    return last;
+    return std::string(TextParsing::withoutExtension(TextParsing::lastComponent(path)));
 }
 
 bool isSystemPath(const std::string& path)

@@ -25,16 +25,11 @@ namespace {
 
 using TextParsing::lastComponent;
 using TextParsing::trimmed;
+using TextParsing::withoutExtension;
 
 using Scope = StartupItem::Scope;
 
 constexpr size_t kMaxFileSize = 1u << 20;
-
-std::string withoutExtension(std::string_view name)
-{
-    auto dot = name.find_last_of('.');
-    return std::string(dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot));
-}
 
 std::optional<std::string> readSmallFile(const std::string& path)
 {
@@ -271,7 +266,7 @@ std::optional<StartupItem> StartupItemsReader::plistItem(const std::string& path
     plist_t dictionary = root.get();
 
     ItemFacts facts;
-    facts.label = plistText(dictionary, "Label").value_or(withoutExtension(lastComponent(path)));
+    facts.label = plistText(dictionary, "Label").value_or(std::string(withoutExtension(lastComponent(path))));
     if (auto program = plistText(dictionary, "Program")) {
         facts.program = program;
     } else if (auto arguments = plistTexts(dictionary, "ProgramArguments");
@@ -379,7 +374,7 @@ std::set<std::string> StartupItemsReader::readDisabled() const
         auto file = KeyFile::load(autostart + "/" + name);
         if (file && (file->boolean("Desktop Entry", "Hidden").value_or(false) ||
                      !file->boolean("Desktop Entry", "X-GNOME-Autostart-enabled").value_or(true)))
-            labels.insert(withoutExtension(name));
+            labels.insert(std::string(withoutExtension(name)));
     }
     return labels;
 }
