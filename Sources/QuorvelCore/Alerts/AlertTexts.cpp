@@ -4,7 +4,7 @@
 #include "QuorvelCore/Grouping/Phrases.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Verdict/SentenceNumbers.hpp"
-#include "QuorvelCore/Verdict/VerdictEngine.hpp"
+#include "QuorvelCore/Verdict/SnapshotRows.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -47,35 +47,6 @@ long long truncatedInteger(double value)
     if (value <= -limit)
         return std::numeric_limits<long long>::min();
     return static_cast<long long>(std::trunc(value));
-}
-
-// The app using the most memory; the first of equals.
-const AppGroup* topByMemory(const Snapshot& snapshot)
-{
-    const AppGroup* top = nullptr;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.kind == AppGroup::Kind::app && (!top || group.memory > top->memory))
-            top = &group;
-    return top;
-}
-
-// The first row, in display order, doing real work that is not the system's own catch-all.
-const AppGroup* topByWork(const Snapshot& snapshot)
-{
-    for (const AppGroup& group : snapshot.apps)
-        if (group.kind != AppGroup::Kind::macOS && group.cpuShare >= 5)
-            return &group;
-    return nullptr;
-}
-
-// The row drawing the most power; absent power counts as none; the first of equals.
-const AppGroup* topByPower(const Snapshot& snapshot)
-{
-    const AppGroup* top = nullptr;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.kind != AppGroup::Kind::macOS && (!top || group.watts.value_or(0) > top->watts.value_or(0)))
-            top = &group;
-    return top;
 }
 
 std::string partsText(const Format::Parts& parts)

@@ -3,6 +3,7 @@
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Verdict/Sentences.hpp"
+#include "QuorvelCore/Verdict/SnapshotRows.hpp"
 
 #include <algorithm>
 #include <unordered_set>
@@ -36,16 +37,6 @@ bool isLeftOut(const ProcessSample& process, const std::unordered_set<ProcessKey
 }
 
 } // namespace
-
-std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot)
-{
-    if (!groupID)
-        return std::nullopt;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.id == *groupID)
-            return group.bundlePath;
-    return std::nullopt;
-}
 
 Verdict VerdictEngine::evaluate(const Snapshot& snapshot)
 {
@@ -179,11 +170,7 @@ std::optional<Finding> VerdictEngine::memoryFinding(const Snapshot& snapshot, do
         return std::nullopt;
     }
 
-    const AppGroup* biggest = nullptr;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.kind == AppGroup::Kind::app && (!biggest || group.memory > biggest->memory))
-            biggest = &group;
-    return Sentences::memoryFinding(state, since, now, copyOf(biggest), snapshot.system.memory);
+    return Sentences::memoryFinding(state, since, now, copyOf(topByMemory(snapshot)), snapshot.system.memory);
 }
 
 std::optional<Finding> VerdictEngine::heatFinding(const Snapshot& snapshot, double now)
@@ -205,12 +192,7 @@ std::optional<Finding> VerdictEngine::heatFinding(const Snapshot& snapshot, doub
         return std::nullopt;
     HealthState state = thermalCritical_.isActive() ? HealthState::actNow : HealthState::needsLook;
 
-    const AppGroup* top = nullptr;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.kind != AppGroup::Kind::macOS && group.cpuShare >= 5) {
-            top = &group;
-            break;
-        }
+    const AppGroup* top = topByWork(snapshot);
     const NormalBusyItem* normal = nullptr;
     for (const NormalBusyItem& item : snapshot.normalBusy)
         if (!normal || item.cpuOfOneCore > normal->cpuOfOneCore)
@@ -244,11 +226,8 @@ std::optional<Finding> VerdictEngine::batteryFinding(const Snapshot& snapshot, d
     HealthState state = perHour >= t.drainActNow && battery->percent <= t.lowBatteryPercent
                             ? HealthState::actNow
                             : HealthState::needsLook;
-    const AppGroup* top = nullptr;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.kind != AppGroup::Kind::macOS && (!top || group.watts.value_or(0) > top->watts.value_or(0)))
-            top = &group;
-    return Sentences::batteryFinding(state, *drainFast_.activeSince, perHour, *battery, copyOf(top));
+    return Sentences::batteryFinding(state, *drainFast_.activeSince, perHour, *battery,
+                                     copyOf(topByPower(snapshot)));
 }
 
 std::optional<Finding> VerdictEngine::diskFinding(const Snapshot& snapshot, double now)

@@ -81,7 +81,4 @@ private:
     std::map<std::string, NormalBusyItem> normal_;
 };
 
-// The `bundlePath` of the first row of the snapshot with id `groupID`; absent without an id or such a row.
-std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot);
-
 } // namespace quorvel
