@@ -1,11 +1,9 @@
 #include "QuorvelCore/Signing/TrustInfo.hpp"
 
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 
 #include <array>
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
 #include <vector>
 
 namespace quorvel {
@@ -20,18 +18,6 @@ constexpr std::array<std::string_view, 28> toolFolders{
     ".deno",   ".volta",  ".asdf",     ".swiftpm",   ".vscode", ".cursor", ".claude",
     ".npm",    ".docker", ".orbstack", ".gem",       ".build",  ".git",    ".venv",
     ".gradle", ".dotnet", ".sdkman",   ".pub-cache", ".mint",   ".fnm",    ".codex"};
-
-std::string currentHome()
-{
-    if (const char* home = std::getenv("HOME"); home && *home == '/')
-        return home;
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* result = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
-        return result->pw_dir;
-    return {};
-}
 
 } // namespace
 
@@ -112,7 +98,7 @@ bool TrustInfo::isOddLocation(std::string_view path, std::string_view home)
 
 bool TrustInfo::isOddLocation(std::string_view path)
 {
-    static const std::string home = currentHome();
+    static const std::string home = Identifiers::homeFolder().value_or("").string();
     return isOddLocation(path, home);
 }
 
