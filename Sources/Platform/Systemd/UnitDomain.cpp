@@ -42,14 +42,17 @@ bool hasUnitSuffix(std::string_view name)
     return false;
 }
 
+bool isUnitNameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' ||
+           c == '_' || c == '.' || c == '@' || c == '-';
+}
+
 bool isValidUnitName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name.front() == '-' || !hasUnitSuffix(name))
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' ||
-               c == '_' || c == '.' || c == '@' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(), isUnitNameCharacter);
 }
 
 UnitDomain UnitDomain::user(const std::string& root, const std::string& home)

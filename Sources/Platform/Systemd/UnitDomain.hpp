@@ -52,6 +52,8 @@ private:
     std::vector<std::string> unitFolders_;
 };
 
+// Letters, digits and ":_.@-": the characters a unit name may hold.
+bool isUnitNameCharacter(char c);
 // Unit names that may be handed to systemctl: letters, digits and ":_.@-", not starting with "-", ending in
 // one of the unit types that can start programs at login or boot.
 bool isValidUnitName(std::string_view name);

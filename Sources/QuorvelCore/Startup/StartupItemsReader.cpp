@@ -41,10 +41,7 @@ bool isPlainName(std::string_view name)
 {
     if (name.empty() || name.size() > 255 || name.front() == '-' || name.front() == '.')
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == ':' ||
-               c == '_' || c == '.' || c == '@' || c == '-';
-    });
+    return std::all_of(name.begin(), name.end(), isUnitNameCharacter);
 }
 
 enum class ItemKind { plist, desktop, unit, none };
