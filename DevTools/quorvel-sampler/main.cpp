@@ -10,6 +10,7 @@
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 #include "UpdateJson.hpp"
 
 #include <atomic>
@@ -76,6 +77,8 @@ std::shared_ptr<const ProcessGuide> loadGuide(const std::string& file)
         candidates.emplace_back(file);
     } else {
         candidates = ProcessGuide::candidateFiles();
+        if (auto contents = Identifiers::buildTreeBundleContents())
+            candidates.push_back(*contents / "Resources" / "processes.json");
         candidates.emplace_back(std::string(QUORVEL_SOURCE_DIR) + "/Resources/ProcessGuide/processes.json");
     }
     return ProcessGuide::loadFirst(candidates, "en");

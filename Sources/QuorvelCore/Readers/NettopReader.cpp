@@ -13,7 +13,14 @@ std::string NettopReader::defaultToolPath()
     std::optional<std::filesystem::path> self = Identifiers::ownExecutable();
     if (!self)
         return "quorvel-nettop";
-    return (self->parent_path() / "quorvel-nettop").string();
+    std::filesystem::path beside = self->parent_path() / "quorvel-nettop";
+    std::error_code ignored;
+    if (std::filesystem::exists(beside, ignored))
+        return beside.string();
+    // A developer command in the build tree uses the tool of the bundle its build wrote.
+    if (auto contents = Identifiers::buildTreeBundleContents())
+        return (*contents / "MacOS" / "quorvel-nettop").string();
+    return beside.string();
 }
 
 NettopReader::Table NettopReader::parse(std::string_view output)
