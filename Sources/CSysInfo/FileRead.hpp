@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <sys/types.h>
 
 namespace quorvel::csysinfo {
@@ -15,5 +17,17 @@ ssize_t readText(const char* path, char* buffer, size_t size);
 
 // Reads a file that holds one unsigned decimal number; false when it cannot be read or parsed.
 bool readNumber(const char* path, unsigned long long* value);
+
+// Calls visit(line) with each line of an open file (NUL-terminated, newline kept, writable) until visit
+// returns false, then closes the file. Line by line, so a long table is never cut to a buffer's size.
+template <typename Visit> void forEachLine(FILE* file, Visit visit)
+{
+    char* line = nullptr;
+    size_t size = 0;
+    while (getline(&line, &size, file) > 0 && visit(line)) {
+    }
+    free(line);
+    fclose(file);
+}
 
 } // namespace quorvel::csysinfo

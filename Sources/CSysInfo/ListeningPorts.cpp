@@ -1,6 +1,7 @@
 // csi_listening_ports: the process's socket inodes from /proc/<pid>/fd, matched against the listening sockets
 // of /proc/<pid>/net/tcp and tcp6.
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/FileRead.hpp"
 #include "CSysInfo/SocketDescriptors.hpp"
 #include "CSysInfo/SysRoot.hpp"
 #include "CSysInfo/TcpTable.hpp"
@@ -84,16 +85,13 @@ void listeningSockets(int32_t pid, bool ipv6, const ScratchArray<uint64_t>& inod
         file = fopen(path, "re");
     if (file == nullptr)
         return;
-    char* line = nullptr;
-    size_t lineSize = 0;
     TcpSocket socket;
-    while (getline(&line, &lineSize, file) > 0) {
+    forEachLine(file, [&](char* line) {
         if (parseTcpLine(line, ipv6, &socket) && socket.isListening() && socket.localPort != 0 &&
             contains(inodes, socket.inode))
             out->append(socket);
-    }
-    free(line);
-    fclose(file);
+        return true;
+    });
 }
 
 } // namespace

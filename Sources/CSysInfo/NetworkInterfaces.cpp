@@ -79,15 +79,10 @@ template <typename Visit> bool forEachCountedInterface(Visit visit)
     FILE* file = fopen(path, "re");
     if (file == nullptr)
         return false;
-    char* line = nullptr;
-    size_t size = 0;
-    while (getline(&line, &size, file) > 0) {
+    forEachLine(file, [&](char* line) {
         csi_netif interface;
-        if (parseDevLine(line, &interface) && isCountedInterface(interface.name) && !visit(interface))
-            break;
-    }
-    free(line);
-    fclose(file);
+        return !(parseDevLine(line, &interface) && isCountedInterface(interface.name) && !visit(interface));
+    });
     return true;
 }
 

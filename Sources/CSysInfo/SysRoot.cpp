@@ -29,16 +29,12 @@ uint64_t readBootTime()
     if (file == nullptr)
         return 0;
     uint64_t bootTime = 0;
-    char* line = nullptr;
-    size_t size = 0;
-    while (getline(&line, &size, file) > 0) {
-        if (strncmp(line, "btime ", 6) == 0) {
-            bootTime = strtoull(line + 6, nullptr, 10);
-            break;
-        }
-    }
-    free(line);
-    fclose(file);
+    forEachLine(file, [&](char* line) {
+        if (strncmp(line, "btime ", 6) != 0)
+            return true;
+        bootTime = strtoull(line + 6, nullptr, 10);
+        return false;
+    });
     return bootTime;
 }
 

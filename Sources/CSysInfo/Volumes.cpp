@@ -1,5 +1,6 @@
 // csi_volume_holders and csi_volume_used.
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/FileRead.hpp"
 #include "CSysInfo/SysRoot.hpp"
 
 #include <climits>
@@ -56,16 +57,13 @@ bool mappingOnVolume(int processFolder, dev_t volume)
         return false;
     }
     bool found = false;
-    char* line = nullptr;
-    size_t size = 0;
-    while (!found && getline(&line, &size, maps) > 0) {
+    forEachLine(maps, [&](char* line) {
         unsigned major = 0, minor = 0;
         unsigned long long inode = 0;
         if (sscanf(line, "%*s %*s %*s %x:%x %llu", &major, &minor, &inode) == 3 && inode != 0)
             found = makedev(major, minor) == volume;
-    }
-    free(line);
-    fclose(maps);
+        return !found;
+    });
     return found;
 }
 
@@ -100,21 +98,18 @@ bool isMountPoint(const char* path)
     if (file == nullptr)
         return false;
     bool found = false;
-    char* line = nullptr;
-    size_t size = 0;
-    while (!found && getline(&line, &size, file) > 0) {
+    forEachLine(file, [&](char* line) {
         // Fields: mount id, parent id, major:minor, root, mount point, ...
         char* save = nullptr;
         char* field = strtok_r(line, " ", &save);
         for (int index = 1; field != nullptr && index < 5; ++index)
             field = strtok_r(nullptr, " ", &save);
         if (field == nullptr)
-            continue;
+            return true;
         unescapeMountPath(field);
         found = strcmp(field, path) == 0;
-    }
-    free(line);
-    fclose(file);
+        return !found;
+    });
     return found;
 }
 
