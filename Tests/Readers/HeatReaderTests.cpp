@@ -43,7 +43,7 @@ struct FakeMachine {
 TEST(HeatReader, GroupsChipSensorsIntoHottestAndAverage)
 {
     TestFlags flags;
-    FakeMachine machine{{{"PMU tdie3", 48.0}, {"pACC MTR Temp Sensor1", 51.5}}};
+    FakeMachine machine{.sensors = {{"PMU tdie3", 48.0}, {"pACC MTR Temp Sensor1", 51.5}}};
     HeatSample heat = HeatReader(flags.flags, machine.sources()).read();
     EXPECT_EQ(heat.cpuCelsius, 51.5);
     EXPECT_EQ(heat.sensorCount, 2);
@@ -54,7 +54,7 @@ TEST(HeatReader, StorageAndBatteryOnlyGiveNoChipTemperature)
 {
     TestFlags flags;
     FakeMachine machine{
-        {{"Battery BAT0 temp1", 33.0}, {"NAND Composite", 41.0}, {"acpitz", 0.0}, {"x", 130.0}}};
+        .sensors = {{"Battery BAT0 temp1", 33.0}, {"NAND Composite", 41.0}, {"acpitz", 0.0}, {"x", 130.0}}};
     HeatSample heat = HeatReader(flags.flags, machine.sources()).read();
     EXPECT_FALSE(heat.cpuCelsius);
     EXPECT_EQ(heat.sensorCount, 2);
@@ -76,7 +76,7 @@ TEST(HeatReader, SensorsThatNeverReadSensiblyTurnTemperaturesOff)
     };
     for (const Case& c : cases) {
         TestFlags flags;
-        FakeMachine machine{c.sensors};
+        FakeMachine machine{.sensors = c.sensors};
         HeatReader reader(flags.flags, machine.sources());
         reader.read();
         EXPECT_FALSE(flags.flags.isOn(FeatureFlag::hidTemps));
