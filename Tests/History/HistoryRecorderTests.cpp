@@ -83,6 +83,14 @@ struct RecorderTest : ::testing::Test {
     HistoryRecorder recorder{store, clock};
 };
 
+BatterySample onBattery(double percent)
+{
+    BatterySample battery;
+    battery.percent = percent;
+    battery.onBattery = true;
+    return battery;
+}
+
 } // namespace
 
 TEST_F(RecorderTest, AMinuteIsWrittenWhenTheNextOneBegins)
@@ -90,13 +98,13 @@ TEST_F(RecorderTest, AMinuteIsWrittenWhenTheNextOneBegins)
     Snapshot first = pass(M + 1, 100, {group("a", 1000, 100, 1000)});
     first.system.cpu = {40, 30, 10, 2, {}};
     first.system.memory.used = 100;
-    first.system.battery = BatterySample{.percent = 50, .isCharging = false, .onBattery = true};
+    first.system.battery = onBattery(50);
     first.system.network = NetworkSample{1000, 10};
     Snapshot second = pass(M + 31, 130, {group("a", 3000, 100, 1000)});
     second.system.cpu = {20, 10, 10, 4, {}};
     second.system.memory.used = 300;
     second.system.memory.pressure = MemoryPressure::warning;
-    second.system.battery = BatterySample{.percent = 49, .isCharging = false, .onBattery = true};
+    second.system.battery = onBattery(49);
     second.system.network = NetworkSample{1000, 10};
     second.system.heat.fans = {{1200, 1000, 5000}, {2400, 1000, 5000}};
     recorder.record(first, {});
