@@ -1,9 +1,7 @@
 #include "Platform/Bluetooth/BluetoothRegistry.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 
 #include <systemd/sd-bus.h>
-
-#include <fstream>
-#include <sstream>
 
 namespace quorvel {
 
@@ -171,11 +169,9 @@ std::unique_ptr<BluetoothRegistry> makeMachineBluetoothRegistry(std::string root
 
 std::unique_ptr<BluetoothRegistry> makeFixtureBluetoothRegistry(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return std::make_unique<FixtureBluetoothRegistry>(in ? json::parse(text.str(), json::Kind::object)
-                                                         : std::nullopt);
+    std::optional<std::string> text = sysfile::readAll(path);
+    return std::make_unique<FixtureBluetoothRegistry>(text ? json::parse(*text, json::Kind::object)
+                                                           : std::nullopt);
 }
 
 } // namespace quorvel

@@ -1,10 +1,9 @@
 #include "Platform/Bundles/AppScope.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 namespace quorvel::AppScope {
 
@@ -126,13 +125,11 @@ std::vector<std::string> candidateIDs(const std::string& root, int pid)
 {
     if (pid <= 0)
         return {};
-    std::ifstream stream(root + (root.empty() || root.back() != '/' ? "/" : "") + "proc/" +
-                         std::to_string(pid) + "/cgroup");
-    if (!stream)
+    std::optional<std::string> content = sysfile::readAll(
+        root + (root.empty() || root.back() != '/' ? "/" : "") + "proc/" + std::to_string(pid) + "/cgroup");
+    if (!content)
         return {};
-    std::ostringstream content;
-    content << stream.rdbuf();
-    return candidateIDs(content.str());
+    return candidateIDs(*content);
 }
 
 } // namespace quorvel::AppScope

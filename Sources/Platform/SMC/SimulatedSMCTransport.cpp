@@ -1,11 +1,10 @@
 #include "Platform/SMC/SimulatedSMCTransport.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Json.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 namespace quorvel {
 namespace {
@@ -58,12 +57,10 @@ std::optional<SimulatedSMCTransport> SimulatedSMCTransport::fromJson(std::string
 
 std::optional<SimulatedSMCTransport> SimulatedSMCTransport::fromFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::optional<std::string> text = sysfile::readAll(path);
+    if (!text)
         return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return fromJson(text.str());
+    return fromJson(*text);
 }
 
 void SimulatedSMCTransport::set(std::string_view key, Key value)

@@ -1,9 +1,9 @@
 #include "Platform/Sound/AudioServer.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Json.hpp"
 
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace quorvel {
@@ -134,10 +134,8 @@ std::optional<AudioServerState> parsePactlJson(std::string_view text)
 
 std::unique_ptr<AudioServer> makeFixtureAudioServer(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return std::make_unique<FixtureAudioServer>(in ? parsePactlJson(text.str()) : std::nullopt);
+    std::optional<std::string> text = sysfile::readAll(path);
+    return std::make_unique<FixtureAudioServer>(text ? parsePactlJson(*text) : std::nullopt);
 }
 
 } // namespace quorvel

@@ -49,6 +49,11 @@ std::optional<std::string> read(const std::string& path, std::size_t limit)
     return text;
 }
 
+std::optional<std::string> readAll(const std::string& path)
+{
+    return read(path, SIZE_MAX);
+}
+
 std::optional<std::string> readWhole(const std::string& path, std::size_t limit)
 {
     // One byte more than the limit tells a file of exactly `limit` bytes from a longer one.

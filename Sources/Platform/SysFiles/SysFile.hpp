@@ -15,6 +15,8 @@ std::string join(std::string_view root, std::string_view relative);
 
 // The whole file, at most `limit` bytes; absent when it cannot be opened or read.
 std::optional<std::string> read(const std::string& path, std::size_t limit = 1u << 20);
+// The whole file, however long (fixtures, tables that grow with the machine); absent when it cannot be read.
+std::optional<std::string> readAll(const std::string& path);
 // The whole file; absent when it cannot be opened or read, or holds more than `limit` bytes.
 std::optional<std::string> readWhole(const std::string& path, std::size_t limit);
 // The file with surrounding white space (and NULs, as device-tree strings end in one) trimmed.

@@ -1,7 +1,7 @@
 #include "Platform/Trust/FixtureSigningFacts.hpp"
 
-#include <fstream>
-#include <sstream>
+#include "Platform/SysFiles/SysFile.hpp"
+
 #include <sys/stat.h>
 
 namespace quorvel {
@@ -13,12 +13,10 @@ FixtureSigningFacts::FixtureSigningFacts(std::map<std::string, SigningFacts> byP
 
 std::optional<FixtureSigningFacts> FixtureSigningFacts::load(const std::string& jsonPath)
 {
-    std::ifstream stream(jsonPath);
-    if (!stream)
+    std::optional<std::string> text = sysfile::readAll(jsonPath);
+    if (!text)
         return std::nullopt;
-    std::ostringstream text;
-    text << stream.rdbuf();
-    auto root = json::parse(text.str(), json::Kind::object);
+    auto root = json::parse(*text, json::Kind::object);
     if (!root)
         return std::nullopt;
     std::map<std::string, SigningFacts> byPath;

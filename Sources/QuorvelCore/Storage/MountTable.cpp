@@ -1,10 +1,9 @@
 #include "QuorvelCore/Storage/MountTable.hpp"
 
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 namespace quorvel {
 
@@ -70,12 +69,11 @@ std::vector<MountEntry> MountTable::parse(std::string_view text)
 
 std::vector<MountEntry> MountTable::read(const std::string& root)
 {
-    std::ifstream in((root == "/" ? std::string() : root) + "/proc/self/mountinfo");
-    if (!in)
+    std::optional<std::string> text =
+        sysfile::readAll((root == "/" ? std::string() : root) + "/proc/self/mountinfo");
+    if (!text)
         return {};
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
+    return parse(*text);
 }
 
 bool MountTable::isPseudoFileSystem(std::string_view type)
