@@ -5,7 +5,7 @@
 
 using namespace quorvel;
 
-TEST(SysFile, ReadWholeRefusesFilesOverTheLimitInsteadOfCuttingThem)
+TEST(SysFile, ReadCutsAtItsLimitReadWholeRefusesALongerFileReadAllTakesAnyLength)
 {
     quorvel::testing::TemporaryFolder folder;
     std::string atLimit = folder.write("eight", "12345678");
@@ -18,6 +18,11 @@ TEST(SysFile, ReadWholeRefusesFilesOverTheLimitInsteadOfCuttingThem)
     EXPECT_EQ(sysfile::readWhole(folder.path() + "/missing", 8), std::nullopt);
     EXPECT_EQ(sysfile::readWhole(folder.path(), 8), std::nullopt); // a folder is not a file
     EXPECT_EQ(sysfile::read(overLimit, 8), "12345678");            // plain read cuts
+
+    std::string large = folder.write("large", std::string((1u << 20) + 3, 'x'));
+    EXPECT_EQ(sysfile::read(large)->size(), 1u << 20);
+    EXPECT_EQ(sysfile::readAll(large)->size(), (1u << 20) + 3);
+    EXPECT_EQ(sysfile::readAll(folder.path() + "/missing"), std::nullopt);
 }
 
 TEST(SysFile, ListsNamesInNaturalOrderOrInByteOrder)
