@@ -156,7 +156,11 @@ TEST(StorageReaderOnThisMachine, RootVolumeComesFirstWithRealFigures)
     EXPECT_TRUE(reader.used("/"));
     EXPECT_EQ(reader.used("/etc/"), std::nullopt);
     auto holders = reader.holders("/");
-    EXPECT_NE(std::find(holders.begin(), holders.end(), getpid()), holders.end());
+    // The list is capped at 512; on a machine that busy this process may fall past the cap.
+    if (holders.size() < 512)
+        EXPECT_NE(std::find(holders.begin(), holders.end(), getpid()), holders.end());
+    else
+        EXPECT_EQ(holders.size(), 512u);
     EXPECT_TRUE(reader.breakdown(std::nullopt));
 }
 
