@@ -138,15 +138,15 @@ QWidget* fontsPage()
         {QStringLiteral("hugeReading 48 semibold"), Fonts::hugeReading},
         {QStringLiteral("mono12 12 mono"), Fonts::mono12},
     };
-    for (const auto& [name, spec] : presets) {
+    for (const auto& [name, preset] : presets) {
         auto* line = row(page->column(), 16);
         auto* label = caption(name);
         label->setFixedWidth(170);
         line->addWidget(label);
-        const bool reading = spec.tabularDigits;
+        const bool reading = preset.tabularDigits;
         line->addWidget(new TextLabel(reading ? QStringLiteral("1,111 / 8,808 — 42%")
                                               : QStringLiteral("Your Mac is running fine. 0123456789"),
-                                      spec, Theme::label));
+                                      preset, Theme::label));
     }
     page->column()->addWidget(caption(QStringLiteral("Equal-width digits (the two readings line up):")));
     page->column()->addWidget(new TextLabel(QStringLiteral("11.1 GB"), Fonts::bigReading, Theme::label));

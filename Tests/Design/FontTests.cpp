@@ -15,7 +15,7 @@ namespace {
 
 struct PresetRow {
     const char* name;
-    FontSpec spec;
+    FontSpec preset;
     double size;
     QFont::Weight weight;
     bool mono;
@@ -37,10 +37,10 @@ TEST(Fonts, PresetsResolveToInterAndJetBrainsMonoAtLogicalPixelSizes)
     };
     for (const PresetRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const QFont font = makeFont(row.spec);
+        const QFont font = makeFont(row.preset);
         EXPECT_EQ(font.pixelSize(), static_cast<int>(row.size));
         EXPECT_EQ(font.weight(), row.weight);
-        EXPECT_EQ(row.spec.tabularDigits, row.tabular);
+        EXPECT_EQ(row.preset.tabularDigits, row.tabular);
         const QFontInfo resolved(font);
         EXPECT_EQ(resolved.family(), row.mono ? QStringLiteral("JetBrains Mono") : QStringLiteral("Inter"));
         EXPECT_EQ(resolved.pixelSize(), static_cast<int>(row.size));
@@ -65,8 +65,8 @@ TEST(Fonts, FractionalSizesKeepTheirLogicalSize)
 TEST(Fonts, ReadingDigitsHaveEqualWidth)
 {
     testing::qtApp();
-    for (const FontSpec& spec : {Fonts::bigReading, Fonts::hugeReading}) {
-        const QFont font = makeFont(spec);
+    for (const FontSpec& preset : {Fonts::bigReading, Fonts::hugeReading}) {
+        const QFont font = makeFont(preset);
         const double width = tabularWidth(font, QStringLiteral("0000"));
         for (char digit = '1'; digit <= '9'; ++digit)
             EXPECT_NEAR(tabularWidth(font, QString(4, QChar(digit))), width, 0.01) << digit;

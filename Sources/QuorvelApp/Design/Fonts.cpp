@@ -50,19 +50,19 @@ double logicalSize(const QFont& font)
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
-QFont makeFont(const FontSpec& spec)
+QFont makeFont(const FontSpec& preset)
 {
     const std::string_view family =
-        spec.design == FontDesign::monospaced ? monospacedFontFamily : systemFontFamily;
+        preset.design == FontDesign::monospaced ? monospacedFontFamily : systemFontFamily;
     QFont font(QString::fromUtf8(family.data(), static_cast<qsizetype>(family.size())));
-    if (spec.design == FontDesign::monospaced)
+    if (preset.design == FontDesign::monospaced)
         font.setStyleHint(QFont::Monospace);
     else
         font.setStyleHint(QFont::SansSerif);
-    font.setWeight(qtWeight(spec.weight));
+    font.setWeight(qtWeight(preset.weight));
     font.setKerning(true);
     font.setHintingPreference(QFont::PreferNoHinting);
-    setLogicalSize(font, spec.size);
+    setLogicalSize(font, preset.size);
     return font;
 }
 

@@ -37,7 +37,7 @@ inline constexpr FontSpec mono12{12, FontWeight::regular, FontDesign::monospaced
 } // namespace Fonts
 
 QFont::Weight qtWeight(FontWeight weight);
-QFont makeFont(const FontSpec& spec);
+QFont makeFont(const FontSpec& preset);
 QFont systemFont(double size, FontWeight weight = FontWeight::regular);
 QFont monospacedFont(double size, FontWeight weight = FontWeight::regular);
 // Sets a size in logical pixels. Whole sizes go through setPixelSize; Qt has no fractional pixel size, so
