@@ -23,24 +23,6 @@ constexpr double bucketSeconds = 1800;
 constexpr std::size_t minimumBuckets = 12;
 constexpr double markerSpacing = 21600;
 
-std::optional<double> metaSeconds(const HistoryStore& store, std::string_view key)
-{
-    auto text = store.meta(key);
-    if (!text || text->empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text->c_str(), &end);
-    if (!end || *end != '\0' || errno != 0 || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-double lengthOf(const Incident& incident)
-{
-    return incident.end.value_or(incident.start) - incident.start;
-}
-
 bool sameIncident(const Incident& a, const Incident& b)
 {
     return a.start == b.start && a.appKey == b.appKey;
@@ -107,7 +89,7 @@ std::vector<Incident> pickMarked(const std::vector<Incident>& incidents)
 {
     std::vector<std::pair<double, const Incident*>> weighted;
     for (const Incident& incident : incidents)
-        weighted.push_back({lengthOf(incident) * incident.peakValue.value_or(100), &incident});
+        weighted.push_back({incident.duration() * incident.peakValue.value_or(100), &incident});
     std::stable_sort(weighted.begin(), weighted.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<Incident> picked;
@@ -135,7 +117,7 @@ std::optional<FirstLook::Finding> normalFinding(const std::vector<Incident>& inc
     const auto& candidates = background.empty() ? normal : background;
     const Incident* longest = nullptr;
     for (const Incident* incident : candidates)
-        if (!longest || lengthOf(*incident) > lengthOf(*longest))
+        if (!longest || incident->duration() > longest->duration())
             longest = incident;
     if (!longest)
         return std::nullopt;
@@ -175,7 +157,7 @@ FirstLook::Finding heavyOrCalm(const std::vector<Incident>& incidents, const std
     for (const Incident& incident : incidents) {
         if (incident.state == 0)
             continue;
-        double weight = incident.peakValue.value_or(100) * lengthOf(incident);
+        double weight = incident.peakValue.value_or(100) * incident.duration();
         if (!heaviest || weight > heaviestWeight) {
             heaviest = &incident;
             heaviestWeight = weight;
@@ -221,10 +203,10 @@ std::string FirstLook::dayPart(double date, const Calendar& calendar)
 std::optional<FirstLook> FirstLook::build(const HistoryStore& store, double until, int coreCount,
                                           const Calendar& calendar, const Clock& clock)
 {
-    const auto from = metaSeconds(store, "powerlog_from");
+    const auto from = store.metaSeconds("powerlog_from");
     if (!from)
         return std::nullopt;
-    const auto imported = metaSeconds(store, "powerlog_until");
+    const auto imported = store.metaSeconds("powerlog_until");
     if (!imported || *imported <= 0)
         return std::nullopt;
     if (until - *from < 86400)
@@ -244,7 +226,7 @@ std::optional<FirstLook> FirstLook::build(const HistoryStore& store, double unti
     const auto marked = pickMarked(incidents);
     int number = 0;
     for (const Incident& incident : marked) {
-        const double middle = incident.start + lengthOf(incident) * 0.5;
+        const double middle = incident.start + incident.duration() * 0.5;
         Marker marker{++number, middle, 0, {}};
         const Point* best = nullptr;
         for (const Point& point : look.points)

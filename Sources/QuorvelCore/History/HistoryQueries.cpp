@@ -2,6 +2,8 @@
 // database cannot answer.
 #include "QuorvelCore/History/HistoryStore.hpp"
 
+#include "QuorvelCore/History/HistoryNumbers.hpp"
+
 #include <cmath>
 #include <string>
 
@@ -11,13 +13,6 @@ using db::DatabaseConnection;
 using db::DatabaseRow;
 
 namespace {
-
-std::int64_t wholeSeconds(double date)
-{
-    if (!std::isfinite(date))
-        return 0;
-    return static_cast<std::int64_t>(std::trunc(date));
-}
 
 std::int64_t bucketWidth(double bucket)
 {
@@ -77,10 +72,10 @@ std::vector<SeriesPoint> HistoryStore::series(HistoryMetric metric, double from,
     db::DatabaseArguments arguments{width, width};
     if (appMetric && appKey) {
         sql += " JOIN app a ON a.id = s.app_id WHERE a.key = ? AND s.t >= ? AND s.t < ?";
-        arguments.insert(arguments.end(), {*appKey, wholeSeconds(from), wholeSeconds(to)});
+        arguments.insert(arguments.end(), {*appKey, wholeNumber(from), wholeNumber(to)});
     } else {
         sql += std::string(" WHERE ") + (appMetric ? byApp : "") + "s.t >= ? AND s.t < ?";
-        arguments.insert(arguments.end(), {wholeSeconds(from), wholeSeconds(to)});
+        arguments.insert(arguments.end(), {wholeNumber(from), wholeNumber(to)});
     }
     sql += " GROUP BY b ORDER BY b";
 
@@ -108,14 +103,14 @@ std::vector<CPUBucket> HistoryStore::cpuSeries(double from, double to, double bu
     const std::int64_t width = bucketWidth(bucket);
     std::vector<CPUBucket> buckets;
     read([&](DatabaseConnection& c) {
-        auto error = c.query(
-            "SELECT (s.t / ?) * ? AS b, SUM(s.cpu_ns) FROM sample_minute s WHERE " + std::string(byApp) +
-                "s.t >= ? AND s.t < ? "
-                "GROUP BY b ORDER BY b",
-            {width, width, wholeSeconds(from), wholeSeconds(to)}, [&](const DatabaseRow& row) {
-                buckets.push_back({realOr(row[0], 0), realOr(row[1], 0) / 1e9});
-                return true;
-            });
+        auto error = c.query("SELECT (s.t / ?) * ? AS b, SUM(s.cpu_ns) FROM sample_minute s WHERE " +
+                                 std::string(byApp) +
+                                 "s.t >= ? AND s.t < ? "
+                                 "GROUP BY b ORDER BY b",
+                             {width, width, wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
+                                 buckets.push_back({realOr(row[0], 0), realOr(row[1], 0) / 1e9});
+                                 return true;
+                             });
         if (error)
             buckets.clear();
     });
@@ -132,7 +127,7 @@ std::vector<AppTotal> HistoryStore::topApps(double from, double to, int limit, b
                       (byCPU ? "ORDER BY cpu DESC" : "ORDER BY energy DESC, cpu DESC") + " LIMIT ?";
     std::vector<AppTotal> totals;
     read([&](DatabaseConnection& c) {
-        auto error = c.query(sql, {wholeSeconds(from), wholeSeconds(to), std::max(limit, 0)},
+        auto error = c.query(sql, {wholeNumber(from), wholeNumber(to), std::max(limit, 0)},
                              [&](const DatabaseRow& row) {
                                  AppTotal total;
                                  total.app = {row[0].text().value_or(""), row[1].text().value_or(""),
@@ -155,7 +150,7 @@ double HistoryStore::totalEnergyMJ(double from, double to, double now) const
     read([&](DatabaseConnection& c) {
         if (auto value = c.fetchValue("SELECT SUM(COALESCE(s.energy_mj, 0)) FROM " + table + " s WHERE " +
                                           byApp + "s.t >= ? AND s.t < ?",
-                                      {wholeSeconds(from), wholeSeconds(to)}))
+                                      {wholeNumber(from), wholeNumber(to)}))
             total = realOr(*value, 0);
     });
     return total;
@@ -194,7 +189,7 @@ std::vector<Incident> HistoryStore::incidents(double from, double to) const
             "SELECT i.id, i.start, i.end, i.rule, i.state, i.peak_value, i.peak_metric, i.title, i.source, "
             "a.key, a.name, a.bundle_path FROM incident i LEFT JOIN app a ON a.id = i.app_id "
             "WHERE i.start >= ? AND i.start < ? ORDER BY i.start ASC, i.id ASC",
-            {wholeSeconds(from), wholeSeconds(to)}, [&](const DatabaseRow& row) {
+            {wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
                 Incident incident;
                 incident.id = row[0].integer();
                 incident.start = realOr(row[1], 0);
@@ -224,7 +219,7 @@ PressureMinutes HistoryStore::pressureMinutes(double from, double to) const
         auto row = c.fetchRow("SELECT SUM(COALESCE(mem_pressure, 0) = 0), SUM(mem_pressure = 1), "
                               "SUM(mem_pressure IS NOT NULL AND mem_pressure NOT IN (0, 1)) "
                               "FROM system_minute WHERE t >= ? AND t < ?",
-                              {wholeSeconds(from), wholeSeconds(to)});
+                              {wholeNumber(from), wholeNumber(to)});
         if (row) {
             counts.normal = (*row)[0].integer().value_or(0);
             counts.warning = (*row)[1].integer().value_or(0);
@@ -240,7 +235,7 @@ std::optional<double> HistoryStore::systemEnergyJoules(double from, double to) c
     read([&](DatabaseConnection& c) {
         auto row =
             c.fetchRow("SELECT COUNT(power_w), SUM(power_w * 60.0) FROM system_minute WHERE t >= ? AND t < ?",
-                       {wholeSeconds(from), wholeSeconds(to)});
+                       {wholeNumber(from), wholeNumber(to)});
         if (row && (*row)[0].integer().value_or(0) > 0)
             joules = realOr((*row)[1], 0);
     });
@@ -253,14 +248,13 @@ std::vector<MemoryPoint> HistoryStore::memorySeries(double from, double to, doub
     const std::int64_t width = bucketWidth(bucket);
     std::vector<MemoryPoint> points;
     read([&](DatabaseConnection& c) {
-        auto error =
-            c.query("SELECT (t / ?) * ? AS b, AVG(mem_used), MAX(mem_pressure) FROM " + table +
-                        " WHERE t >= ? AND t < ? GROUP BY b ORDER BY b",
-                    {width, width, wholeSeconds(from), wholeSeconds(to)}, [&](const DatabaseRow& row) {
-                        points.push_back({realOr(row[0], 0), realOr(row[1], 0),
-                                          static_cast<int>(row[2].integer().value_or(0))});
-                        return true;
-                    });
+        auto error = c.query("SELECT (t / ?) * ? AS b, AVG(mem_used), MAX(mem_pressure) FROM " + table +
+                                 " WHERE t >= ? AND t < ? GROUP BY b ORDER BY b",
+                             {width, width, wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
+                                 points.push_back({realOr(row[0], 0), realOr(row[1], 0),
+                                                   static_cast<int>(row[2].integer().value_or(0))});
+                                 return true;
+                             });
         if (error)
             points.clear();
     });
@@ -272,7 +266,7 @@ NetworkTotals HistoryStore::networkBytes(double from, double to) const
     NetworkTotals totals;
     read([&](DatabaseConnection& c) {
         auto row = c.fetchRow("SELECT SUM(net_in), SUM(net_out) FROM system_minute WHERE t >= ? AND t < ?",
-                              {wholeSeconds(from), wholeSeconds(to)});
+                              {wholeNumber(from), wholeNumber(to)});
         if (row)
             totals = {realOr((*row)[0], 0), realOr((*row)[1], 0)};
     });
@@ -287,7 +281,7 @@ NetworkSeries HistoryStore::networkSeries(double from, double to, double bucket)
         auto error =
             c.query("SELECT (t / ?) * ? AS b, SUM(net_in), SUM(net_out), COUNT(*) FROM system_minute "
                     "WHERE t >= ? AND t < ? GROUP BY b ORDER BY b",
-                    {width, width, wholeSeconds(from), wholeSeconds(to)}, [&](const DatabaseRow& row) {
+                    {width, width, wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
                         double date = realOr(row[0], 0);
                         double seconds =
                             double(std::max<std::int64_t>(row[3].integer().value_or(0), 1)) * 60.0;
@@ -321,7 +315,7 @@ std::vector<DayBytes> HistoryStore::writtenPerDay(int days, double now, const Ca
             if (auto value =
                     c.fetchValue("SELECT SUM(COALESCE(s.disk_write, 0)) FROM sample_minute s WHERE " +
                                      std::string(byApp) + "s.t >= ? AND s.t < ?",
-                                 {wholeSeconds(*start), wholeSeconds(*end)}))
+                                 {wholeNumber(*start), wholeNumber(*end)}))
                 bytes = realOr(*value, 0);
         });
         result.push_back({*start, bytes});

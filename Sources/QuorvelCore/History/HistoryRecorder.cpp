@@ -1,5 +1,6 @@
 #include "QuorvelCore/History/HistoryRecorder.hpp"
 
+#include "QuorvelCore/History/HistoryNumbers.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/Verdict/Sentences.hpp"
 
@@ -16,13 +17,6 @@ constexpr std::size_t topByMemory = 15;
 constexpr double notableCPU = 5e7;
 constexpr double notableWrite = 1'000'000;
 constexpr double rollUpEvery = 3600;
-
-std::int64_t toInteger(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -9.2e18, 9.2e18)));
-}
 
 std::string historyKind(AppGroup::Kind kind)
 {
@@ -68,7 +62,7 @@ HistoryRecorder::~HistoryRecorder()
 void HistoryRecorder::record(const Snapshot& snapshot, const Verdict& verdict)
 {
     std::lock_guard guard(lock_);
-    const std::int64_t whole = toInteger(snapshot.at);
+    const std::int64_t whole = wholeNumber(snapshot.at);
     const std::int64_t minute = whole - ((whole % 60) + 60) % 60;
     if (minute_ && *minute_ != minute)
         flushLocked(*minute_);
@@ -165,13 +159,13 @@ void HistoryRecorder::flushLocked(std::int64_t minute)
         MinuteSample sample;
         sample.appKey = totals.record.key;
         sample.t = minute;
-        sample.cpuNS = toInteger(totals.cpuNS);
-        sample.energyMJ = toInteger(totals.energyMJ);
+        sample.cpuNS = wholeNumber(totals.cpuNS);
+        sample.energyMJ = wholeNumber(totals.energyMJ);
         if (totals.gpuNS > 0)
-            sample.gpuNS = toInteger(totals.gpuNS);
-        sample.memAvg = toInteger(totals.memorySum / (totals.samples < 2 ? 1 : totals.samples));
+            sample.gpuNS = wholeNumber(totals.gpuNS);
+        sample.memAvg = wholeNumber(totals.memorySum / (totals.samples < 2 ? 1 : totals.samples));
         sample.memMax = static_cast<std::int64_t>(std::min<std::uint64_t>(totals.memoryMax, INT64_MAX));
-        sample.diskWrite = toInteger(totals.diskWrite);
+        sample.diskWrite = wholeNumber(totals.diskWrite);
         sample.source = 0;
         records.push_back(totals.record);
         minutes.push_back(std::move(sample));
@@ -184,9 +178,9 @@ void HistoryRecorder::flushLocked(std::int64_t minute)
     row.user = s.user / n;
     row.system = s.system / n;
     row.load1 = s.load / n;
-    row.memUsed = toInteger(s.memUsed / n);
-    row.swapUsed = toInteger(s.swap / n);
-    row.compressed = toInteger(s.compressed / n);
+    row.memUsed = wholeNumber(s.memUsed / n);
+    row.swapUsed = wholeNumber(s.swap / n);
+    row.compressed = wholeNumber(s.compressed / n);
     row.pressure = s.pressure;
     row.thermal = s.thermal;
     if (s.gpuSamples > 0)
@@ -196,13 +190,13 @@ void HistoryRecorder::flushLocked(std::int64_t minute)
         row.tempMax = s.tempMax;
     }
     if (s.fanMax > 0)
-        row.fanMax = static_cast<int>(toInteger(s.fanMax));
+        row.fanMax = static_cast<int>(wholeNumber(s.fanMax));
     if (s.powerSamples > 0)
         row.powerW = s.power / s.powerSamples;
     row.battery = s.battery;
     row.onBattery = s.onBattery;
-    row.netIn = toInteger(s.netIn);
-    row.netOut = toInteger(s.netOut);
+    row.netIn = wholeNumber(s.netIn);
+    row.netOut = wholeNumber(s.netOut);
 
     queue_.async([this, records = std::move(records), minutes = std::move(minutes), row, minute] {
         store_->write(records, minutes, {}, {row}, clock_.now());

@@ -1,5 +1,6 @@
 #include "QuorvelCore/History/HistoryStore.hpp"
 
+#include "QuorvelCore/History/HistoryNumbers.hpp"
 #include "QuorvelCore/History/HistorySchema.hpp"
 
 #include <cerrno>
@@ -123,6 +124,27 @@ void HistoryStore::setMeta(std::string_view key, std::string_view value)
     });
 }
 
+namespace {
+
+std::optional<double> decimalSeconds(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    double value = std::strtod(text->c_str(), &end);
+    if (!end || *end != '\0' || errno != 0 || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<double> HistoryStore::metaSeconds(std::string_view key) const
+{
+    return decimalSeconds(meta(key));
+}
+
 double HistoryStore::installedAt(double defaultDate)
 {
     bool readFailed = false;
@@ -135,17 +157,9 @@ double HistoryStore::installedAt(double defaultDate)
     });
     if (failure || readFailed)
         return defaultDate;
-    if (stored) {
-        char* end = nullptr;
-        errno = 0;
-        double seconds = std::strtod(stored->c_str(), &end);
-        if (!stored->empty() && end && *end == '\0' && errno == 0 && std::isfinite(seconds))
-            return seconds;
-    }
-    double whole = std::trunc(defaultDate);
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", std::isfinite(whole) ? whole : 0.0);
-    setMeta("installed_at", text);
+    if (auto seconds = decimalSeconds(stored))
+        return *seconds;
+    setMeta("installed_at", wholeNumberText(defaultDate));
     return defaultDate;
 }
 

@@ -40,6 +40,8 @@ public:
     // Named values.
     std::optional<std::string> meta(std::string_view key) const;
     void setMeta(std::string_view key, std::string_view value);
+    // A named value read as decimal Unix seconds; absent when missing, empty or not a number.
+    std::optional<double> metaSeconds(std::string_view key) const;
     // The stored installation date, storing `defaultDate` first when there is none.
     double installedAt(double defaultDate);
 

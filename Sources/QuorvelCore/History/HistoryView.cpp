@@ -21,24 +21,6 @@ constexpr std::size_t maxPins = 4;
 constexpr std::size_t keptTopApps = 4;
 constexpr double topAppMinimumCPU = 60;
 
-std::optional<double> metaSeconds(const HistoryStore& store, std::string_view key)
-{
-    auto text = store.meta(key);
-    if (!text || text->empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text->c_str(), &end);
-    if (!end || *end != '\0' || errno != 0 || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-double lengthOf(const Incident& incident)
-{
-    return incident.end.value_or(incident.start) - incident.start;
-}
-
 // The point nearest to `date`, the earlier one winning a tie; absent without points.
 std::optional<SeriesPoint> nearest(const std::vector<SeriesPoint>& points, double date)
 {
@@ -123,7 +105,7 @@ std::vector<Incident> HistoryView::pinned(const std::vector<Incident>& incidents
     std::vector<std::pair<double, const Incident*>> weighted;
     for (const Incident& incident : incidents)
         weighted.push_back(
-            {std::max(lengthOf(incident), 60.0) * (incident.state != 0 ? 1.5 : 1.0), &incident});
+            {std::max(incident.duration(), 60.0) * (incident.state != 0 ? 1.5 : 1.0), &incident});
     std::stable_sort(weighted.begin(), weighted.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     const double spacing = info(range).pinSpacing;
@@ -175,10 +157,10 @@ HistoryView HistoryView::build(const HistoryStore& store, Range range, HistoryMe
     view.metric = metric;
     view.to = now;
 
-    const auto installed = metaSeconds(store, "installed_at");
+    const auto installed = store.metaSeconds("installed_at");
     std::optional<double> importStart;
-    if (auto until = metaSeconds(store, "powerlog_until"); until && *until > 0)
-        importStart = metaSeconds(store, "powerlog_from");
+    if (auto until = store.metaSeconds("powerlog_until"); until && *until > 0)
+        importStart = store.metaSeconds("powerlog_from");
     const double oldest = store.oldestRecord().value_or(now);
     view.from = std::max(now - span.seconds, std::min(oldest, now - 3600));
 
@@ -238,7 +220,7 @@ HistoryView HistoryView::build(const HistoryStore& store, Range range, HistoryMe
     const auto picked = pinned(incidents, range);
     int number = 0;
     for (const Incident& incident : picked) {
-        const double middle = incident.start + lengthOf(incident) / 2;
+        const double middle = incident.start + incident.duration() / 2;
         Pin pin{++number, incident, middle, 0};
         if (auto point = nearest(view.all, middle)) {
             pin.date = point->date;

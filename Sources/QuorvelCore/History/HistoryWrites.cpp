@@ -1,6 +1,8 @@
 // The two ways history is written: a caller's batch of minutes, and the hourly roll-up.
 #include "QuorvelCore/History/HistoryStore.hpp"
 
+#include "QuorvelCore/History/HistoryNumbers.hpp"
+
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -11,13 +13,6 @@ using db::DatabaseConnection;
 using db::DatabaseError;
 
 namespace {
-
-std::int64_t wholeSeconds(double date)
-{
-    if (!std::isfinite(date))
-        return 0;
-    return static_cast<std::int64_t>(std::trunc(date));
-}
 
 std::int64_t hourStart(std::int64_t seconds)
 {
@@ -32,7 +27,7 @@ std::optional<DatabaseError> storeApps(DatabaseConnection& c, const std::vector<
         "ON CONFLICT(key) DO UPDATE SET name = excluded.name, "
         "bundle_path = COALESCE(excluded.bundle_path, app.bundle_path)";
     for (const auto& app : apps)
-        if (auto error = c.execute(sql, {app.key, app.name, app.kind, app.bundlePath, wholeSeconds(now)}))
+        if (auto error = c.execute(sql, {app.key, app.name, app.kind, app.bundlePath, wholeNumber(now)}))
             return error;
     return std::nullopt;
 }
@@ -99,9 +94,9 @@ std::optional<DatabaseError> storeIncidents(DatabaseConnection& c, const std::ve
                 appId = id->second;
         std::optional<std::int64_t> end;
         if (incident.end)
-            end = wholeSeconds(*incident.end);
+            end = wholeNumber(*incident.end);
         if (auto error =
-                c.execute(sql, {wholeSeconds(incident.start), end, incident.rule, appId, incident.state,
+                c.execute(sql, {wholeNumber(incident.start), end, incident.rule, appId, incident.state,
                                 incident.peakValue, incident.peakMetric, incident.title, incident.source}))
             return error;
     }
@@ -110,7 +105,7 @@ std::optional<DatabaseError> storeIncidents(DatabaseConnection& c, const std::ve
 
 std::optional<DatabaseError> lowerRollUpMark(DatabaseConnection& c, double from)
 {
-    std::int64_t hour = hourStart(wholeSeconds(from));
+    std::int64_t hour = hourStart(wholeNumber(from));
     return c.execute("UPDATE meta SET value = CAST(? AS TEXT) WHERE key = 'last_rollup_hour' "
                      "AND CAST(value AS INTEGER) > ?",
                      {hour, hour});
@@ -144,7 +139,7 @@ std::optional<DatabaseError> HistoryStore::write(const std::vector<AppRecord>& a
 
 std::optional<DatabaseError> HistoryStore::rollUp(double now)
 {
-    const std::int64_t nowSeconds = wholeSeconds(now);
+    const std::int64_t nowSeconds = wholeNumber(now);
     const std::int64_t hour = hourStart(nowSeconds);
     auto failure = writer_->write([&](DatabaseConnection& c) -> std::optional<DatabaseError> {
         std::int64_t from = 0;
@@ -185,8 +180,8 @@ std::optional<DatabaseError> HistoryStore::rollUp(double now)
                           {hour}))
             return error;
 
-        const std::int64_t minuteCut = wholeSeconds(now - minuteRetention);
-        const std::int64_t hourCut = wholeSeconds(now - hourRetention);
+        const std::int64_t minuteCut = wholeNumber(now - minuteRetention);
+        const std::int64_t hourCut = wholeNumber(now - hourRetention);
         const std::pair<const char*, std::int64_t> prunes[] = {
             {"DELETE FROM sample_minute WHERE t < ?", minuteCut},
             {"DELETE FROM system_minute WHERE t < ?", minuteCut},

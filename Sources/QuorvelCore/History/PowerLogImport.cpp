@@ -1,8 +1,10 @@
 // Turning the power log's days before installation into history, once per installation.
 #include "QuorvelCore/Format/Format.hpp"
+#include "QuorvelCore/History/HistoryNumbers.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelShared/TextParsing.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -19,39 +21,6 @@ constexpr double minimumHours = 24;
 constexpr double busyLoad = 0.8;
 constexpr double episodeGap = 300;
 constexpr double minimumEpisode = 600;
-
-std::optional<double> decimalSeconds(const std::optional<std::string>& text)
-{
-    if (!text || text->empty())
-        return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    double value = std::strtod(text->c_str(), &end);
-    if (!end || *end != '\0' || errno != 0 || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
-std::string wholeSecondsText(double date)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(std::trunc(date)));
-    return text;
-}
-
-std::int64_t toInteger(double value)
-{
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<std::int64_t>(std::trunc(std::clamp(value, -9.2e18, 9.2e18)));
-}
-
-std::string lowercased(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string sourceKey(const PowerLogRow& row)
 {
@@ -78,7 +47,7 @@ struct Bucket {
 void spread(const PowerLogRow& row, const std::string& key, double cutoff, std::map<Slot, Bucket>& buckets)
 {
     const double duration = std::max(row.end - row.start, 1.0);
-    const std::int64_t whole = toInteger(row.start);
+    const std::int64_t whole = wholeNumber(row.start);
     for (std::int64_t m = whole - ((whole % 60) + 60) % 60; row.end > double(m); m += 60) {
         double overlap = std::min(double(m + 60), row.end) - std::max(double(m), row.start);
         if (overlap <= 0 || double(m + 60) > cutoff)
@@ -129,13 +98,13 @@ PowerLogImporter::Prepared PowerLogImporter::prepare(const std::vector<Row>& row
         MinuteSample sample;
         sample.appKey = slot.key;
         sample.t = slot.t;
-        sample.cpuNS = toInteger(bucket.cpu * 1e9);
-        sample.energyMJ = toInteger(bucket.energy / 1e6);
+        sample.cpuNS = wholeNumber(bucket.cpu * 1e9);
+        sample.energyMJ = wholeNumber(bucket.energy / 1e6);
         if (bucket.ane > 0)
-            sample.aneMJ = toInteger(bucket.ane / 1e6);
-        sample.diskRead = toInteger(bucket.read);
-        sample.diskWrite = toInteger(bucket.written);
-        sample.wakeups = toInteger(bucket.wakeups);
+            sample.aneMJ = wholeNumber(bucket.ane / 1e6);
+        sample.diskRead = wholeNumber(bucket.read);
+        sample.diskWrite = wholeNumber(bucket.written);
+        sample.wakeups = wholeNumber(bucket.wakeups);
         sample.source = 1;
         prepared.minutes.push_back(std::move(sample));
     }
@@ -165,7 +134,7 @@ std::vector<Incident> PowerLogImporter::incidents(const AppRecord& app, const st
         Incident incident;
         incident.start = start;
         incident.end = end;
-        incident.rule = system ? "normalBusy." + lowercased(app.name) : "cpuCulprit";
+        incident.rule = system ? "normalBusy." + TextParsing::lowercased(app.name) : "cpuCulprit";
         incident.state = system ? 0 : 1;
         incident.appKey = app.key;
         incident.appName = app.name;
@@ -233,11 +202,11 @@ PowerLogImporter::run(HistoryStore& store, const std::string& path, double insta
     if (!flags_.isOn(FeatureFlag::powerlogImport))
         return Failure{Failure::Kind::flagOff};
 
-    if (auto until = decimalSeconds(store.meta("powerlog_until")); until && *until > 0) {
+    if (auto until = store.metaSeconds("powerlog_until"); until && *until > 0) {
         Outcome done;
         done.minuteRows = store.rowCount(HistoryTable::sampleMinute, 1);
         done.until = *until;
-        done.from = decimalSeconds(store.meta("powerlog_from")).value_or(*until);
+        done.from = store.metaSeconds("powerlog_from").value_or(*until);
         return done;
     }
 
@@ -270,8 +239,8 @@ PowerLogImporter::run(HistoryStore& store, const std::string& path, double insta
     if (store.write(prepared.apps, prepared.minutes, prepared.incidents, {}, now, from))
         return giveUp(store, Failure{Failure::Kind::unreadable});
 
-    store.setMeta("powerlog_from", wholeSecondsText(from));
-    store.setMeta("powerlog_until", wholeSecondsText(until));
+    store.setMeta("powerlog_from", wholeNumberText(from));
+    store.setMeta("powerlog_until", wholeNumberText(until));
 
     std::string columns;
     for (const auto& [role, column] : log.mapping)
