@@ -2,7 +2,45 @@
 
 namespace quorvel {
 
-const std::string_view historySchemaV1 = R"sql(
+namespace {
+
+// The minute, hour and day sample tables have the same columns.
+std::string sampleTable(const char* name)
+{
+    return std::string("CREATE TABLE ") + name + " (" + R"sql(
+  app_id INTEGER NOT NULL REFERENCES app(id),
+  t INTEGER NOT NULL,
+  cpu_ns INTEGER NOT NULL DEFAULT 0,
+  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
+  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
+  source INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (app_id, t)
+) WITHOUT ROWID;)sql" +
+           "\n";
+}
+
+// The whole-machine minute and hour tables: the hour table adds the hour's peaks.
+std::string systemTables()
+{
+    const std::string columns = R"sql(
+  t INTEGER PRIMARY KEY,
+  cpu_pct REAL, cpu_user_pct REAL, cpu_sys_pct REAL, load1 REAL,
+  mem_used INTEGER, mem_pressure INTEGER, swap_used INTEGER, compressed INTEGER,
+  gpu_pct REAL, temp_cpu REAL, temp_gpu REAL, fan_rpm_max INTEGER, power_w REAL,
+  battery_pct REAL, on_battery INTEGER, net_in INTEGER, net_out INTEGER,
+  disk_read INTEGER, disk_write INTEGER, thermal_state INTEGER)sql";
+    return "CREATE TABLE system_minute (" + columns + "\n);\n" + "CREATE TABLE system_hour (" + columns +
+           R"sql(,
+  cpu_pct_max REAL, temp_cpu_max REAL, fan_rpm_peak INTEGER
+);
+)sql";
+}
+
+} // namespace
+
+std::string historySchemaV1()
+{
+    return R"sql(
 CREATE TABLE meta (
   key TEXT PRIMARY KEY,
   value TEXT NOT NULL
@@ -15,53 +53,12 @@ CREATE TABLE app (
   bundle_path TEXT,
   first_seen INTEGER NOT NULL
 );
-CREATE TABLE sample_minute (
-  app_id INTEGER NOT NULL REFERENCES app(id),
-  t INTEGER NOT NULL,
-  cpu_ns INTEGER NOT NULL DEFAULT 0,
-  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
-  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
-  source INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (app_id, t)
-) WITHOUT ROWID;
-CREATE TABLE sample_hour (
-  app_id INTEGER NOT NULL REFERENCES app(id),
-  t INTEGER NOT NULL,
-  cpu_ns INTEGER NOT NULL DEFAULT 0,
-  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
-  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
-  source INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (app_id, t)
-) WITHOUT ROWID;
-CREATE TABLE sample_day (
-  app_id INTEGER NOT NULL REFERENCES app(id),
-  t INTEGER NOT NULL,
-  cpu_ns INTEGER NOT NULL DEFAULT 0,
-  mem_avg INTEGER, mem_max INTEGER, energy_mj INTEGER, gpu_ns INTEGER, ane_mj INTEGER,
-  disk_read INTEGER, disk_write INTEGER, net_in INTEGER, net_out INTEGER, wakeups INTEGER,
-  source INTEGER NOT NULL DEFAULT 0,
-  PRIMARY KEY (app_id, t)
-) WITHOUT ROWID;
-CREATE INDEX sample_minute_t ON sample_minute(t);
+)sql" + sampleTable("sample_minute") +
+           sampleTable("sample_hour") + sampleTable("sample_day") +
+           R"sql(CREATE INDEX sample_minute_t ON sample_minute(t);
 CREATE INDEX sample_hour_t ON sample_hour(t);
-CREATE TABLE system_minute (
-  t INTEGER PRIMARY KEY,
-  cpu_pct REAL, cpu_user_pct REAL, cpu_sys_pct REAL, load1 REAL,
-  mem_used INTEGER, mem_pressure INTEGER, swap_used INTEGER, compressed INTEGER,
-  gpu_pct REAL, temp_cpu REAL, temp_gpu REAL, fan_rpm_max INTEGER, power_w REAL,
-  battery_pct REAL, on_battery INTEGER, net_in INTEGER, net_out INTEGER,
-  disk_read INTEGER, disk_write INTEGER, thermal_state INTEGER
-);
-CREATE TABLE system_hour (
-  t INTEGER PRIMARY KEY,
-  cpu_pct REAL, cpu_user_pct REAL, cpu_sys_pct REAL, load1 REAL,
-  mem_used INTEGER, mem_pressure INTEGER, swap_used INTEGER, compressed INTEGER,
-  gpu_pct REAL, temp_cpu REAL, temp_gpu REAL, fan_rpm_max INTEGER, power_w REAL,
-  battery_pct REAL, on_battery INTEGER, net_in INTEGER, net_out INTEGER,
-  disk_read INTEGER, disk_write INTEGER, thermal_state INTEGER,
-  cpu_pct_max REAL, temp_cpu_max REAL, fan_rpm_peak INTEGER
-);
-CREATE TABLE fix (
+)sql" + systemTables() +
+           R"sql(CREATE TABLE fix (
   id INTEGER PRIMARY KEY,
   at INTEGER NOT NULL,
   app_id INTEGER,
@@ -93,5 +90,6 @@ CREATE TABLE alert_log (
   action TEXT
 );
 )sql";
+}
 
 } // namespace quorvel

@@ -19,7 +19,7 @@ namespace {
 
 std::vector<db::Migration> migrations()
 {
-    return {{"v1", [](DatabaseConnection& c) { return c.executeScript(historySchemaV1); }}};
+    return {{"v1", [](DatabaseConnection& c) { return c.executeScript(historySchemaV1()); }}};
 }
 
 db::DatabaseConfiguration poolConfiguration()
