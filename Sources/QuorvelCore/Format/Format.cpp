@@ -92,9 +92,12 @@ const icu::Locale& currentLocale()
 // A whole number in the user's current locale (the number inside the duration phrases).
 std::string systemNumber(std::int64_t value)
 {
+    // Built once: the locale is fixed for the run, and ICU's localized formatters are immutable and safe to
+    // share between threads.
+    static const icu::number::LocalizedNumberFormatter formatter =
+        icu::number::NumberFormatter::withLocale(currentLocale());
     UErrorCode status = U_ZERO_ERROR;
-    auto formatted =
-        icu::number::NumberFormatter::withLocale(currentLocale()).formatInt(value, status).toString(status);
+    auto formatted = formatter.formatInt(value, status).toString(status);
     if (U_FAILURE(status))
         return integerText(value);
     return utf8(formatted);
@@ -345,21 +348,35 @@ std::string watts(double value)
     return oneDecimalIn(std::max(sane(value), 0.0), locale()) + " W";
 }
 
-std::string groupedIn(double number, const DisplayLocale& locale)
+namespace {
+
+icu::number::LocalizedNumberFormatter groupedFormatter(const DisplayLocale& locale)
+{
+    return icu::number::NumberFormatter::withLocale(icuLocale(locale))
+        .precision(icu::number::Precision::integer());
+}
+
+std::string groupedWith(const icu::number::LocalizedNumberFormatter& formatter, double number)
 {
     UErrorCode status = U_ZERO_ERROR;
-    auto formatted = icu::number::NumberFormatter::withLocale(icuLocale(locale))
-                         .precision(icu::number::Precision::integer())
-                         .formatInt(roundedInteger(number), status)
-                         .toString(status);
+    auto formatted = formatter.formatInt(roundedInteger(number), status).toString(status);
     if (U_FAILURE(status) || formatted.isEmpty())
         return integerText(roundedInteger(std::trunc(sane(number))));
     return utf8(formatted);
 }
 
+} // namespace
+
+std::string groupedIn(double number, const DisplayLocale& locale)
+{
+    return groupedWith(groupedFormatter(locale), number);
+}
+
 std::string grouped(double number)
 {
-    return groupedIn(number, locale());
+    // Built once for the run's own locale (see systemNumber).
+    static const icu::number::LocalizedNumberFormatter formatter = groupedFormatter(locale());
+    return groupedWith(formatter, number);
 }
 
 std::string rpm(double revolutionsPerMinute)
