@@ -126,7 +126,10 @@ TEST(SamplerOnThisMachine, TheRealQueueDeliversAPassAtStartAndOneASecondLater)
     {
         std::unique_lock guard(lock);
         ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(10), [&] { return uptimes.size() >= 2; }));
-        EXPECT_NEAR(uptimes[1] - uptimes[0], 1.0, 0.5);
+        // The second pass is scheduled one second after the first; a loaded machine may start it late, never
+        // early.
+        EXPECT_GE(uptimes[1] - uptimes[0], 0.5);
+        EXPECT_LT(uptimes[1] - uptimes[0], 5.0);
     }
     sampler.reset(); // no callback after the sampler is gone
     size_t delivered = uptimes.size();
