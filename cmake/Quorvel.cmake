@@ -79,3 +79,22 @@ function(quorvel_devtool name)
   target_compile_definitions(${name} PRIVATE QUORVEL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${QUORVEL_DEV_BIN})
 endfunction()
+
+# The team stamped into our programs' identity notes. The helper serves only programs carrying its own team;
+# a build configured with an empty team stamps nothing, so its app and helper pair with nothing.
+set(QUORVEL_TEAM "QRVL7K2M9D" CACHE STRING "Team stamped into the identity note of our programs (empty: none)")
+if(NOT QUORVEL_TEAM STREQUAL "" AND NOT QUORVEL_TEAM MATCHES "^[A-Za-z0-9.-]+$")
+  message(FATAL_ERROR "QUORVEL_TEAM may hold only letters, digits, '.' and '-'")
+endif()
+
+# quorvel_stamp_identity(<target> <identifier>): stamps the identity note (team and identifier) into an
+# executable. See Sources/QuorvelShared/IdentityNote.hpp.
+function(quorvel_stamp_identity target identifier)
+  if(QUORVEL_TEAM STREQUAL "")
+    return()
+  endif()
+  set(QUORVEL_STAMP_IDENTIFIER ${identifier})
+  set(stamp ${CMAKE_BINARY_DIR}/identity/${target}.c)
+  configure_file(${CMAKE_SOURCE_DIR}/cmake/IdentityStamp.c.in ${stamp} @ONLY)
+  target_sources(${target} PRIVATE ${stamp})
+endfunction()
