@@ -22,9 +22,17 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_JOBS)
 
+# Runs every benchmark program to the end, even when one fails, then names the ones that failed.
+# BENCH_ARGS go to each program (for example BENCH_ARGS=--benchmark_filter=Flush).
 bench: configure
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
-	@set -e; for b in $(BUILD_DIR)/benchmarks/*; do [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; "$$b"; done
+	@failed=""; \
+	for b in $(BUILD_DIR)/benchmarks/*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		echo "== $$(basename $$b)"; \
+		"$$b" $(BENCH_ARGS) || failed="$$failed $$(basename $$b)"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
 
 format:
 	@find Sources Tests Benchmarks DevTools Widgets -name '*.[ch]pp' -o -name '*.[ch]' 2>/dev/null | xargs -r clang-format -i

@@ -55,9 +55,8 @@ std::vector<ProcessSample> machine()
         processes.push_back(sample(pid++, 1, "/home/me/bin/tool" + std::to_string(tool), "tool", 1000, 0.5));
         processes.push_back(sample(pid++, parent, "/usr/bin/bash", "bash", 1000, 0));
     }
-    while (processes.size() < 2000)
-        processes.push_back(
-            sample(pid++, 2, std::nullopt, "kworker/" + std::to_string(pid % 8) + ":1", 0, 0));
+    for (; processes.size() < 2000; ++pid)
+        processes.push_back(sample(pid, 2, std::nullopt, "kworker/" + std::to_string(pid % 8) + ":1", 0, 0));
     return processes;
 }
 
