@@ -1,0 +1,47 @@
+#include "QuorvelApp/Shell/QuorvelApplication.hpp"
+
+#include "QuorvelApp/Shell/AppDelegate.hpp"
+
+#include <QApplication>
+
+#include <cstdlib>
+
+namespace quorvel::QuorvelApplication {
+
+namespace {
+
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
+}
+
+} // namespace
+
+std::optional<std::string> platformFor(const std::optional<std::string>& qpaPlatform,
+                                       const std::optional<std::string>& display)
+{
+    if (qpaPlatform)
+        return std::nullopt;
+    return display ? "xcb" : "offscreen";
+}
+
+int run(int argc, char** argv)
+{
+    if (const auto platform = platformFor(environment("QT_QPA_PLATFORM"), environment("DISPLAY")))
+        setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication application(argc, argv);
+    // Closing the last window never quits: the app lives on in the panel.
+    QApplication::setQuitOnLastWindowClosed(false);
+    AppDelegate delegate(argc, argv);
+    delegate.applicationDidFinishLaunching();
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
+}
+
+} // namespace quorvel::QuorvelApplication

@@ -1,0 +1,15 @@
+// Quorvel: the desktop app. "--mcp" hands the process to the companion tool before anything else runs;
+// otherwise SIGTERM is blocked before the first thread starts (it is read through a signalfd on the main
+// loop) and the application starts.
+
+#include "QuorvelApp/Shell/QuorvelApplication.hpp"
+#include "QuorvelApp/Shell/QuorvelMain.hpp"
+#include "QuorvelApp/Shell/TerminationSignal.hpp"
+
+int main(int argc, char** argv)
+{
+    if (quorvel::QuorvelMain::wantsCompanionTool(argc, argv))
+        quorvel::QuorvelMain::forwardToCLI();
+    quorvel::TerminationSignal::blockBeforeThreadsStart();
+    return quorvel::QuorvelApplication::run(argc, argv);
+}
