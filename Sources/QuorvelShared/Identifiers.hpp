@@ -16,6 +16,8 @@ inline constexpr std::string_view helperIdentifier = "app.vennicot.helper";
 // The helper listens under its own identifier.
 inline constexpr std::string_view helperMachService = helperIdentifier;
 inline constexpr std::string_view helperPlistName = "app.vennicot.helper.plist";
+// Where systemd listens for the helper (its socket unit): a folder only root can write to.
+inline constexpr std::string_view helperSocketPath = "/run/quorvel/helper.sock";
 
 // The base folders the others are made from. Tests point them at a temporary tree with overrideBaseFolders.
 struct BaseFolders {

@@ -1,0 +1,70 @@
+#include "QuorvelHelper/HelperService.hpp"
+
+namespace quorvel {
+namespace {
+
+json::Value optionalText(const std::optional<std::string>& text)
+{
+    return text ? json::Value(*text) : json::Value(nullptr);
+}
+
+} // namespace
+
+HelperService::HelperService(FanController& fans, std::function<void()> touchIdle)
+    : fans_(fans), touchIdle_(std::move(touchIdle)), buffer_(bufferRecords)
+{
+}
+
+std::vector<ProcessStatsWire> HelperService::read(std::vector<csi_proc>& buffer)
+{
+    int filled = csi_list_processes(buffer.data(), static_cast<int>(buffer.size()), 1);
+    std::vector<ProcessStatsWire> stats;
+    stats.reserve(static_cast<std::size_t>(std::max(filled, 0)));
+    for (int i = 0; i < filled; ++i) {
+        const csi_proc& record = buffer[i];
+        if (!record.has_rusage)
+            continue;
+        stats.push_back(ProcessStatsWire{record.pid, record.start_usec, record.cpu_ticks, record.footprint,
+                                         record.energy_nj, record.disk_read, record.disk_write, record.threads});
+    }
+    return stats;
+}
+
+HelperReply HelperService::allProcessStats(std::uint64_t id)
+{
+    std::vector<ProcessStatsWire> stats;
+    {
+        std::lock_guard lock(bufferLock_);
+        stats = read(buffer_);
+    }
+    // Encoded after the buffer is free again, so a second caller does not wait for it.
+    std::optional<std::string> batch = ProcessStatsWire::encodeBatch(stats);
+    if (!batch)
+        return HelperReply{id, json::Value::array({nullptr, "Couldn't encode the process list."})};
+    return HelperReply{id, json::Value::array({std::move(*batch), nullptr})};
+}
+
+HelperReply HelperService::handle(const HelperRequest& request, const PeerIdentity& caller)
+{
+    if (touchIdle_)
+        touchIdle_();
+    switch (request.operation) {
+    case HelperOperation::hello:
+        // The caller's version is not looked at: deciding whether this helper will do is the caller's job.
+        return HelperReply{request.id, json::Value::array({helperVersion, helperProtocolVersion})};
+    case HelperOperation::allProcessStats:
+        return allProcessStats(request.id);
+    case HelperOperation::fanStatus:
+        return HelperReply{request.id, json::Value::array({optionalText(fans_.status().encode())})};
+    case HelperOperation::holdFans:
+        if (caller.role != PeerIdentity::Role::app)
+            return HelperReply{request.id, json::Value::array({"Only the Quorvel app may change the fans."})};
+        return HelperReply{request.id,
+                           json::Value::array({optionalText(fans_.hold(request.share, request.leaseSeconds))})};
+    case HelperOperation::releaseFans:
+        return HelperReply{request.id, json::Value::array({optionalText(fans_.release())})};
+    }
+    return HelperReply{request.id, json::Value::array()};
+}
+
+} // namespace quorvel

@@ -1,0 +1,39 @@
+#pragma once
+// The helper's five operations for one admitted caller: versions, every process's counters, the fan status,
+// and holding and releasing the fans (holding only for the app itself).
+
+#include "CSysInfo/CSysInfo.h"
+#include "QuorvelHelper/FanController.hpp"
+#include "QuorvelHelper/PeerCheck.hpp"
+#include "QuorvelShared/HelperProtocol.hpp"
+#include "QuorvelShared/ProcessStatsWire.hpp"
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace quorvel {
+
+class HelperService {
+public:
+    static constexpr int bufferRecords = 8192;
+
+    // `touchIdle` is called at every request.
+    HelperService(FanController& fans, std::function<void()> touchIdle);
+
+    HelperReply handle(const HelperRequest& request, const PeerIdentity& caller);
+
+    // The process table read into `buffer` (usage and threads included), keeping the records with usage.
+    static std::vector<ProcessStatsWire> read(std::vector<csi_proc>& buffer);
+
+private:
+    HelperReply allProcessStats(std::uint64_t id);
+
+    FanController& fans_;
+    std::function<void()> touchIdle_;
+    std::mutex bufferLock_;
+    // Allocated once and reused by every statistics request.
+    std::vector<csi_proc> buffer_;
+};
+
+} // namespace quorvel
