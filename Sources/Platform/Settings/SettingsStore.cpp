@@ -71,6 +71,14 @@ std::optional<json::Value> SettingsStore::object(std::string_view key) const
     return result;
 }
 
+std::optional<std::string> SettingsStore::launchArgument(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    if (auto argument = launch_.find(key); argument != launch_.end())
+        return argument->second;
+    return std::nullopt;
+}
+
 bool SettingsStore::boolValue(std::string_view key) const
 {
     auto value = object(key);

@@ -45,6 +45,9 @@ public:
     // The value under `key`: a launch argument (as text) first, then the file. Null counts as absent.
     std::optional<json::Value> object(std::string_view key) const;
     bool has(std::string_view key) const { return object(key).has_value(); }
+    // The text of a launch argument of this run, never a stored value: diagnostics that write files or drive
+    // fans read their keys here, so an edited settings file cannot turn them on.
+    std::optional<std::string> launchArgument(std::string_view key) const;
 
     bool boolValue(std::string_view key) const;
     std::optional<bool> boolean(std::string_view key) const;

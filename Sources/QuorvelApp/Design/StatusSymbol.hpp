@@ -2,7 +2,7 @@
 // A round badge in a tone's mark colour with a white check (ok) or exclamation mark (every other tone).
 // Hidden from accessibility: a word beside it says the same.
 
-#include "QuorvelApp/Design/Tone.hpp"
+#include "QuorvelApp/Design/ToneColors.hpp"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A tone's dot followed by a short word in the tone's word colour. On a selection highlight both turn white.
 
-#include "QuorvelApp/Design/Tone.hpp"
+#include "QuorvelApp/Design/ToneColors.hpp"
 
 #include <QWidget>
 

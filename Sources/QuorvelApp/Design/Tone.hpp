@@ -1,21 +1,9 @@
 #pragma once
-// The five status tones and what each looks like: a saturated mark colour for dots and badges, and a word
-// colour readable as text on panes and cards.
-
-#include "QuorvelApp/Design/DynamicColor.hpp"
-
-#include <string_view>
+// The five status tones of chips, dots and badges. Free of Qt so the app model can name them; their colours
+// are in ToneColors.hpp.
 
 namespace quorvel {
 
 enum class Tone { ok, warn, bad, info, mute };
 
-namespace tones {
-
-const DynamicColor& markColor(Tone tone);
-const DynamicColor& wordColor(Tone tone);
-// The symbol a status badge shows: a check for ok, an exclamation mark for every other tone.
-std::string_view badgeSymbol(Tone tone);
-
-} // namespace tones
 } // namespace quorvel

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Design/Tone.hpp"
+#include "QuorvelApp/Design/ToneColors.hpp"
 
 #include "QuorvelApp/Design/Theme.hpp"
 

@@ -1,0 +1,333 @@
+#pragma once
+// The app's one observable state: it receives every sampler update, records history, runs the alerts and the
+// two watches, follows fix sessions and publishes what the screens, the verdict file and the widgets see.
+// Lives on the main thread; only the sampler callback runs elsewhere, and it only records history before
+// hopping to the main thread. QtCore only: screens observe the change signals, tests drive it headless.
+
+#include "QuorvelApp/Model/AppModelTypes.hpp"
+#include "QuorvelApp/Model/AppServices.hpp"
+#include "QuorvelCore/Alerts/AlertEngine.hpp"
+#include "QuorvelCore/Alerts/AlertEvent.hpp"
+#include "QuorvelCore/Alerts/AlertRule.hpp"
+#include "QuorvelCore/Alerts/BannerPacing.hpp"
+#include "QuorvelCore/Alerts/FixSession.hpp"
+#include "QuorvelCore/Ask/SharedVerdict.hpp"
+#include "QuorvelCore/Fixes/FixPoint.hpp"
+#include "QuorvelCore/Model/Snapshot.hpp"
+#include "QuorvelCore/Readers/MachineInfo.hpp"
+#include "QuorvelCore/Sampling/Sampler.hpp"
+#include "QuorvelCore/Sampling/Timeline.hpp"
+#include "QuorvelCore/Verdict/Finding.hpp"
+#include "QuorvelCore/Verdict/Verdict.hpp"
+#include "QuorvelCore/Verdict/VerdictEvent.hpp"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvel {
+
+class HistoryRecorder;
+class HistoryStore;
+
+class AppModel : public QObject {
+    Q_OBJECT
+
+public:
+    // Today's events kept in `events`, newest last.
+    static constexpr std::size_t eventCapacity = 60;
+    // Fix points kept as the before-history of a new fix watch.
+    static constexpr std::size_t fixPointCapacity = 90;
+    // Seconds after start at which the shown state counts as real data even when every app is idle.
+    static constexpr double dataAfter = 3;
+    // Seconds of snapshot uptime between two new-process checks and two startup-item checks.
+    static constexpr double processWatchEvery = 10;
+    static constexpr double startupCheckEvery = 600;
+    // New processes judged per check.
+    static constexpr std::size_t candidatesPerCheck = 5;
+    static constexpr std::size_t ancestorLimit = 8;
+    // Seconds a started fix may take to be confirmed and still open a session.
+    static constexpr double fixWindow = 90;
+
+    // Stores the services; nothing runs until start().
+    explicit AppModel(AppServices services, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // Loads the alert log, rules and settings, the guide and history, applies the launch arguments, starts
+    // the import of earlier history and the sampler, and asks the helper link for its state.
+    void start();
+
+    // --- Published state ---
+    Screen screen() const { return screen_; }
+    AppsMode appsMode() const { return appsMode_; }
+    CardTab cardTab() const { return cardTab_; }
+    const std::optional<Selection>& selection() const { return selection_; }
+    const std::set<std::string>& expanded() const { return expanded_; }
+    const std::string& search() const { return search_; }
+    SortColumn sortColumn() const { return sortColumn_; }
+    bool sortAscending() const { return sortAscending_; }
+    bool showReport() const { return showReport_; }
+    const std::optional<OnboardingPage>& onboarding() const { return onboarding_; }
+    const FirstLookState& firstLook() const { return firstLook_; }
+    const std::optional<std::string>& toast() const { return toast_; }
+    const std::set<ProcessKey>& suspended() const { return suspended_; }
+    const Snapshot& snapshot() const { return snapshot_; }
+    const Verdict& verdict() const { return verdict_; }
+    const Timeline& timeline() const { return timeline_; }
+    const std::vector<VerdictEvent>& events() const { return events_; }
+    bool hasData() const { return hasData_; }
+    const std::vector<AlertEvent>& alerts() const { return alerts_; }
+    const std::vector<AlertRule>& rules() const { return rules_; }
+    const std::optional<FixSession>& fix() const { return fix_; }
+    AlertDelivery alertDelivery() const { return alertDelivery_; }
+    bool alertSound() const { return alertSound_; }
+    bool pauseDuringFocus() const { return pauseDuringFocus_; }
+    const std::optional<int>& startupCount() const { return startupCount_; }
+    int historyTick() const { return historyTick_; }
+
+    // --- Constants and services ---
+    const MachineInfo& machine() const { return machine_; }
+    double startedAt() const { return startedAt_; }
+    const std::shared_ptr<const ProcessGuide>& guide() const { return guide_; }
+    // Null while history is off for this run.
+    HistoryStore* history() const { return history_.get(); }
+    const std::shared_ptr<HistoryStore>& historyStore() const { return history_; }
+    const AppServices& services() const { return services_; }
+    UpdateSource* sampler() const { return sampler_.get(); }
+    AlertEngine& alertEngine() { return alertEngine_; }
+    const std::optional<Sampler::Update>& latest() const { return latest_; }
+    bool windowVisible() const { return windowVisible_; }
+    bool popoverVisible() const { return popoverVisible_; }
+    const std::optional<std::string>& pendingSelectionName() const { return pendingSelectionName_; }
+
+    // --- Actions installed by the application delegate ---
+    std::function<void()> menuBarChanged = [] {};
+    std::function<void()> openSettingsWindow = [] {};
+    std::function<void(const SystemSample&)> onSample = [](const SystemSample&) {};
+    std::function<void()> openMainWindow = [] {};
+    std::function<void(HealthState)> onStateChange = [](HealthState) {};
+    std::function<void()> closePopover = [] {};
+
+    // --- Navigation (screens set these) ---
+    void setScreen(Screen screen);
+    void setAppsMode(AppsMode mode);
+    void setCardTab(CardTab tab);
+    void setSelection(std::optional<Selection> selection);
+    void setExpanded(std::set<std::string> expanded);
+    void setSearch(std::string search);
+    void setSortColumn(SortColumn column);
+    void setSortAscending(bool ascending);
+    void setShowReport(bool show);
+    void setOnboarding(std::optional<OnboardingPage> page);
+    void setFirstLook(FirstLookState state);
+    void setFix(std::optional<FixSession> fix);
+
+    // A click on a column header: flips the direction of the sort column, else sorts by `column` in its
+    // first direction.
+    void toggleSort(SortColumn column);
+    // The process panel's subject for the selection, looked up in the shown snapshot.
+    std::optional<SelectedSubject> selectedSubject() const;
+    SidebarAccessory sidebarAccessory(Screen screen) const;
+    // Selects the app, else the process, named at launch once data is shown.
+    void applyPendingSelection();
+    // Opens the Apps screen with the app row (and the process) selected.
+    void showInApps(const std::optional<std::string>& groupID, const std::optional<ProcessKey>& process);
+
+    // --- Look-ups ---
+    // The first row of the shown snapshot with that id.
+    std::optional<AppGroup> group(const std::optional<std::string>& id) const;
+    // The same in the newest update.
+    std::optional<AppGroup> latestGroup(const std::string& id) const;
+    // The process with that key and its row, in the shown snapshot / in the newest update.
+    std::optional<std::pair<ProcessSample, AppGroup>> process(const ProcessKey& key) const;
+    std::optional<std::pair<ProcessSample, AppGroup>> latestProcess(const ProcessKey& key) const;
+
+    // --- Toasts and today's events ---
+    // Shows `text`; it clears itself after 2.5 seconds unless a newer toast replaced it.
+    void showToast(const std::string& text);
+    static constexpr int toastMilliseconds = 2500;
+    // Records what the user did as an event of the day and publishes the events at once.
+    void logEvent(const std::string& title, const std::string& detail, const std::optional<AppGroup>& group);
+
+    // --- Update path and publishing ---
+    // The per-update work on the main thread.
+    void receive(const Sampler::Update& update);
+    // Drops events of earlier days and keeps the newest 60.
+    void trimEvents();
+    // Shows the newest update; runs on every update while something is visible and when something becomes
+    // visible.
+    void publish();
+    // The window or the popover became visible or hidden: tells the sampler, and publishes when visible.
+    void setWindowVisible(bool visible);
+    void setPopoverVisible(bool visible);
+
+    // --- Alerts ---
+    int unreadAlerts() const;
+    void setAlertDelivery(AlertDelivery delivery);
+    void setAlertSound(bool on);
+    void setPauseDuringFocus(bool on);
+    // Replaces the rule with the same id, stores the rules and hands them to the engine.
+    void update(const AlertRule& rule);
+    void markAllAlertsRead();
+    void markAnswered(const Uuid& id, const std::string& answer);
+    // Logs `event` and presents it when pacing allows: as the banner, or as a notification.
+    void deliver(const AlertEvent& event);
+    // The action an alert offers: the fix for its app, else the app on the Apps screen.
+    void act(const AlertEvent& event);
+    // The alert log file and the verdict file.
+    std::filesystem::path alertLogFile() const;
+    std::filesystem::path verdictFile() const;
+
+    // --- Actions on apps and processes ---
+    // Runs a finding's one-click fix; `alertID` is the alert it came from, answered "quit" once a quit was
+    // confirmed and sent.
+    void perform(const FixAction& action, const Finding& finding, std::optional<Uuid> alertID = std::nullopt);
+
+    // --- Watches ---
+    void watchNewProcesses(const Snapshot& snapshot);
+    void checkStartupItems();
+
+    // --- Fix sessions ---
+    // Opens a session when the quit of `group` answers the fix started within the last 90 seconds.
+    void beginFix(const AppGroup& group, const std::string& what, const std::optional<std::string>& reopenPath,
+                  const std::optional<std::string>& note);
+    void advanceFix(const Snapshot& snapshot);
+    void finishFix();
+    // Records the finding whose fix the person started, at the uptime clock.
+    void notePendingFix(const Finding& finding);
+
+    // Replaces the published state at once; the screenshot tool and screen tests load it from a fixture.
+    struct PublishedState {
+        Snapshot snapshot;
+        Verdict verdict = Verdict::starting();
+        Timeline timeline;
+        std::vector<VerdictEvent> events;
+        std::vector<AlertEvent> alerts;
+        std::optional<FixSession> fix;
+        std::optional<int> startupCount;
+        int historyTick = 0;
+        bool hasData = false;
+        std::optional<OnboardingPage> onboarding;
+        FirstLookState firstLook;
+        Screen screen = Screen::overview;
+        std::optional<Selection> selection;
+        std::optional<std::string> toast;
+    };
+    void loadPublishedState(PublishedState state);
+
+signals:
+    void screenChanged();
+    void appsModeChanged();
+    void cardTabChanged();
+    void selectionChanged();
+    void expandedChanged();
+    void searchChanged();
+    void sortChanged();
+    void showReportChanged();
+    void onboardingChanged();
+    void firstLookChanged();
+    void toastChanged();
+    void suspendedChanged();
+    // The snapshot, verdict and timeline of the newest update were published.
+    void snapshotChanged();
+    void verdictChanged();
+    void timelineChanged();
+    void eventsChanged();
+    void hasDataChanged();
+    void alertsChanged();
+    void rulesChanged();
+    void fixChanged();
+    void alertSettingsChanged();
+    void startupCountChanged();
+    void historyTickChanged();
+
+private:
+    struct PendingFix {
+        Finding finding;
+        // Uptime-clock seconds at which the fix was started.
+        double uptime = 0;
+    };
+    struct Candidate {
+        ProcessSample process;
+        AppGroup group;
+        std::vector<ProcessSample> ancestors;
+    };
+
+    void loadAlertSettings();
+    void applyLaunchArguments();
+    void startEarlierHistoryImport();
+    void installUpdateAction();
+    void evaluateAlerts(const Sampler::Update& update);
+    void shareVerdict(const Sampler::Update& update);
+    void saveAlerts();
+    void notify(const AlertEvent& event, bool passive);
+    void dismissBannerForGoneGroup(const Snapshot& snapshot);
+    void judgeCandidates(std::vector<Candidate> candidates, double uptime);
+    double latestUptime() const;
+    void setToast(std::optional<std::string> text);
+    void publishEvents();
+
+    AppServices services_;
+    // Tasks off the main thread hold this weakly: they find the model gone when it was destroyed.
+    std::shared_ptr<AppModel*> alive_;
+
+    Screen screen_ = Screen::overview;
+    AppsMode appsMode_ = AppsMode::apps;
+    CardTab cardTab_ = CardTab::plain;
+    std::optional<Selection> selection_;
+    std::set<std::string> expanded_;
+    std::string search_;
+    SortColumn sortColumn_ = SortColumn::cpu;
+    bool sortAscending_ = false;
+    bool showReport_ = false;
+    std::optional<OnboardingPage> onboarding_;
+    FirstLookState firstLook_;
+    std::optional<std::string> toast_;
+    std::set<ProcessKey> suspended_;
+    Snapshot snapshot_;
+    Verdict verdict_ = Verdict::starting();
+    Timeline timeline_;
+    std::vector<VerdictEvent> events_;
+    bool hasData_ = false;
+    MachineInfo machine_;
+    double startedAt_ = 0;
+    double startedUptime_ = 0;
+    std::shared_ptr<const ProcessGuide> guide_;
+    std::shared_ptr<HistoryStore> history_;
+    std::shared_ptr<HistoryRecorder> recorder_;
+    std::unique_ptr<UpdateSource> sampler_;
+    std::vector<AlertEvent> alerts_;
+    std::vector<AlertRule> rules_;
+    std::optional<FixSession> fix_;
+    AlertDelivery alertDelivery_ = AlertDelivery::notch;
+    bool alertSound_ = false;
+    bool pauseDuringFocus_ = true;
+    AlertEngine alertEngine_;
+    BannerPacing bannerPacing_{1};
+    std::vector<FixPoint> fixPoints_;
+    std::optional<PendingFix> pendingFix_;
+    std::optional<std::set<ProcessKey>> knownProcesses_;
+    double lastStartupCheck_ = -540;
+    double lastProcessWatch_ = 0;
+    std::optional<int> startupCount_;
+    int historyTick_ = 0;
+    std::optional<Sampler::Update> latest_;
+    std::optional<SharedVerdict> lastSharedVerdict_;
+    bool renderedWidgets_ = false;
+    std::vector<VerdictEvent> allEvents_;
+    bool windowVisible_ = false;
+    bool popoverVisible_ = false;
+    HealthState shownState_ = HealthState::allGood;
+    std::int64_t lastHistoryMinute_ = 0;
+    std::optional<std::string> pendingSelectionName_;
+    std::uint64_t toastGeneration_ = 0;
+    // The alert whose action started the pending fix.
+    std::optional<Uuid> pendingAlert_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,61 @@
+// Fix sessions: after a one-click fix quit an app or a process, measure whether the machine got better,
+// let the person undo the quit, and watch for the problem coming back when asked.
+
+#include "QuorvelApp/Model/AppModel.hpp"
+
+namespace quorvel {
+
+void AppModel::notePendingFix(const Finding& finding)
+{
+    // The uptime clock: a wall clock set back or forward must not open or block a session.
+    pendingFix_ = PendingFix{finding, services_.clock->uptime()};
+}
+
+void AppModel::beginFix(const AppGroup& group, const std::string& what, const std::optional<std::string>& reopenPath,
+                        const std::optional<std::string>& note)
+{
+    if (!pendingFix_)
+        return;
+    if (!(services_.clock->uptime() - pendingFix_->uptime < fixWindow))
+        return;
+    if (!pendingFix_->finding.groupID || *pendingFix_->finding.groupID != group.id)
+        return;
+    Finding finding = pendingFix_->finding;
+    pendingFix_.reset();
+    double t = latestUptime();
+    FixSession session{.watch = FixWatch(group.id, fixPoints_, t, 1),
+                       .appName = group.name,
+                       .what = what,
+                       .bundlePath = group.bundlePath,
+                       .reopenPath = reopenPath,
+                       .note = note,
+                       .findingID = finding.id,
+                       .tellMe = true,
+                       .startedUptime = t,
+                       .nowUptime = t};
+    setFix(std::move(session));
+    openMainWindow();
+}
+
+void AppModel::advanceFix(const Snapshot& snapshot)
+{
+    fixPoints_.push_back(FixPoint::of(snapshot));
+    if (fixPoints_.size() > fixPointCapacity)
+        fixPoints_.erase(fixPoints_.begin(), fixPoints_.end() - static_cast<std::ptrdiff_t>(fixPointCapacity));
+    if (!fix_ || fix_->watch.isDone())
+        return;
+    fix_->watch.add(fixPoints_.back());
+    fix_->nowUptime = snapshot.uptime;
+    emit fixChanged();
+}
+
+void AppModel::finishFix()
+{
+    if (!fix_)
+        return;
+    if (fix_->tellMe && fix_->watch.isDone())
+        alertEngine_.watchForReturn(fix_->findingID, fix_->appName, latestUptime());
+    setFix(std::nullopt);
+}
+
+} // namespace quorvel

@@ -1,0 +1,306 @@
+#include "QuorvelApp/Model/AppModelFixture.hpp"
+
+#include "Platform/Settings/AtomicFile.hpp"
+
+namespace quorvel {
+
+namespace {
+
+using json::Value;
+
+double number(const Value& object, std::string_view key, double fallback = 0)
+{
+    return json::number(object, key).value_or(fallback);
+}
+
+std::string text(const Value& object, std::string_view key)
+{
+    return json::string(object, key).value_or("");
+}
+
+template <class Int> Int integer(const Value& object, std::string_view key, Int fallback = 0)
+{
+    return json::integer<Int>(object, key).value_or(fallback);
+}
+
+const Value& child(const Value& object, std::string_view key)
+{
+    static const Value empty = Value::object();
+    const Value* found = json::member(object, key);
+    return found ? *found : empty;
+}
+
+std::vector<const Value*> elements(const Value& object, std::string_view key)
+{
+    std::vector<const Value*> list;
+    const Value* found = json::member(object, key);
+    if (found && found->is_array())
+        for (const Value& element : *found)
+            list.push_back(&element);
+    return list;
+}
+
+template <class Enum> std::optional<Enum> raw(const Value& object, std::string_view key)
+{
+    auto name = json::string(object, key);
+    return name ? fromRaw<Enum>(*name) : std::nullopt;
+}
+
+SystemSample system(const Value& value)
+{
+    SystemSample sample;
+    const Value& cpu = child(value, "cpu");
+    sample.cpu.total = number(cpu, "total");
+    sample.cpu.user = number(cpu, "user");
+    sample.cpu.system = number(cpu, "system");
+    sample.cpu.load1 = number(cpu, "load1");
+    const Value& memory = child(value, "memory");
+    sample.memory.total = integer<std::uint64_t>(memory, "total");
+    sample.memory.used = integer<std::uint64_t>(memory, "used");
+    sample.memory.app = integer<std::uint64_t>(memory, "app");
+    sample.memory.wired = integer<std::uint64_t>(memory, "wired");
+    sample.memory.compressed = integer<std::uint64_t>(memory, "compressed");
+    sample.memory.cached = integer<std::uint64_t>(memory, "cached");
+    sample.memory.free = integer<std::uint64_t>(memory, "free");
+    sample.memory.swapUsed = integer<std::uint64_t>(memory, "swapUsed");
+    sample.memory.pressure = static_cast<MemoryPressure>(std::clamp(integer<int>(memory, "pressure"), 0, 2));
+    const Value& heat = child(value, "heat");
+    sample.heat.thermal = thermalLevelFromRaw(integer<int>(heat, "thermal")).value_or(ThermalLevel::nominal);
+    sample.heat.cpuCelsius = json::number(heat, "cpuCelsius");
+    sample.heat.systemWatts = json::number(heat, "systemWatts");
+    for (const Value* fan : elements(heat, "fans"))
+        sample.heat.fans.push_back({number(*fan, "rpm"), number(*fan, "minRPM"), number(*fan, "maxRPM")});
+    if (const Value* battery = json::member(value, "battery"); battery && battery->is_object()) {
+        BatterySample charge;
+        charge.percent = number(*battery, "percent");
+        charge.onBattery = json::boolean(*battery, "onBattery").value_or(false);
+        charge.isCharging = json::boolean(*battery, "isCharging").value_or(false);
+        charge.minutesToEmpty = json::integer<int>(*battery, "minutesToEmpty");
+        sample.battery = charge;
+    }
+    if (const Value* disk = json::member(value, "disk"); disk && disk->is_object())
+        sample.disk = DiskSample{integer<std::uint64_t>(*disk, "total"), integer<std::uint64_t>(*disk, "free")};
+    if (const Value* gpu = json::member(value, "gpu"); gpu && gpu->is_object())
+        sample.gpu = GPUSample{number(*gpu, "percent"), std::nullopt};
+    if (const Value* network = json::member(value, "network"); network && network->is_object())
+        sample.network = NetworkSample{number(*network, "inBps"), number(*network, "outBps")};
+    return sample;
+}
+
+std::optional<FixAction> action(const Value& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    std::string kind = text(value, "kind");
+    std::optional<FixAction::Kind> chosen;
+    if (kind == "quitApp")
+        chosen = FixAction::QuitApp{text(value, "groupID"), integer<std::int32_t>(value, "pid")};
+    else if (kind == "quitProcess")
+        chosen = FixAction::QuitProcess{
+            ProcessKey{integer<std::int32_t>(value, "pid"), integer<std::uint64_t>(value, "start")}};
+    else if (kind == "showStorage")
+        chosen = FixAction::ShowStorage{};
+    if (!chosen)
+        return std::nullopt;
+    FixAction fix{*chosen, "", std::nullopt};
+    fix.title = text(value, "title");
+    fix.confirmation = json::string(value, "confirmation");
+    return fix;
+}
+
+Timeline timeline(const Value& value)
+{
+    // The timeline keeps its minutes to itself; replaying one pass per minute rebuilds them.
+    Timeline line;
+    for (const Value* minute : elements(value, "minutes")) {
+        Snapshot pass;
+        pass.at = number(*minute, "start");
+        pass.system.cpu.total = number(*minute, "total");
+        if (const Value* shares = json::member(*minute, "shares"); shares && shares->is_object())
+            for (const auto& [id, share] : shares->items()) {
+                AppGroup group;
+                group.id = id;
+                group.cpuShare = json::asNumber(share).value_or(0);
+                pass.apps.push_back(std::move(group));
+            }
+        line.record(pass, [](double at) { return std::optional<double>(at - std::fmod(at, 60)); });
+    }
+    return line;
+}
+
+VerdictEvent event(const Value& value)
+{
+    VerdictEvent made = VerdictEvent::make(number(value, "at"),
+                                           raw<VerdictEvent::Kind>(value, "kind").value_or(VerdictEvent::Kind::ended),
+                                           json::string(value, "groupID"), json::string(value, "bundlePath"),
+                                           text(value, "title"), text(value, "detail"),
+                                           json::number(value, "normalDuration"));
+    return made;
+}
+
+std::optional<FixSession> fixSession(const Value& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    std::string subject = text(value, "subjectID");
+    double started = number(value, "startedUptime");
+    FixSession session{.watch = FixWatch(subject, {}, started, 1),
+                       .appName = text(value, "appName"),
+                       .what = text(value, "what"),
+                       .bundlePath = json::string(value, "bundlePath"),
+                       .reopenPath = json::string(value, "reopenPath"),
+                       .note = json::string(value, "note"),
+                       .findingID = text(value, "findingID"),
+                       .tellMe = json::boolean(value, "tellMe").value_or(true),
+                       .startedUptime = started,
+                       .nowUptime = number(value, "nowUptime", started)};
+    return session;
+}
+
+} // namespace
+
+AppGroup AppModelFixture::group(const Value& value)
+{
+    AppGroup row;
+    row.id = text(value, "id");
+    row.name = text(value, "name");
+    row.kind = raw<AppGroup::Kind>(value, "kind").value_or(AppGroup::Kind::app);
+    row.bundlePath = json::string(value, "bundlePath");
+    row.bundleID = json::string(value, "bundleID");
+    row.caption = json::string(value, "caption");
+    row.mainPID = json::integer<std::int32_t>(value, "mainPID");
+    row.cpuShare = number(value, "cpuShare");
+    row.cpuOfOneCore = number(value, "cpuOfOneCore");
+    row.memory = integer<std::uint64_t>(value, "memory");
+    row.watts = json::number(value, "watts");
+    row.gpuPercent = json::number(value, "gpuPercent");
+    row.diskWriteBps = number(value, "diskWriteBps");
+    row.doing = text(value, "doing");
+    row.isIdle = json::boolean(value, "isIdle").value_or(false);
+    if (const Value* safe = json::member(value, "safe"))
+        row.safe = SafeVerdict::fromJson(*safe).value_or(SafeVerdict{});
+    for (const Value* process : elements(value, "processes"))
+        if (auto sample = ProcessSample::fromJson(*process))
+            row.processes.push_back(std::move(*sample));
+    return row;
+}
+
+Snapshot AppModelFixture::snapshot(const Value& value)
+{
+    Snapshot pass;
+    pass.at = number(value, "at");
+    pass.uptime = number(value, "uptime");
+    for (const Value* row : elements(value, "apps"))
+        pass.apps.push_back(group(*row));
+    int processes = 0;
+    for (const AppGroup& row : pass.apps)
+        processes += static_cast<int>(row.processes.size());
+    pass.processCount = integer<int>(value, "processCount", processes);
+    pass.system = system(child(value, "system"));
+    for (const Value* item : elements(value, "normalBusy")) {
+        std::set<ProcessKey> keys;
+        for (const Value* key : elements(*item, "processes"))
+            if (auto parsed = ProcessKey::fromJson(*key))
+                keys.insert(*parsed);
+        pass.normalBusy.emplace_back(text(*item, "id"), text(*item, "title"), text(*item, "trailing"),
+                                     json::number(*item, "progress"), text(*item, "groupID"),
+                                     json::string(*item, "bundlePath"), std::move(keys), number(*item, "since"),
+                                     number(*item, "cpuOfOneCore"), text(*item, "subject"));
+    }
+    return pass;
+}
+
+std::optional<Finding> AppModelFixture::finding(const Value& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    Finding made;
+    made.id = text(value, "id");
+    made.rule = raw<RuleID>(value, "rule").value_or(RuleID::cpuCulprit);
+    made.state = healthStateFromRaw(integer<int>(value, "state", 1)).value_or(HealthState::needsLook);
+    made.groupID = json::string(value, "groupID");
+    made.groupName = json::string(value, "groupName");
+    if (const Value* key = json::member(value, "process"))
+        made.process = ProcessKey::fromJson(*key);
+    made.since = number(value, "since");
+    made.score = number(value, "score");
+    made.headline = text(value, "headline");
+    made.detail = text(value, "detail");
+    made.action = action(child(value, "action"));
+    made.safetyNote = json::string(value, "safetyNote");
+    made.safety = raw<SafeToQuit>(value, "safety");
+    made.shortText = text(value, "short");
+    made.fansOnly = json::boolean(value, "fansOnly").value_or(false);
+    return made;
+}
+
+Verdict AppModelFixture::verdict(const Value& value)
+{
+    if (!value.is_object())
+        return Verdict::starting();
+    Verdict made;
+    made.state = healthStateFromRaw(integer<int>(value, "state")).value_or(HealthState::allGood);
+    made.headline = text(value, "headline");
+    made.detail = text(value, "detail");
+    if (const Value* primary = json::member(value, "primary"))
+        made.primary = finding(*primary);
+    for (const Value* other : elements(value, "others"))
+        if (auto found = finding(*other))
+            made.others.push_back(std::move(*found));
+    for (const Value* happened : elements(value, "events"))
+        made.events.push_back(event(*happened));
+    return made;
+}
+
+AppModel::PublishedState AppModelFixture::decode(const Value& state)
+{
+    AppModel::PublishedState published;
+    published.snapshot = snapshot(child(state, "snapshot"));
+    if (json::member(state, "verdict"))
+        published.verdict = verdict(child(state, "verdict"));
+    published.timeline = timeline(child(state, "timeline"));
+    for (const Value* happened : elements(state, "events"))
+        published.events.push_back(event(*happened));
+    for (const Value* alert : elements(state, "alerts"))
+        if (auto decoded = AlertEvent::fromJson(*alert))
+            published.alerts.push_back(std::move(*decoded));
+    published.fix = fixSession(child(state, "fix"));
+    const Value& counters = child(state, "counters");
+    published.startupCount = json::integer<int>(counters, "startupCount");
+    published.historyTick = integer<int>(counters, "historyTick");
+    const Value& flags = child(state, "flags");
+    published.hasData = json::boolean(flags, "hasData").value_or(true);
+    published.onboarding = raw<OnboardingPage>(flags, "onboarding");
+    std::string look = text(flags, "firstLook");
+    published.firstLook = look == "unavailable" ? FirstLookState::unavailable() : FirstLookState::loading();
+    published.screen = raw<Screen>(flags, "screen").value_or(Screen::overview);
+    if (auto selected = json::string(flags, "selectGroup"))
+        published.selection = Selection::group(*selected);
+    published.toast = json::string(flags, "toast");
+    return published;
+}
+
+AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path& folder)
+    : settings_(folder / "settings.json")
+{
+    AppServices services;
+    services.settings = &settings_;
+    services.main = &main_;
+    services.supportFolder = folder;
+    model_ = std::make_unique<AppModel>(std::move(services));
+    model_->loadPublishedState(decode(state));
+}
+
+std::unique_ptr<AppModelFixture> AppModelFixture::load(const std::filesystem::path& file,
+                                                       const std::filesystem::path& folder)
+{
+    auto contents = AtomicFile::read(file);
+    if (!contents)
+        return nullptr;
+    auto state = json::parse(*contents);
+    if (!state)
+        return nullptr;
+    return std::make_unique<AppModelFixture>(*state, folder);
+}
+
+} // namespace quorvel

@@ -1,0 +1,49 @@
+#pragma once
+// An app model whose published state comes from one JSON file instead of a sampler: the snapshot, verdict,
+// timeline, today's events, alerts, fix session, counters and flags. Screen tests and the screenshot tool
+// draw every screen from such a file. Its services are quiet fakes: nothing samples, notifies or writes
+// outside the given support folder.
+//
+// The file is our own test material, read leniently: missing fields keep their defaults. See
+// Tests/Fixtures/AppModel/busy.json for every field.
+
+#include "QuorvelApp/Model/AppModel.hpp"
+
+#include "Platform/Dispatch/ManualMainExecutor.hpp"
+#include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelShared/Json.hpp"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quorvel {
+
+class AppModelFixture {
+public:
+    // A model over `state` with its settings and support folder in `folder` (which must exist).
+    AppModelFixture(const json::Value& state, const std::filesystem::path& folder);
+    // Absent when the file cannot be read or is not a JSON object.
+    static std::unique_ptr<AppModelFixture> load(const std::filesystem::path& file,
+                                                 const std::filesystem::path& folder);
+
+    AppModel& model() { return *model_; }
+    ManualMainExecutor& main() { return main_; }
+    SettingsStore& settings() { return settings_; }
+
+    // The published state a fixture object describes.
+    static AppModel::PublishedState decode(const json::Value& state);
+    // Parts of it, for tests that build updates from fixtures.
+    static Snapshot snapshot(const json::Value& value);
+    static Verdict verdict(const json::Value& value);
+    static AppGroup group(const json::Value& value);
+    static std::optional<Finding> finding(const json::Value& value);
+
+private:
+    ManualMainExecutor main_;
+    SettingsStore settings_;
+    std::unique_ptr<AppModel> model_;
+};
+
+} // namespace quorvel

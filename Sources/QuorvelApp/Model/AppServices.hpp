@@ -1,0 +1,125 @@
+#pragma once
+// What the app model is built on, each behind a small interface so that tests and the screenshot tool drive
+// the model from fakes and fixtures. The app wires the real ones (AppServicesFactory); none of these types
+// needs Qt.
+
+#include "QuorvelCore/Alerts/AlertEvent.hpp"
+#include "QuorvelCore/Clock/Calendar.hpp"
+#include "QuorvelCore/Clock/Clock.hpp"
+#include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "QuorvelCore/Sampling/Sampler.hpp"
+#include "QuorvelCore/Startup/StartupItem.hpp"
+#include "QuorvelShared/ProcessStatsWire.hpp"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvel {
+
+class AppModel;
+class HistoryStore;
+class MainExecutor;
+class SettingsStore;
+class TrustReader;
+struct FirstLook;
+
+// The sampling loop as the model uses it; the real one is a Sampler.
+class UpdateSource {
+public:
+    virtual ~UpdateSource() = default;
+    // Set before start(); called on the source's own thread after every pass, in pass order.
+    virtual void setOnUpdate(Sampler::UpdateCallback callback) = 0;
+    virtual void start() = 0;
+    virtual void setVisible(bool visible) = 0;
+    virtual void setHelperStats(std::vector<ProcessStatsWire> stats) = 0;
+};
+
+// Desktop notifications for alerts that are not shown as a banner.
+class AlertNotifier {
+public:
+    virtual ~AlertNotifier() = default;
+    // Shows `event` now; `passive` asks for a quiet notification. Failures are not reported.
+    virtual void notify(const AlertEvent& event, bool passive) = 0;
+};
+
+// Whether the desktop is in do-not-disturb ("Focus") right now; false when it cannot be read.
+class FocusStatus {
+public:
+    virtual ~FocusStatus() = default;
+    virtual bool isInFocus() = 0;
+};
+
+// The short sound played when an alert is presented.
+class AlertSoundPlayer {
+public:
+    virtual ~AlertSoundPlayer() = default;
+    virtual void playAlertSound() = 0;
+};
+
+// The banner under the top edge of the screen.
+class BannerPresenter {
+public:
+    virtual ~BannerPresenter() = default;
+    virtual void show(const AlertEvent& event, AppModel& model) = 0;
+    // The event the banner shows right now, if any.
+    virtual std::optional<AlertEvent> shownEvent() const = 0;
+    virtual void dismiss() = 0;
+};
+
+// The link to the privileged helper, as far as the model drives it.
+class HelperLink {
+public:
+    virtual ~HelperLink() = default;
+    // Called on the main thread with each batch of per-process statistics.
+    virtual void setOnStats(std::function<void(std::vector<ProcessStatsWire>)> onStats) = 0;
+    virtual void refresh() = 0;
+};
+
+// The widget feed the publishing step drives.
+class WidgetFeedSink {
+public:
+    virtual ~WidgetFeedSink() = default;
+    virtual void update(const Sampler::Update& update, const AppModel& model) = 0;
+    virtual void render(const Sampler::Update& update, const AppModel& model,
+                        const std::filesystem::path& folder) = 0;
+};
+
+struct AppServices {
+    SettingsStore* settings = nullptr;
+    const Clock* clock = &SystemClock::shared();
+    const Calendar* calendar = &LocalCalendar::shared();
+    // Runs work on the main thread, after what was posted before it.
+    MainExecutor* main = nullptr;
+    // Runs work off the main thread at utility priority (the verdict file, trust and startup reads).
+    std::function<void(std::function<void()>)> background;
+    // The support folder: history, alert log, verdict file.
+    std::filesystem::path supportFolder;
+
+    std::function<std::shared_ptr<const ProcessGuide>()> loadGuide;
+    std::function<std::unique_ptr<UpdateSource>(std::shared_ptr<const ProcessGuide>, Sampler::Options)> makeSampler;
+    // The history database; null when it cannot be opened (history is then off for the run).
+    std::function<std::shared_ptr<HistoryStore>()> openHistory;
+    // Imports the days before installation and, when `buildFirstLook`, summarises them; runs off the main
+    // thread. Absent result: no first look.
+    std::function<std::optional<FirstLook>(const std::shared_ptr<HistoryStore>& store,
+                                           const std::shared_ptr<const ProcessGuide>& guide, bool buildFirstLook)>
+        importEarlierHistory;
+
+    TrustReader* trust = nullptr;
+    // The user's home folder, for what counts as an odd place to run a program from.
+    std::string home;
+    // The startup items of this machine; slow, called off the main thread.
+    std::function<std::vector<StartupItem>()> readStartupItems;
+
+    AlertNotifier* notifier = nullptr;
+    FocusStatus* focus = nullptr;
+    AlertSoundPlayer* sound = nullptr;
+    BannerPresenter* banner = nullptr;
+    HelperLink* helper = nullptr;
+    WidgetFeedSink* widgets = nullptr;
+};
+
+} // namespace quorvel

@@ -1,0 +1,151 @@
+#include "ModelHarness.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel {
+namespace {
+
+using testing::ModelHarness;
+
+TEST(AppModelStart, RunsTheInitialisationSteps)
+{
+    ModelHarness harness;
+    AppModel& model = harness.build();
+    ASSERT_NE(harness.sampler, nullptr);
+    EXPECT_EQ(harness.sampler->starts, 1);
+    // Nothing is visible at start.
+    EXPECT_EQ(harness.sampler->visibility, std::vector<bool>{false});
+    EXPECT_EQ(harness.helper.refreshes, 1);
+    EXPECT_EQ(model.rules(), AlertRule::defaults());
+    EXPECT_EQ(model.onboarding(), OnboardingPage::welcome);
+    EXPECT_FALSE(model.hasData());
+
+    // The helper's statistics reach the sampler.
+    harness.helper.onStats({ProcessStatsWire{}});
+    EXPECT_EQ(harness.sampler->statsBatches.size(), 1u);
+}
+
+TEST(AppModelStart, HistoryOffWhenTheStoreCannotOpen)
+{
+    ModelHarness harness;
+    harness.historyOpens = false;
+    AppModel& model = harness.build();
+    EXPECT_EQ(model.history(), nullptr);
+    EXPECT_EQ(model.firstLook(), FirstLookState::unavailable());
+    EXPECT_TRUE(harness.importWanted.empty());
+}
+
+TEST(AppModelStart, ImportsEarlierHistoryAndWantsAFirstLookOnlyDuringOnboarding)
+{
+    ModelHarness onboarding;
+    onboarding.historyOpens = true;
+    AppModel& first = onboarding.build();
+    EXPECT_NE(first.history(), nullptr);
+    EXPECT_EQ(onboarding.importWanted, std::vector<bool>{true});
+    onboarding.main.runPending();
+    EXPECT_EQ(first.firstLook(), FirstLookState::unavailable());
+
+    ModelHarness done({"-qv.onboarding", "done"});
+    done.historyOpens = true;
+    AppModel& later = done.build();
+    done.main.runPending();
+    EXPECT_EQ(done.importWanted, std::vector<bool>{false});
+    EXPECT_EQ(later.firstLook(), FirstLookState::loading());
+}
+
+TEST(AppModelStart, SettingsFallBackWhenMalformed)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        json::Value stored;
+        double period;
+        AlertDelivery delivery;
+        bool pause;
+    };
+    const std::vector<Case> cases = {
+        {"nothing stored", nullptr, {}, 2, AlertDelivery::notch, true},
+        {"checkEvery 5", "checkEvery", 5, 5, AlertDelivery::notch, true},
+        {"checkEvery 10.0", "checkEvery", 10.0, 10, AlertDelivery::notch, true},
+        {"checkEvery 3", "checkEvery", 3, 2, AlertDelivery::notch, true},
+        {"checkEvery as text", "checkEvery", "5", 2, AlertDelivery::notch, true},
+        {"notification center", "alertDelivery", "notificationCenter", 2, AlertDelivery::notificationCenter, true},
+        {"capital N", "alertDelivery", "NotificationCenter", 2, AlertDelivery::notch, true},
+        {"delivery not text", "alertDelivery", 1, 2, AlertDelivery::notch, true},
+        {"pause off", "pauseDuringFocus", false, 2, AlertDelivery::notch, false},
+        {"pause as number", "pauseDuringFocus", 0, 2, AlertDelivery::notch, true},
+        {"pause as text", "pauseDuringFocus", "NO", 2, AlertDelivery::notch, true},
+    };
+    for (const Case& c : cases) {
+        ModelHarness harness;
+        if (c.key)
+            harness.settings.set(c.key, c.stored);
+        AppModel& model = harness.build();
+        EXPECT_EQ(harness.sampler->options.visibleInterval, c.period) << c.name;
+        EXPECT_EQ(harness.sampler->options.hiddenInterval, 5) << c.name;
+        EXPECT_EQ(harness.sampler->options.hiddenSavingInterval, 10) << c.name;
+        EXPECT_EQ(model.alertDelivery(), c.delivery) << c.name;
+        EXPECT_EQ(model.pauseDuringFocus(), c.pause) << c.name;
+        EXPECT_FALSE(model.alertSound()) << c.name;
+    }
+}
+
+TEST(AppModelStart, AlertSettingsPersistThemselves)
+{
+    ModelHarness harness;
+    AppModel& model = harness.build();
+    model.setAlertDelivery(AlertDelivery::notificationCenter);
+    model.setAlertSound(true);
+    model.setPauseDuringFocus(false);
+    EXPECT_EQ(harness.settings.string("alertDelivery"), "notificationCenter");
+    EXPECT_EQ(harness.settings.boolean("alertSound"), true);
+    EXPECT_EQ(harness.settings.boolean("pauseDuringFocus"), false);
+}
+
+TEST(AppModelStart, LaunchArguments)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool onboarded;
+        std::function<void(const AppModel&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"unknown screen keeps the overview", {"-qv.screen", "nowhere"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.screen(), Screen::overview); }},
+        {"known screen", {"-qv.screen", "heat"}, true, [](const AppModel& m) { EXPECT_EQ(m.screen(), Screen::heat); }},
+        {"screen names are exact", {"-qv.screen", "Heat"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.screen(), Screen::overview); }},
+        {"mode all", {"-qv.mode", "all"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.appsMode(), AppsMode::allProcesses); }},
+        {"mode apps changes nothing", {"-qv.mode", "apps"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.appsMode(), AppsMode::apps); }},
+        {"technical tab", {"-qv.tab", "technical"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.cardTab(), CardTab::technical); }},
+        {"firstLook with a capital is ignored", {"-qv.onboarding", "firstLook"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.onboarding(), std::nullopt); }},
+        {"firstlook page", {"-qv.onboarding", "firstlook"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.onboarding(), OnboardingPage::firstLook); }},
+        {"done on a fresh install", {"-qv.onboarding", "done"}, false,
+         [](const AppModel& m) { EXPECT_EQ(m.onboarding(), std::nullopt); }},
+        {"welcome although onboarded", {"-qv.onboarding", "welcome"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.onboarding(), OnboardingPage::welcome); }},
+        {"helper page", {"-qv.onboarding", "helper"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.onboarding(), OnboardingPage::helper); }},
+        {"report", {"-qv.report", "YES"}, true, [](const AppModel& m) { EXPECT_TRUE(m.showReport()); }},
+        {"report off", {"-qv.report", "NO"}, true, [](const AppModel& m) { EXPECT_FALSE(m.showReport()); }},
+        {"select", {"-qv.select", "Firefox"}, true,
+         [](const AppModel& m) { EXPECT_EQ(m.pendingSelectionName(), "Firefox"); }},
+        {"onboarded and nothing given", {}, true, [](const AppModel& m) { EXPECT_EQ(m.onboarding(), std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelHarness harness(c.arguments);
+        if (c.onboarded)
+            harness.settings.set("onboarded", true);
+        c.check(harness.build());
+    }
+}
+
+} // namespace
+} // namespace quorvel
