@@ -114,7 +114,9 @@ TEST(AppScope, ReadsTheAppUnitOfACgroup)
         {"0::/app.slice/app-kde-org.kde.dolphin@0a1b.service", {"org.kde.dolphin", "kde-org.kde.dolphin"}},
         {"0::/app.slice/snap.code-insiders.code-insiders-0a1b2c3d-1111-2222-3333-444455556666.scope",
          {"code-insiders_code-insiders"}},
-        {"0::/app.slice/app-org.gnome.Terminal.slice/vte-spawn-1.scope", {}},
+        // A terminal's shells run in units of their own inside the terminal's slice.
+        {"0::/app.slice/app-org.gnome.Terminal.slice/vte-spawn-1.scope", {"org.gnome.Terminal"}},
+        {"0::/app.slice/dev-server.service", {}},
         {"0::/system.slice/cron.service", {}},
         {"0::/", {}},
     };
@@ -170,9 +172,10 @@ TEST(DesktopAppRules, GroupDesktopAppsIntoRows)
     EXPECT_EQ(row("org.gnome.Meld")->mainPID, 300);
     ASSERT_TRUE(row("vim"));
     EXPECT_EQ(row("vim")->name, "My Vim");
-    // A hidden entry under a system folder is an agent of the system, not an app row.
+    // A hidden entry under a system folder is an agent, not an app row; a person's copy of it is still
+    // theirs, not the system's.
     EXPECT_EQ(row("kde-org.kde.konsole"), nullptr);
-    EXPECT_TRUE(row("macos"));
+    EXPECT_TRUE(row("exe:/usr/bin/konsole"));
 }
 
 TEST(DesktopAppCatalog, LoadsThisMachinesEntries)

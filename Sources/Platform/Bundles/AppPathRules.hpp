@@ -4,6 +4,7 @@
 // of a process's cgroup) behind the same questions.
 
 #include "Platform/Bundles/BundleInfo.hpp"
+#include "Platform/Bundles/ProcessOrigin.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -23,6 +24,14 @@ public:
                                                       const BundleInfo& info) const = 0;
     // The app a running process was started as, when the platform records it apart from paths.
     virtual std::optional<std::string> appOfProcess(std::int32_t pid) const = 0;
+    // Where a process comes from, on a platform whose file folders cannot tell the system's own work from a
+    // person's programs; none where the folder of a process's file decides.
+    virtual std::optional<ProcessOrigin> originOf(std::int32_t, std::int32_t, std::uint32_t) const
+    {
+        return std::nullopt;
+    }
+    // The uid belongs to a person who logs in (only meaningful where originOf answers).
+    virtual bool isLoginUser(std::uint32_t) const { return false; }
 };
 
 class BundleAppRules final : public AppPathRules {

@@ -52,6 +52,9 @@ std::vector<std::string> idsOfAppUnit(std::string_view unit)
     } else if (body.ends_with(".service")) {
         body.remove_suffix(8);
         body = body.substr(0, body.find('@'));
+    } else if (body.ends_with(".slice")) {
+        // An app that starts its own units groups them in a slice named after it (a terminal's shells).
+        body.remove_suffix(6);
     } else {
         return {};
     }
@@ -88,21 +91,31 @@ std::vector<std::string> idsOfSnapUnit(std::string_view unit)
 
 } // namespace
 
-std::vector<std::string> candidateIDs(std::string_view cgroupFile)
+std::string_view unitPath(std::string_view cgroupFile)
 {
-    // Prefer the unified hierarchy ("0::"), else the systemd named hierarchy.
-    std::string_view chosen;
+    // Prefer the unified hierarchy ("0::"), else the systemd named hierarchy; a root "/" in the unified line
+    // of a hybrid machine says less than the named one.
+    std::string_view unified;
+    std::string_view named;
     std::string_view rest = cgroupFile;
     while (!rest.empty()) {
         std::string_view line = TextParsing::takeLine(rest);
         if (line.starts_with("0::")) {
-            chosen = line.substr(3);
-            break;
+            unified = line.substr(3);
+            continue;
         }
-        size_t named = line.find(":name=systemd:");
-        if (named != std::string_view::npos)
-            chosen = line.substr(named + 14);
+        size_t at = line.find(":name=systemd:");
+        if (at != std::string_view::npos)
+            named = line.substr(at + 14);
     }
+    if (!unified.empty() && (unified != "/" || named.empty()))
+        return unified;
+    return named;
+}
+
+std::vector<std::string> candidateIDs(std::string_view cgroupFile)
+{
+    std::string_view chosen = unitPath(cgroupFile);
     // The innermost app unit on the path names the app.
     std::vector<std::string> candidates;
     while (!chosen.empty()) {

@@ -90,6 +90,13 @@ std::optional<std::string> locate(const DesktopAppCatalog::Options& options, con
     return std::nullopt;
 }
 
+// A script ("#!") starts another program, which then runs under its own name.
+bool isScript(const std::string& root, const std::string& path)
+{
+    std::optional<std::string> start = sysfile::read(joined(root, path), 2);
+    return start && start->starts_with("#!");
+}
+
 std::string parentFolder(const std::string& path)
 {
     size_t slash = path.find_last_of('/');
@@ -251,6 +258,7 @@ DesktopAppCatalog DesktopAppCatalog::load(const Options& options)
         DesktopApp app;
         app.entry = item.entry;
         app.executable = executables[i];
+        app.wrapper = app.executable && isScript(options.root, *app.executable);
         if (item.dataFolder.ends_with("/exports/share")) {
             std::string installation = item.dataFolder.substr(0, item.dataFolder.size() - 14);
             app.bundlePath = installation + "/app/" + app.entry.id;

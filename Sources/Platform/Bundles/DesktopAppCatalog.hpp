@@ -28,6 +28,8 @@ struct DesktopApp {
     std::optional<std::string> executable;
     // The executable's folder is the bundle path (helpers inside it belong to the app).
     bool ownsFolder = false;
+    // The executable is a script that starts the real program (a distribution's launcher in /usr/lib/<app>).
+    bool wrapper = false;
 
     BundleInfo info() const;
 };

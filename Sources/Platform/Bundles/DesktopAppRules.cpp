@@ -5,7 +5,7 @@
 namespace quorvel {
 
 DesktopAppRules::DesktopAppRules(std::shared_ptr<const DesktopAppCatalog> catalog, std::string procRoot)
-    : catalog(std::move(catalog)), procRoot(std::move(procRoot))
+    : catalog(std::move(catalog)), procRoot(std::move(procRoot)), origins(this->procRoot)
 {
 }
 
@@ -43,7 +43,9 @@ bool DesktopAppRules::isMainExecutable(std::string_view executablePath, std::str
     const DesktopApp* app = catalog->appAtBundlePath(appPath);
     if (!app)
         return false;
-    return app->executable ? *app->executable == executablePath : true;
+    if (!app->executable || app->wrapper)
+        return true;
+    return *app->executable == executablePath;
 }
 
 std::optional<std::string> DesktopAppRules::mainExecutable(std::string_view appPath,
@@ -60,6 +62,11 @@ std::optional<std::string> DesktopAppRules::appOfProcess(std::int32_t pid) const
         if (const DesktopApp* app = catalog->appWithID(id))
             return app->bundlePath;
     return std::nullopt;
+}
+
+std::optional<ProcessOrigin> DesktopAppRules::originOf(std::int32_t pid, std::int32_t ppid, std::uint32_t uid) const
+{
+    return origins.origin(pid, ppid, uid);
 }
 
 } // namespace quorvel

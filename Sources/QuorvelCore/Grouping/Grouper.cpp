@@ -21,6 +21,33 @@ bool isSystemPath(const std::string& path)
     return TrustReader::isSystemPath(path);
 }
 
+// Programs that only start other programs: a person's shell, or a command that runs the next one
+// (`nice`, `env`, `sudo`). What they start is the program the person asked for, so it gets a row of its
+// own instead of joining theirs.
+bool startsOtherPrograms(std::string_view name)
+{
+    static const std::unordered_set<std::string_view> names{
+        "sh",    "bash",   "dash",   "zsh",     "fish",  "ksh",     "mksh",   "tcsh",   "csh",
+        "nu",    "pwsh",   "env",    "nice",    "ionice", "nohup",  "setsid", "sudo",   "su",
+        "doas",  "runuser", "timeout", "stdbuf", "taskset", "chrt",  "xargs",  "time",   "tmux: server",
+        "tmux",  "screen", "SCREEN", "login",   "script", "watch",  "flock",  "xterm",  "uxterm"};
+    return names.count(name) > 0;
+}
+
+// Interpreters run whatever script they are given: a guide entry for the interpreter says nothing about
+// whose script it is.
+bool isInterpreter(std::string_view name)
+{
+    if (startsOtherPrograms(name))
+        return true;
+    for (std::string_view stem : {"python", "perl", "ruby", "node", "nodejs", "lua", "php", "java", "gjs", "tclsh"})
+        if (name.starts_with(stem) &&
+            std::all_of(name.begin() + static_cast<long>(stem.size()), name.end(),
+                        [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+            return true;
+    return false;
+}
+
 } // namespace
 
 size_t Grouper::HomeHash::operator()(const Home& home) const noexcept
@@ -62,7 +89,28 @@ std::optional<Grouper::Home> Grouper::rememberedHome(const ProcessKey& key) cons
     auto found = homes.find(key);
     if (found == homes.end())
         return std::nullopt;
-    return found->second;
+    return found->second.home;
+}
+
+const Grouper::Home* Grouper::knownHome(const ProcessSample& process)
+{
+    ProcessKey key = process.id();
+    auto found = homes.find(key);
+    if (found == homes.end())
+        return nullptr;
+    if (found->second.path == process.path)
+        return &found->second.home;
+    // The process runs another program since it was placed: place it and match it again.
+    homes.erase(found);
+    matches.erase(key);
+    unmatched.erase(key);
+    return nullptr;
+}
+
+void Grouper::remember(const ProcessSample& process, const Home& home)
+{
+    if (process.path || process.pid == 0)
+        homes.insert_or_assign(process.id(), Remembered{home, process.path});
 }
 
 std::optional<std::string> Grouper::subsystem(const ProcessSample& process) const
@@ -75,6 +123,51 @@ std::optional<std::string> Grouper::subsystem(const ProcessSample& process) cons
     if (belongsTo.empty() || belongsTo == "macOS")
         return std::nullopt;
     return belongsTo;
+}
+
+// Where files cannot tell (Linux keeps nearly every program under /usr), the process's unit, login session
+// and user decide, and a guide entry settles it either way: of the system's maker it is the system's work,
+// of another maker it is that program's, except for shells and interpreters, which run anyone's work.
+std::optional<ProcessOrigin> Grouper::originOf(const ProcessSample& process)
+{
+    ProcessKey key = process.id();
+    if (auto known = origins.find(key); known != origins.end())
+        return known->second;
+    std::optional<ProcessOrigin> origin = rules->originOf(process.pid, process.ppid, process.uid);
+    if (origin)
+        origins.emplace(key, *origin);
+    return origin;
+}
+
+bool Grouper::isSystemLike(const ProcessSample& process)
+{
+    std::optional<ProcessOrigin> origin = originOf(process);
+    if (!origin)
+        return process.path ? isSystemPath(*process.path) : (process.uid == 0 || process.pid == 0);
+    return isSystemWork(process, *origin);
+}
+
+bool Grouper::isSystemWork(const ProcessSample& process, ProcessOrigin origin) const
+{
+    if (origin == ProcessOrigin::kernel || origin == ProcessOrigin::init)
+        return true;
+    std::optional<GuideMatch> found =
+        guide->match(process.name, process.path, std::optional<std::string>(), std::nullopt, std::nullopt);
+    if (found && found->entry.maker == GuideEntry::Maker::apple)
+        return true;
+    if (found && !isInterpreter(process.name))
+        return false;
+    switch (origin) {
+    case ProcessOrigin::systemService:
+        return true;
+    case ProcessOrigin::userSession:
+        return false;
+    default:
+        // Nothing recorded (no cgroups, no login session): a daemon of a system user that init started from
+        // a system folder is the system's; anything started from a program a person runs is theirs.
+        return process.ppid <= 1 && !rules->isLoginUser(process.uid) &&
+               (!process.path || isSystemPath(*process.path));
+    }
 }
 
 std::optional<std::string> Grouper::appHolding(const ProcessSample& process) const
@@ -115,18 +208,20 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& by
                 return Home::app(*app);
         }
     }
-    // 2. The app that holds its own executable.
+    // 3. No app: a program of the system, or one with no path owned by the superuser or the kernel.
+    bool systemLike = isSystemLike(process);
+    bool byOrigin = originOf(process).has_value();
+    // 2. The app that holds its own executable; a hidden agent app of the system holds only system work.
     if (std::optional<std::string> app = appHolding(process)) {
         if (isAppRow(*app))
             return Home::app(*app);
-        return Home::macOS(subsystem(process));
+        if (!byOrigin || systemLike)
+            return Home::macOS(subsystem(process));
     }
-    // 3. No app: a program of the system, or one with no path owned by the superuser or the kernel.
-    bool systemLike = process.path ? isSystemPath(*process.path) : (process.uid == 0 || process.pid == 0);
-    auto ownExecutable = [&process]() -> Home {
+    auto ownExecutable = [&]() -> Home {
         if (process.path)
             return Home::executable(*process.path, process.name);
-        if (process.uid != 0)
+        if (byOrigin ? !systemLike : process.uid != 0)
             return Home::executable("", process.name);
         return Home::macOS(std::nullopt);
     };
@@ -135,14 +230,12 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& by
         auto parentEntry = byPid.find(process.ppid);
         if (parentEntry != byPid.end()) {
             const ProcessSample& parent = *parentEntry->second;
-            ProcessKey parentKey = parent.id();
             Home parentHome;
-            if (auto known = homes.find(parentKey); known != homes.end()) {
-                parentHome = known->second;
+            if (const Home* known = knownHome(parent)) {
+                parentHome = *known;
             } else {
                 parentHome = resolveHome(parent, byPid, responsible, depth + 1);
-                if (parent.path || parent.pid == 0)
-                    homes.emplace(parentKey, parentHome);
+                remember(parent, parentHome);
             }
             switch (parentHome.kind) {
             case Home::Case::app:
@@ -154,6 +247,9 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& by
             case Home::Case::executable:
                 if (systemLike)
                     return Home::macOS(subsystem(process));
+                // What a person's shell or a command runner starts is a program of its own.
+                if (byOrigin && startsOtherPrograms(parent.name))
+                    return ownExecutable();
                 return parentHome;
             }
         }
@@ -166,14 +262,20 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& by
 
 void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
 {
-    if (homes.size() <= 2 * processes.size() + 64)
+    size_t limit = 2 * processes.size() + 64;
+    bool trimHomes = homes.size() > limit;
+    if (!trimHomes && origins.size() <= limit)
         return;
     std::unordered_set<ProcessKey> current;
     current.reserve(processes.size());
     for (const ProcessSample& process : processes)
         current.insert(process.id());
-    std::erase_if(homes, [&](const auto& item) { return !current.count(item.first); });
-    std::erase_if(matches, [&](const auto& item) { return !current.count(item.first); });
+    auto ended = [&](const auto& item) { return !current.count(item.first); };
+    std::erase_if(origins, ended);
+    if (!trimHomes)
+        return;
+    std::erase_if(homes, ended);
+    std::erase_if(matches, ended);
     std::erase_if(unmatched, [&](const ProcessKey& key) { return !current.count(key); });
 }
 
@@ -223,14 +325,12 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     std::vector<std::pair<Home, Members>> byHome;
     std::unordered_map<Home, size_t, HomeHash> homeIndex;
     for (const ProcessSample& process : processes) {
-        ProcessKey key = process.id();
         Home home;
-        if (auto known = homes.find(key); known != homes.end()) {
-            home = known->second;
+        if (const Home* known = knownHome(process)) {
+            home = *known;
         } else {
             home = resolveHome(process, byPid, responsible, 0);
-            if (process.path || process.pid == 0)
-                homes.emplace(key, home);
+            remember(process, home);
         }
         auto [slot, inserted] = homeIndex.emplace(home, byHome.size());
         if (inserted)
@@ -269,7 +369,12 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
                 return true;
             return member->path && rules->isMainExecutable(*member->path, home.path);
         });
-        if (!mainRuns) {
+        // Where origins are known, only the system's own processes can be demoted into the system: a
+        // person's app whose first program handed over to a helper (a terminal's server) stays their app.
+        bool personal = std::any_of(members.begin(), members.end(), [&](const ProcessSample* member) {
+            return originOf(*member).has_value() && !isSystemLike(*member);
+        });
+        if (!mainRuns && !personal) {
             demoted.insert(home.path);
             appByName.erase(info.name);
         }
