@@ -46,6 +46,8 @@ typedef struct csi_proc {
     uint64_t wakeups;         /* context switches since start (the closest Linux count of wakeups) */
     int32_t threads;          /* number of threads; -1 when not read */
     bool has_energy;          /* energy_nj is a reading; Linux has no per-process energy source, so false */
+    bool has_io;              /* disk_read and disk_write are readings (only own processes, or all as root) */
+    uint64_t read_ns;         /* CLOCK_MONOTONIC nanoseconds when the CPU time was read; 0 when not known */
 } csi_proc;
 
 /* One temperature reading. */
@@ -80,10 +82,15 @@ void csi_set_caller_uid(int64_t uid);
 
 /* ---- Processes ---- */
 
-/* Every process with its identity, in ascending pid order, at most capacity records. Usage (has_rusage) is
- * filled for the caller's own processes, or for all when the caller is root; others are listed without usage.
- * Thread counts only when want_threads is non-zero. Returns the number of records written, 0 on failure. */
+/* Every process with its identity, in ascending pid order, at most capacity records. Usage (has_rusage: CPU
+ * time, memory, threads) is filled for every process whose stat and status Linux lets anyone read, that is all
+ * of them unless /proc hides other users' processes; disk bytes (has_io) only for the caller's own processes,
+ * or for all when the caller is root. Thread counts only when want_threads is non-zero. Returns the number of
+ * records written, 0 on failure. */
 int csi_list_processes(csi_proc* out, int capacity, int want_threads);
+
+/* 1 when /proc is mounted so that other users' processes are hidden from the caller (hidepid), else 0. */
+int csi_processes_hidden(void);
 
 /* One process with usage and threads, without the own-user rule. 1 when found, else 0 and *out untouched. */
 int csi_read_process(int32_t pid, csi_proc* out);

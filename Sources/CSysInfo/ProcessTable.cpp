@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace quorvel::csysinfo {
@@ -215,6 +216,7 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, si
     length = readKept(&entry.ioFd, entry.pid, "io", text, size, keep);
     IoFields io;
     if (length > 0 && parseIo(text, static_cast<size_t>(length), &io)) {
+        entry.hasIo = true;
         entry.diskRead = io.readBytes;
         entry.diskWrite = io.writeBytes;
     }
@@ -227,6 +229,12 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     StatFields stat;
     if (!readStat(entry, text, statTextSize, &length) || !parseStat(text, static_cast<size_t>(length), &stat))
         return false;
+    // The moment of this process's own reading: its rate is its CPU time over the time between two of them,
+    // however long the rest of the pass took.
+    struct timespec now {};
+    uint64_t readAt = clock_gettime(CLOCK_MONOTONIC, &now) == 0
+                          ? static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec)
+                          : 0;
     if (entry.seen && entry.startTicks != stat.startTicks) {
         // Same pid, another process: nothing cached belongs to it.
         closeDescriptor(&entry.statusFd, &keptDescriptors_);
@@ -255,16 +263,22 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
         struct stat owner {};
         slot->uid = (entry.statFd >= 0 && fstat(entry.statFd, &owner) == 0) ? owner.st_uid : 0;
     }
-    if (entry.hasStatus && (caller == 0 || entry.uid == caller)) {
+    // stat and status are readable for every process: CPU time, memory and threads of all of them. Disk
+    // bytes are only the caller's to read (ptrace rules), or everyone's for root.
+    if (entry.hasStatus) {
         slot->has_rusage = true;
         slot->cpu_ticks = ticksToNanoseconds(stat.cpuTicks);
+        slot->read_ns = readAt;
         slot->footprint = entry.footprint;
         slot->peak_footprint = entry.peakFootprint;
-        slot->disk_read = entry.diskRead;
-        slot->disk_write = entry.diskWrite;
         slot->wakeups = entry.contextSwitches;
         if (wantThreads)
             slot->threads = stat.threads;
+        if (caller == 0 || entry.uid == caller) {
+            slot->has_io = entry.hasIo;
+            slot->disk_read = entry.diskRead;
+            slot->disk_write = entry.diskWrite;
+        }
     }
     return true;
 }

@@ -39,6 +39,7 @@ private:
         int ioFd = -1;
         bool seen = false;      // stat was read at least once
         bool hasStatus = false; // status was read at least once
+        bool hasIo = false;     // io was read at least once
         uint64_t startTicks = 0;
         uint64_t cpuTicks = 0; // at the last pass
         uint32_t uid = 0;

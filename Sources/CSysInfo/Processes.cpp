@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string_view>
 
 using namespace quorvel::csysinfo;
 
@@ -61,9 +62,39 @@ extern "C" int csi_read_process(int32_t pid, csi_proc* out)
     IoFields io;
     length = rootPath(path, sizeof path, "proc/%d/io", pid) ? readText(path, text, sizeof text) : -1;
     if (length > 0 && parseIo(text, static_cast<size_t>(length), &io)) {
+        record.has_io = true;
         record.disk_read = io.readBytes;
         record.disk_write = io.writeBytes;
     }
     *out = record;
     return 1;
+}
+
+extern "C" int csi_processes_hidden(void)
+{
+    // The proc mount's options: "hidepid=1/2" (older kernels) or "hidepid=noaccess/invisible" (5.8 on).
+    // Root sees everything either way.
+    if (callerUid() == 0)
+        return 0;
+    char path[PATH_MAX];
+    char text[64 * 1024];
+    if (!rootPath(path, sizeof path, "proc/self/mountinfo"))
+        return 0;
+    ssize_t length = readText(path, text, sizeof text);
+    if (length <= 0)
+        return 0;
+    std::string_view all(text, static_cast<size_t>(length));
+    while (!all.empty()) {
+        size_t end = all.find('\n');
+        std::string_view line = all.substr(0, end);
+        all = end == std::string_view::npos ? std::string_view() : all.substr(end + 1);
+        size_t separator = line.find(" - proc ");
+        if (separator == std::string_view::npos)
+            continue;
+        std::string_view options = line.substr(separator);
+        for (std::string_view hidden : {"hidepid=1", "hidepid=2", "hidepid=noaccess", "hidepid=invisible"})
+            if (options.find(hidden) != std::string_view::npos)
+                return 1;
+    }
+    return 0;
 }

@@ -45,7 +45,7 @@ std::string statusOf(uint32_t uid, uint64_t rssAnonKb)
 
 } // namespace
 
-TEST(ProcessTable, OwnProcessesCarryUsageOthersOnlyIdentity)
+TEST(ProcessTable, EveryProcessCarriesUsageOnlyOwnOnesTheirDiskBytes)
 {
     FixtureRoot root(csysinfoFixture("machine"), 1000);
     std::vector<csi_proc> records(16);
@@ -64,6 +64,8 @@ TEST(ProcessTable, OwnProcessesCarryUsageOthersOnlyIdentity)
     EXPECT_EQ(app->cpu_ticks, 200 * nanosecondsPerTick);
     EXPECT_EQ(app->footprint, (1000u + 24 + 8) * 1024);
     EXPECT_EQ(app->peak_footprint, 2048u * 1024);
+    EXPECT_TRUE(app->has_io);
+    EXPECT_GT(app->read_ns, 0u);
     EXPECT_EQ(app->disk_read, 4096u);
     EXPECT_EQ(app->disk_write, 8192u);
     EXPECT_EQ(app->wakeups, 42u);
@@ -75,11 +77,14 @@ TEST(ProcessTable, OwnProcessesCarryUsageOthersOnlyIdentity)
     ASSERT_NE(other, nullptr);
     EXPECT_STREQ(other->name, "cupsd");
     EXPECT_EQ(other->uid, 1001u);
-    EXPECT_FALSE(other->has_rusage);
-    EXPECT_EQ(other->cpu_ticks, 0u);
-    EXPECT_EQ(other->footprint, 0u);
+    // Another user's stat and status are readable: CPU time, memory and threads; its disk bytes are not.
+    EXPECT_TRUE(other->has_rusage);
+    EXPECT_EQ(other->cpu_ticks, 50 * nanosecondsPerTick);
+    EXPECT_GT(other->footprint, 0u);
+    EXPECT_EQ(other->threads, 3);
+    EXPECT_FALSE(other->has_io);
     EXPECT_EQ(other->disk_read, 0u);
-    EXPECT_EQ(other->threads, -1);
+    EXPECT_EQ(other->disk_write, 0u);
 }
 
 TEST(ProcessTable, RootSeesEveryonesUsageAndThreadsOnlyWhenAsked)
@@ -165,7 +170,7 @@ TEST(ProcessTable, BootTimeFoundAfterALongInterruptLine)
     EXPECT_EQ(record.start_usec, 1600000000ull * 1000000 + 12345 * 10000);
 }
 
-TEST(ProcessTable, ProcessThatBecomesAnotherUsersLosesItsUsage)
+TEST(ProcessTable, ProcessThatBecomesAnotherUsersLosesItsDiskBytes)
 {
     FixtureCopy tree("machine");
     FixtureRoot root(tree.path(), 1000);
@@ -180,9 +185,10 @@ TEST(ProcessTable, ProcessThatBecomesAnotherUsersLosesItsUsage)
     count = table.list(records.data(), 16, true);
     const csi_proc* changed = find(records, count, 100);
     EXPECT_EQ(changed->uid, 0u);
-    EXPECT_FALSE(changed->has_rusage);
+    EXPECT_TRUE(changed->has_rusage);
+    EXPECT_EQ(changed->cpu_ticks, 500 * nanosecondsPerTick);
+    EXPECT_FALSE(changed->has_io);
     EXPECT_EQ(changed->disk_read, 0u);
-    EXPECT_EQ(changed->threads, -1);
 }
 
 TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
@@ -203,7 +209,9 @@ TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
     ASSERT_NE(reused, nullptr);
     EXPECT_EQ(reused->start_usec, bootTime * 1000000 + 99999 * 10000);
     EXPECT_EQ(reused->uid, 1001u);
-    EXPECT_FALSE(reused->has_rusage);
+    EXPECT_EQ(reused->cpu_ticks, 1 * nanosecondsPerTick);
+    EXPECT_FALSE(reused->has_io);
+    EXPECT_EQ(reused->disk_read, 0u);
 
     std::filesystem::remove_all(tree.path() / "proc/200");
     count = table.list(records.data(), 16, false);

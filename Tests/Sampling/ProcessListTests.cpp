@@ -17,6 +17,7 @@ struct ListRig {
     SamplerReaders::GPUShares gpu;
     std::uint64_t tick = 0;
     int cores = 4;
+    bool readTimes = false;
 
     ProcessList::Result pass(double afterSeconds = 0)
     {
@@ -29,6 +30,7 @@ struct ListRig {
         inputs.psRows = &rows;
         inputs.gpuByPid = &gpu;
         inputs.clock = &clock;
+        inputs.readTimesOnUptime = readTimes;
         return list.build(readers, inputs);
     }
     std::uint64_t wallUsec(double offset = 0) const
@@ -142,7 +144,7 @@ TEST(ProcessList, TheResponsibleProcessIsAskedOnceAndKeptForLaterPassesWithoutUs
     EXPECT_EQ(rig.readers.calls["responsible"], 2);
 }
 
-TEST(ProcessList, OtherUsersProcessesFallBackToPsRows)
+TEST(ProcessList, ProcessesWithoutUsageFallBackToPsRowsForMemoryOnly)
 {
     ListRig rig;
     rig.cores = 10;
@@ -151,10 +153,71 @@ TEST(ProcessList, OtherUsersProcessesFallBackToPsRows)
     ProcessList::Result result = rig.pass();
     EXPECT_EQ(result.psFallbacks, 2);
     EXPECT_EQ(find(result, 50)->source, ProcessSample::Source::ps);
-    EXPECT_NEAR(*find(result, 50)->cpuShare, 1, 1e-9);
+    // ps's CPU column is a lifetime average on Linux: it is never shown as the current rate.
+    EXPECT_FALSE(find(result, 50)->cpuOfOneCore);
+    EXPECT_FALSE(find(result, 50)->cpuShare);
     EXPECT_EQ(find(result, 50)->rssApprox, 4'000'000u);
     EXPECT_FALSE(find(result, 50)->footprint);
-    EXPECT_FALSE(find(result, 51)->cpuOfOneCore); // no helper data, no ps row: no numbers
+    EXPECT_FALSE(find(result, 51)->rssApprox); // no helper data, no ps row: no numbers
+}
+
+TEST(ProcessList, EachProcessIsMeasuredOverTheTimeBetweenItsOwnReadings)
+{
+    ListRig rig;
+    rig.readTimes = true;
+    csi_proc busy = record(10, 5, true, 0);
+    busy.read_ns = 100 * second;
+    rig.readers.processes = {busy};
+    rig.pass();
+    // The pass came two seconds later, but this process was read 2.5 s after its previous reading (a slow
+    // pass); it used 2.5 s of CPU in that time: one full core, not 125 %.
+    busy.cpu_ticks = 2 * second + second / 2;
+    busy.read_ns = 102 * second + second / 2;
+    rig.readers.processes = {busy};
+    EXPECT_NEAR(*rig.pass(2).samples[0].cpuOfOneCore, 100, 1e-9);
+}
+
+TEST(ProcessList, AnotherUsersDiskWritesComeFromTheHelper)
+{
+    ListRig rig;
+    csi_proc other = record(60, 7, true, second);
+    other.uid = 0;
+    other.has_io = false; // CPU and memory readable, disk bytes not
+    rig.readers.processes = {other};
+    rig.helper.before[60] = ProcessStatsWire{60, 7, 0, 0, 0, 0, 1000, -1};
+    rig.helper.now[60] = ProcessStatsWire{60, 7, 0, 0, 0, 0, 6000, -1};
+    rig.helper.beforeAt = 10 * second;
+    rig.helper.nowAt = 15 * second;
+    rig.pass();
+    other.cpu_ticks += second;
+    rig.readers.processes = {other};
+    ProcessList::Result result = rig.pass(2);
+    const ProcessSample& sample = result.samples[0];
+    EXPECT_EQ(sample.source, ProcessSample::Source::libproc);
+    EXPECT_EQ(result.psFallbacks, 0);
+    EXPECT_NEAR(*sample.cpuOfOneCore, 50, 1e-9);
+    EXPECT_NEAR(*sample.diskWriteBps, 1000, 1e-9);
+    EXPECT_FALSE(sample.diskReadBps);
+}
+
+TEST(ProcessList, AProcessThatExecsAnotherProgramIsReadAgain)
+{
+    ListRig rig;
+    rig.readers.paths[70] = "/usr/bin/nice";
+    rig.readers.processes = {record(70, 5, true, 0, "nice")};
+    EXPECT_EQ(rig.pass().samples[0].path, "/usr/bin/nice");
+    rig.readers.paths[70] = "/usr/bin/python3.11";
+    rig.readers.processes = {record(70, 5, true, 0, "nice")}; // same short name: nothing is read again
+    EXPECT_EQ(rig.pass(2).samples[0].path, "/usr/bin/nice");
+    rig.readers.processes = {record(70, 5, true, 0, "python3")};
+    ProcessSample after = rig.pass(2).samples[0];
+    EXPECT_EQ(after.path, "/usr/bin/python3.11");
+    EXPECT_EQ(after.name, "python3.11");
+    // Without a readable path the name still follows the program.
+    rig.readers.processes = {record(71, 5, false, 0, "sh")};
+    rig.pass(2);
+    rig.readers.processes = {record(71, 5, false, 0, "yes")};
+    EXPECT_EQ(rig.pass(2).samples[0].name, "yes");
 }
 
 TEST(ProcessList, StaleTracksArePrunedOnlyBeyondSixtyFourSpare)

@@ -70,10 +70,27 @@ double cpuSecondsOf(pid_t pid)
     return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-TEST(SamplerOnThisMachine, AChildBurningOneCoreShowsAsOneCoreFromTheSecondPassOn)
+// The child's CPU seconds and the monotonic time, read just before or just after a pass.
+struct KernelCount {
+    double cpu = 0;
+    double at = 0;
+    static KernelCount of(pid_t pid)
+    {
+        KernelCount count;
+        count.cpu = cpuSecondsOf(pid);
+        count.at = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return count;
+    }
+};
+
+TEST(SamplerOnThisMachine, AOneCoreChildReadsAsTheKernelCountsItWhileEveryCoreIsBusy)
 {
     BusyChild child;
     ASSERT_GT(child.pid(), 0);
+    // Every other core busy too, so the pass itself runs late and slow.
+    std::vector<std::unique_ptr<BusyChild>> load;
+    for (long core = 1; core < sysconf(_SC_NPROCESSORS_ONLN); ++core)
+        load.push_back(std::make_unique<BusyChild>());
     LiveRig rig;
     Sampler sampler(ProcessGuide::empty(), rig.flags, Sampler::Options{}, std::make_shared<NoBundles>());
     auto find = [&](const Sampler::Update& update) -> std::optional<ProcessSample> {
@@ -84,27 +101,33 @@ TEST(SamplerOnThisMachine, AChildBurningOneCoreShowsAsOneCoreFromTheSecondPassOn
         return std::nullopt;
     };
 
+    KernelCount before = KernelCount::of(child.pid());
     std::optional<ProcessSample> first = find(sampler.sampleNow());
+    KernelCount after = KernelCount::of(child.pid());
     ASSERT_TRUE(first);
     EXPECT_FALSE(first->cpuOfOneCore);
     for (int pass = 2; pass <= 3; ++pass) {
         SCOPED_TRACE(pass);
-        auto start = std::chrono::steady_clock::now();
-        double cpuBefore = cpuSecondsOf(child.pid());
         std::this_thread::sleep_for(std::chrono::seconds(1));
+        KernelCount nextBefore = KernelCount::of(child.pid());
         Sampler::Update update = sampler.sampleNow();
-        double seen = (cpuSecondsOf(child.pid()) - cpuBefore) /
-                      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() * 100;
+        KernelCount nextAfter = KernelCount::of(child.pid());
         std::optional<ProcessSample> busy = find(update);
         ASSERT_TRUE(busy && busy->cpuOfOneCore && busy->cpuShare);
-        // The kernel's own account of the child over about the same second; on a machine with a core to
-        // spare that is one full core.
-        EXPECT_NEAR(*busy->cpuOfOneCore, seen, 10);
-        if (seen >= 95)
-            EXPECT_NEAR(*busy->cpuOfOneCore, 100, 10);
+        // The sampler read the child somewhere inside each pass: its rate lies between what the kernel
+        // counted over the shortest and the longest interval those two readings can span, give or take a
+        // clock tick at each end. However slow the passes, never above one core.
+        double tick = 1.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+        double lowest = (nextBefore.cpu - after.cpu - 2 * tick) / (nextAfter.at - before.at) * 100;
+        double highest = (nextAfter.cpu - before.cpu + 2 * tick) / (nextBefore.at - after.at) * 100;
+        EXPECT_GE(*busy->cpuOfOneCore, lowest);
+        EXPECT_LE(*busy->cpuOfOneCore, highest);
+        EXPECT_LE(*busy->cpuOfOneCore, 100 + 2 * tick * 100);
         EXPECT_NEAR(*busy->cpuShare, *busy->cpuOfOneCore / update.snapshot.system.coreCount, 1e-9);
         EXPECT_GT(update.snapshot.processCount, 1);
         EXPECT_NE(update.snapshot.completeness, Completeness::listingFailed);
+        before = nextBefore;
+        after = nextAfter;
     }
     EXPECT_GT(sampler.workSeconds(), 0);
 }

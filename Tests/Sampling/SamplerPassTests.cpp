@@ -27,6 +27,7 @@ std::string ran(FakeReaders& readers, const std::function<void()>& pass)
 TEST(SamplerPass, CadencesWhileVisibleEveryTwoSeconds)
 {
     SamplerRig rig;
+    rig.readers->hidden = true;
     rig.readers->processes = {record(10, 5), record(20, 5, false)}; // the second needs ps
     std::vector<std::string> seen;
     for (int tick = 1; tick <= 12; ++tick)
@@ -43,6 +44,7 @@ TEST(SamplerPass, CadencesWhileHiddenEveryFiveSeconds)
     SamplerRig rig;
     rig.sampler->setVisible(false);
     rig.queue->run();
+    rig.readers->hidden = true;
     rig.readers->processes = {record(10, 5), record(20, 5, false)};
     std::vector<std::string> seen;
     for (int tick = 1; tick <= 13; ++tick)
@@ -52,9 +54,16 @@ TEST(SamplerPass, CadencesWhileHiddenEveryFiveSeconds)
               (std::vector<std::string>{"GTHPB", "", "", "P", "", "", "GHP", "", "", "P", "", "", "GTHPB"}));
 }
 
-TEST(SamplerPass, PsRunsOnlyWhileSomeProcessNeedsIt)
+TEST(SamplerPass, PsRunsOnlyWhereProcessesAreHidden)
 {
+    SamplerRig open;
+    open.readers->processes = {record(10, 5), record(20, 5, false)};
+    for (int pass = 0; pass < 4; ++pass)
+        open.passAfter(5);
+    EXPECT_EQ(open.readers->calls["ps"], 0); // every process is read from /proc
+
     SamplerRig rig;
+    rig.readers->hidden = true;
     rig.readers->processes = {record(10, 5)};
     rig.passAfter(0); // before any listing it is not known whether ps is needed
     rig.passAfter(5);
@@ -118,6 +127,7 @@ TEST(SamplerPass, TheLaterRecordOfADuplicatedHelperPidWins)
 TEST(SamplerPass, AnEmptyHelperBatchBringsThePsFallbackBack)
 {
     SamplerRig rig;
+    rig.readers->hidden = true;
     rig.readers->processes = {record(500, 77, false)};
     rig.sampler->setHelperStats({ProcessStatsWire{500, 77, 0, 1'000'000, 0, 0, 0, 2}});
     rig.queue->run();
@@ -137,13 +147,16 @@ TEST(SamplerPass, CompletenessFromPsFallbacksAndHelperData)
         int others; // processes of other users without helper records
         bool helper;
         Completeness expected;
+        bool hidden = false; // /proc hides other users' processes
     };
-    for (const Case& c : {Case{"all own", 0, false, Completeness::full},
+    for (const Case& c : {Case{"all read", 0, false, Completeness::full},
                           Case{"one fallback, no helper", 1, false, Completeness::ownProcessesOnly},
                           Case{"3 of 100 with helper", 3, true, Completeness::full},
-                          Case{"6 of 100 with helper", 6, true, Completeness::ownProcessesOnly}}) {
+                          Case{"6 of 100 with helper", 6, true, Completeness::ownProcessesOnly},
+                          Case{"others hidden", 0, false, Completeness::ownProcessesOnly, true}}) {
         SCOPED_TRACE(c.name);
         SamplerRig rig;
+        rig.readers->hidden = c.hidden;
         for (int pid = 1; pid <= 100; ++pid)
             rig.readers->processes.push_back(record(pid, 5, pid > c.others));
         if (c.helper) {

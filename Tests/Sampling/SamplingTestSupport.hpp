@@ -115,6 +115,7 @@ inline csi_proc record(std::int32_t pid, std::uint64_t startUsec, bool own = tru
     r.start_usec = startUsec;
     std::strncpy(r.name, name, sizeof r.name - 1);
     r.has_rusage = own;
+    r.has_io = own;
     r.threads = -1;
     if (own) {
         r.cpu_ticks = cpuNS;
@@ -173,6 +174,7 @@ public:
         ++calls["gpu"];
         return {GPUSample{}, gpuShares};
     }
+    bool processesHidden() override { return hidden; }
     void refreshPS() override { ++calls["ps"]; }
     PSRows psRows() override { return rows; }
     void refreshTraffic() override { ++calls["traffic"]; }
@@ -238,6 +240,8 @@ public:
     std::optional<BatterySample> batterySample;
     GPUShares gpuShares;
     PSRows rows;
+    // /proc hides other users' processes (hidepid): only then does ps run.
+    bool hidden = false;
     TrafficRates traffic;
     std::map<std::int32_t, std::int32_t> responsible;
     std::map<std::int32_t, std::string> paths;

@@ -91,6 +91,11 @@ std::vector<ListeningPort> LiveSamplerReaders::ports(const std::vector<ProcessSa
     return PortsReader::read(processes);
 }
 
+bool LiveSamplerReaders::processesHidden()
+{
+    return csi_processes_hidden() != 0;
+}
+
 int LiveSamplerReaders::listProcesses(csi_proc* out, int capacity, bool wantThreads)
 {
     return csi_list_processes(out, capacity, wantThreads ? 1 : 0);

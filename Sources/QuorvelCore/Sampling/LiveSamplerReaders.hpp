@@ -41,6 +41,7 @@ public:
     void resetTraffic() override;
     std::vector<ListeningPort> ports(const std::vector<ProcessSample>& processes) override;
 
+    bool processesHidden() override;
     int listProcesses(csi_proc* out, int capacity, bool wantThreads) override;
     std::int32_t responsiblePid(std::int32_t pid) override { return csi_responsible_pid(pid); }
     std::optional<std::string> executablePath(std::int32_t pid) override;

@@ -60,9 +60,12 @@ ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs,
         fresh.name = recordName(record);
         fresh.seen = inputs.tick;
         fresh.hasBaseline = record.has_rusage;
+        fresh.hasDiskBaseline = record.has_io;
+        fresh.shortName = recordName(record);
         found = tracks_.emplace(key, std::move(fresh)).first;
     }
     Track& track = found->second;
+    followExec(record, track);
 
     if (!track.path && track.pathAttempts < maxPathAttempts && record.pid >= 1) {
         ++track.pathAttempts;
@@ -98,6 +101,12 @@ ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs,
     if (record.has_rusage) {
         sample.source = ProcessSample::Source::libproc;
         ownUsage(inputs, record, track, existed, sample);
+        // Another user's disk bytes: only the helper may read them.
+        if (!record.has_io && inputs.helper) {
+            auto newer = inputs.helper->now.find(record.pid);
+            if (newer != inputs.helper->now.end() && newer->second.startUsec == record.start_usec)
+                helperDiskWrites(inputs, newer->second, sample);
+        }
     } else if (helperRecord) {
         sample.source = ProcessSample::Source::helper;
         helperUsage(inputs, *helperRecord, sample);
@@ -106,11 +115,10 @@ ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs,
         ++result.psFallbacks;
         if (inputs.psRows) {
             auto row = inputs.psRows->find(record.pid);
-            if (row != inputs.psRows->end()) {
-                sample.cpuOfOneCore = row->second.cpuOfOneCore;
-                sample.cpuShare = row->second.cpuOfOneCore / inputs.cores;
+            // ps's CPU column on Linux is the average over the process's whole life, not its current rate:
+            // only its resident size is used.
+            if (row != inputs.psRows->end())
                 sample.rssApprox = row->second.rss;
-            }
         }
     }
 
@@ -140,8 +148,10 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
     sample.cpuSeconds = nanoseconds(record.cpu_ticks) / 1e9;
     bool energyRead = record.has_energy;
 
-    if (existed && track.hasBaseline && inputs.nowNS > track.at) {
-        double dt = static_cast<double>(inputs.nowNS - track.at);
+    // The process's own reading time when the table gives one, else the pass's.
+    std::uint64_t now = inputs.readTimesOnUptime && record.read_ns != 0 ? record.read_ns : inputs.nowNS;
+    if (existed && track.hasBaseline && now > track.at) {
+        double dt = static_cast<double>(now - track.at);
         if (record.cpu_ticks >= track.cpuTicks) {
             double ofOneCore = nanoseconds(record.cpu_ticks - track.cpuTicks) / dt * 100;
             sample.cpuOfOneCore = ofOneCore;
@@ -149,10 +159,12 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
         }
         if (energyRead && record.energy_nj >= track.energy)
             sample.watts = static_cast<double>(record.energy_nj - track.energy) / dt;
-        if (record.disk_read >= track.diskRead)
-            sample.diskReadBps = static_cast<double>(record.disk_read - track.diskRead) / (dt / 1e9);
-        if (record.disk_write >= track.diskWrite)
-            sample.diskWriteBps = static_cast<double>(record.disk_write - track.diskWrite) / (dt / 1e9);
+        if (record.has_io && track.hasDiskBaseline) {
+            if (record.disk_read >= track.diskRead)
+                sample.diskReadBps = static_cast<double>(record.disk_read - track.diskRead) / (dt / 1e9);
+            if (record.disk_write >= track.diskWrite)
+                sample.diskWriteBps = static_cast<double>(record.disk_write - track.diskWrite) / (dt / 1e9);
+        }
     } else if (!existed && lastPassNS_ != 0 && inputs.nowNS > lastPassNS_ &&
                record.start_usec >= lastPassWallUsec_) {
         // Started since the previous pass: everything it used, it used since then.
@@ -168,8 +180,36 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
     track.energy = record.energy_nj;
     track.diskRead = record.disk_read;
     track.diskWrite = record.disk_write;
-    track.at = inputs.nowNS;
+    track.at = now;
     track.hasBaseline = true;
+    track.hasDiskBaseline = record.has_io;
+}
+
+void ProcessList::followExec(const csi_proc& record, Track& track)
+{
+    std::string shortName = recordName(record);
+    if (shortName == track.shortName)
+        return;
+    // A new short name: the process ran exec (nice, env, sh -c, a script's exec) or renamed itself. A known
+    // path is read again (a rename keeps it, so nothing else changes); without one the name follows.
+    track.shortName = shortName;
+    track.name = shortName;
+    if (track.path) {
+        track.path.reset();
+        track.pathAttempts = 0;
+        track.responsible.reset();
+    }
+}
+
+void ProcessList::helperDiskWrites(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample)
+{
+    const HelperBatches& helper = *inputs.helper;
+    auto older = helper.before.find(newer.pid);
+    if (older == helper.before.end() || older->second.startUsec != newer.startUsec ||
+        helper.beforeAt >= helper.nowAt || newer.diskWrite < older->second.diskWrite)
+        return;
+    double dt = static_cast<double>(helper.nowAt - helper.beforeAt);
+    sample.diskWriteBps = static_cast<double>(newer.diskWrite - older->second.diskWrite) / (dt / 1e9);
 }
 
 void ProcessList::helperUsage(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample)

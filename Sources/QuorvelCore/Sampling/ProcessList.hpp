@@ -1,7 +1,9 @@
 #pragma once
 // The process list of one pass: the kernel's process table turned into one sample per process, with rates
-// from the difference to the previous reading of the same process. Own processes are read through the
-// process table; other users' come from the privileged helper's batches, else from the ps fallback.
+// from the difference to the previous reading of the same process, over the time between the process's own
+// two readings. Every process is read through the process table (Linux lets anyone read CPU time and memory);
+// only what Linux keeps to the owner (disk bytes of other users) comes from the privileged helper's batches,
+// and the ps fallback serves only where /proc hides other users' processes.
 //
 // A track is kept per process (pid and start time) between passes. Lives on the sampler queue.
 
@@ -41,6 +43,11 @@ public:
         // The counters above are a reading. A track first seen without usage holds zeros, and its first
         // reading with usage only sets them, so lifetime CPU never shows up as one pass's rate.
         bool hasBaseline = false;
+        // The disk counters are a reading (disk bytes are readable for own processes only).
+        bool hasDiskBaseline = false;
+        // The kernel's short name when the path was read: a new one means the process runs another program
+        // (exec), so its path and name are read again.
+        std::string shortName;
     };
 
     // What the pass hands in besides the readers.
@@ -55,6 +62,9 @@ public:
         const SamplerReaders::GPUShares* gpuByPid = nullptr;
         // Null while per-process traffic is not active.
         const SamplerReaders::TrafficRates* traffic = nullptr;
+        // The table's own reading times (CLOCK_MONOTONIC) are on the pass's uptime clock, so each process's
+        // rate uses them; not so when the pass runs on another clock (tests).
+        bool readTimesOnUptime = false;
         // Its wall clock is read once, after the records, for the next pass's new-process rule.
         const Clock* clock = nullptr;
     };
@@ -87,6 +97,8 @@ private:
     void ownUsage(const Inputs& inputs, const csi_proc& record, Track& track, bool existed,
                   ProcessSample& sample) const;
     static void helperUsage(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample);
+    static void helperDiskWrites(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample);
+    static void followExec(const csi_proc& record, Track& track);
     void prune(size_t listed, std::uint64_t tick);
 
     std::vector<csi_proc> buffer_;

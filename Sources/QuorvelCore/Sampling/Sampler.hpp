@@ -153,6 +153,8 @@ private:
     double lastPS_ = never;
     // Some process of the last listing fell back to ps (true before the first listing).
     bool psNeeded_ = true;
+    // /proc hid other users' processes at the last listing (asked again before the first).
+    bool hidden_ = false;
     double lastSlow_ = never;
     double lastMinute_ = never;
     double lastGPU_ = never;

@@ -59,9 +59,11 @@ Sampler::Update Sampler::sample()
 
 void Sampler::readMachine(double now, bool visible)
 {
-    // ps reads every process on the machine, so it runs only while some process of the last listing had
-    // neither its own usage nor a helper record; when every process is read directly its rows go unused.
-    if (helper_.now.empty() && psNeeded_ && due(now, lastPS_, visible ? psVisible : psHidden)) {
+    // Linux lets anyone read every process's CPU time and memory, so ps runs only where /proc hides other
+    // users' processes, and only while some process of the last listing had neither usage nor a helper record.
+    if (tick_ == 1)
+        hidden_ = readers_->processesHidden();
+    if (helper_.now.empty() && psNeeded_ && hidden_ && due(now, lastPS_, visible ? psVisible : psHidden)) {
         lastPS_ = now;
         readers_->refreshPS();
     }
@@ -142,8 +144,10 @@ ProcessList::Result Sampler::listProcesses(std::uint64_t nowNS, int cores, bool 
     inputs.gpuByPid = &gpuByPid_;
     inputs.traffic = trafficActive ? &traffic : nullptr;
     inputs.clock = clock_;
+    inputs.readTimesOnUptime = dynamic_cast<const SystemClock*>(clock_) != nullptr;
     ProcessList::Result result = processes_.build(*readers_, inputs);
     psNeeded_ = result.psFallbacks > 0 || result.listingFailed;
+    hidden_ = readers_->processesHidden();
     return result;
 }
 
@@ -164,6 +168,9 @@ Completeness Sampler::completeness(const ProcessList::Result& list) const
 {
     if (list.listingFailed)
         return Completeness::listingFailed;
+    // Hidden processes are not in the listing at all, so no count of fallbacks shows them.
+    if (hidden_ && helper_.now.empty())
+        return Completeness::ownProcessesOnly;
     if (list.psFallbacks == 0)
         return Completeness::full;
     if (helper_.now.empty())

@@ -61,6 +61,8 @@ public:
     virtual void resetTraffic() = 0;
     virtual std::vector<ListeningPort> ports(const std::vector<ProcessSample>& processes) = 0;
 
+    // /proc hides other users' processes from this program (hidepid): the listing holds only its own.
+    virtual bool processesHidden() { return false; }
     // csi_list_processes' contract: records written, 0 on failure.
     virtual int listProcesses(csi_proc* out, int capacity, bool wantThreads) = 0;
     // csi_responsible_pid's contract: -1 when the system holds no other process responsible.
