@@ -50,6 +50,17 @@ std::optional<double> LocalCalendar::addingDays(double unixSeconds, int days) co
     return static_cast<double>(moved) + fraction;
 }
 
+std::optional<int> LocalCalendar::secondsFromUTC(double unixSeconds) const
+{
+    if (!fitsTime(unixSeconds))
+        return std::nullopt;
+    time_t whole = static_cast<time_t>(std::floor(unixSeconds));
+    tm local{};
+    if (!localtime_r(&whole, &local))
+        return std::nullopt;
+    return static_cast<int>(local.tm_gmtoff);
+}
+
 const LocalCalendar& LocalCalendar::shared()
 {
     static const LocalCalendar calendar;

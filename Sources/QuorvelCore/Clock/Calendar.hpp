@@ -13,6 +13,9 @@ public:
     virtual std::optional<double> startOfDay(double unixSeconds) const = 0;
     // The same local time `days` days later (earlier when negative); absent when it cannot be formed.
     virtual std::optional<double> addingDays(double unixSeconds, int days) const = 0;
+    // How far the zone's clocks are ahead of UTC at `unixSeconds`, daylight-saving time included; absent when
+    // it cannot be formed. With it a moment reads as a local clock time and weekday.
+    virtual std::optional<int> secondsFromUTC(double unixSeconds) const = 0;
 };
 
 // The machine's time zone, through localtime_r and mktime (daylight-saving changes included).
@@ -20,6 +23,7 @@ class LocalCalendar final : public Calendar {
 public:
     std::optional<double> startOfDay(double unixSeconds) const override;
     std::optional<double> addingDays(double unixSeconds, int days) const override;
+    std::optional<int> secondsFromUTC(double unixSeconds) const override;
     static const LocalCalendar& shared();
 };
 
@@ -29,6 +33,7 @@ public:
     explicit FixedOffsetCalendar(int offsetSeconds = 0) : offset_(offsetSeconds) {}
     std::optional<double> startOfDay(double unixSeconds) const override;
     std::optional<double> addingDays(double unixSeconds, int days) const override;
+    std::optional<int> secondsFromUTC(double) const override { return offset_; }
 
 private:
     int offset_;

@@ -1,0 +1,91 @@
+#include "AskTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+const std::string help =
+    "I can answer from this Mac's own data: what is slowing it down, what a process is and "
+    "whether it's safe to quit, memory, battery, storage, and what happened earlier. Try one "
+    "of the questions below.";
+
+AskEngine engineWithSafari()
+{
+    Snapshot snapshot;
+    snapshot.apps = {askGroup("Safari", AppGroup::Kind::app, {askProcess(30, "Safari")}, 40)};
+    snapshot.system.memory.total = 16ull << 30;
+    snapshot.system.memory.used = 8ull << 30;
+    return askEngine(snapshot, nullptr, askVerdict(HealthState::allGood, "Your Mac is fine."));
+}
+
+} // namespace
+
+TEST(AskRouting, TakesTheFirstStepThatAnswers)
+{
+    AskEngine engine = engineWithSafari();
+    auto period = [&](const char* question) {
+        return engine.past(*AskEngine::period(question, engine.now(), berlin()), false);
+    };
+    struct Case {
+        const char* question;
+        AskAnswer expected;
+    };
+    const Case cases[] = {
+        {"Is Safari slow?", engine.about(*engine.subject("Safari"))},
+        {"What is this program doing?", engine.memory()},
+        {"how was memory yesterday?", engine.memory()},
+        {"Is the battery draining?", engine.battery()},
+        {"How much disk space is left?", engine.storage()},
+        {"is the wifi slow", engine.network()},
+        {"How was it yesterday?", period("yesterday")},
+        {"What happened at 3pm?", period("at 3pm")},
+        {"What's wrong?", engine.rightNow()},
+        {"Is my Mac ok?", engine.rightNow()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        EXPECT_EQ(engine.answer(c.question), c.expected);
+    }
+}
+
+TEST(AskRouting, NamesProgramsItCannotFindAndOtherwiseHelps)
+{
+    AskEngine engine = engineWithSafari();
+    struct Case {
+        const char* question;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"what is foo_agent",
+         "Nothing called foo_agent is running, and Quorvel's process guide has no entry for "
+         "it, so I won't guess what it is."},
+        {"What is FOO_AGENT?",
+         "Nothing called foo_agent is running, and Quorvel's process guide has no entry for "
+         "it, so I won't guess what it is."},
+        {"stop syncd",
+         "Nothing called syncd is running, and Quorvel's process guide has no entry for it, so I "
+         "won't guess what it is."},
+        {"what is weird", help},
+        {"stop bird", help},
+        {"", help},
+        {"   ", help},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        AskAnswer answer = engine.answer(c.question);
+        EXPECT_EQ(answer.text, c.text);
+        EXPECT_FALSE(answer.isAnswer);
+        EXPECT_TRUE(answer.sources.empty());
+        EXPECT_FALSE(answer.badge);
+    }
+}
+
+TEST(AskRouting, SuggestionsAreTheFourQuestions)
+{
+    EXPECT_EQ(AskEngine::suggestions(),
+              (std::vector<std::string>{"Do I need more RAM?", "What's using my battery?",
+                                        "What is kernel_task?", "Why is my Mac slow?"}));
+}
