@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <grp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -20,6 +21,11 @@
 #include <unistd.h>
 
 namespace quorvel {
+namespace {
+
+constexpr std::size_t largeReply = 64u << 10;
+
+} // namespace
 
 HelperListener::HelperListener(int listenFd, PeerPolicy policy, Handler handler, std::function<void()> onAccept)
     : listenFd_(listenFd), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), policy_(std::move(policy)),
@@ -116,6 +122,12 @@ void HelperListener::serve(int connection)
             std::optional<std::string> reply = handler_(*request, *peer).encode();
             if (!reply || !sysfile::writeAll(connection, encodeFrame(*reply)))
                 return;
+            // A statistics batch passes through a few large strings; hand their pages back so the helper
+            // stays small between requests.
+            if (reply->size() > largeReply) {
+                reply.reset();
+                malloc_trim(0);
+            }
         }
         if (reader.failed())
             return;

@@ -1,5 +1,7 @@
 #include "QuorvelHelper/HelperService.hpp"
 
+#include <cstdlib>
+
 namespace quorvel {
 namespace {
 
@@ -11,13 +13,18 @@ json::Value optionalText(const std::optional<std::string>& text)
 } // namespace
 
 HelperService::HelperService(FanController& fans, std::function<void()> touchIdle)
-    : fans_(fans), touchIdle_(std::move(touchIdle)), buffer_(bufferRecords)
+    : fans_(fans), touchIdle_(std::move(touchIdle)), buffer_(makeBuffer())
 {
 }
 
-std::vector<ProcessStatsWire> HelperService::read(std::vector<csi_proc>& buffer)
+HelperService::Buffer HelperService::makeBuffer()
 {
-    int filled = csi_list_processes(buffer.data(), static_cast<int>(buffer.size()), 1);
+    return Buffer(static_cast<csi_proc*>(std::calloc(bufferRecords, sizeof(csi_proc))), std::free);
+}
+
+std::vector<ProcessStatsWire> HelperService::read(csi_proc* buffer)
+{
+    int filled = buffer ? csi_list_processes(buffer, bufferRecords, 1) : 0;
     std::vector<ProcessStatsWire> stats;
     stats.reserve(static_cast<std::size_t>(std::max(filled, 0)));
     for (int i = 0; i < filled; ++i) {
@@ -35,13 +42,14 @@ HelperReply HelperService::allProcessStats(std::uint64_t id)
     std::vector<ProcessStatsWire> stats;
     {
         std::lock_guard lock(bufferLock_);
-        stats = read(buffer_);
+        stats = read(buffer_.get());
     }
     // Encoded after the buffer is free again, so a second caller does not wait for it.
     std::optional<std::string> batch = ProcessStatsWire::encodeBatch(stats);
     if (!batch)
         return HelperReply{id, json::Value::array({nullptr, "Couldn't encode the process list."})};
-    return HelperReply{id, json::Value::array({std::move(*batch), nullptr})};
+    HelperReply reply{id, json::Value::array({std::move(*batch), nullptr})};
+    return reply;
 }
 
 HelperReply HelperService::handle(const HelperRequest& request, const PeerIdentity& caller)

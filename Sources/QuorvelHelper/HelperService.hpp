@@ -9,6 +9,7 @@
 #include "QuorvelShared/ProcessStatsWire.hpp"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,8 +24,13 @@ public:
 
     HelperReply handle(const HelperRequest& request, const PeerIdentity& caller);
 
+    // The working area of one statistics request: room for 8,192 records, zero-filled. Taken from calloc so
+    // that only the pages a read fills become resident.
+    using Buffer = std::unique_ptr<csi_proc[], void (*)(void*)>;
+    static Buffer makeBuffer();
+
     // The process table read into `buffer` (usage and threads included), keeping the records with usage.
-    static std::vector<ProcessStatsWire> read(std::vector<csi_proc>& buffer);
+    static std::vector<ProcessStatsWire> read(csi_proc* buffer);
 
 private:
     HelperReply allProcessStats(std::uint64_t id);
@@ -33,7 +39,7 @@ private:
     std::function<void()> touchIdle_;
     std::mutex bufferLock_;
     // Allocated once and reused by every statistics request.
-    std::vector<csi_proc> buffer_;
+    Buffer buffer_;
 };
 
 } // namespace quorvel

@@ -75,8 +75,8 @@ Options parse(int argc, char** argv)
 
 int selfTest(FanController& fans)
 {
-    std::vector<csi_proc> buffer(HelperService::bufferRecords);
-    std::vector<ProcessStatsWire> stats = HelperService::read(buffer);
+    HelperService::Buffer buffer = HelperService::makeBuffer();
+    std::vector<ProcessStatsWire> stats = HelperService::read(buffer.get());
     std::size_t bytes = ProcessStatsWire::encodeBatch(stats).value_or("").size();
     std::printf("%s\n", SelfTest::processLine(stats.size(), getuid(), bytes, HelperSecurity::ownTeamID()).c_str());
     std::printf("%s\n", SelfTest::fanLine(fans.status()).c_str());

@@ -1,5 +1,7 @@
 #include "QuorvelShared/ProcessStatsWire.hpp"
 
+#include <charconv>
+
 namespace quorvel {
 
 json::Value ProcessStatsWire::toJson() const
@@ -29,10 +31,32 @@ std::optional<ProcessStatsWire> ProcessStatsWire::fromJson(const json::Value& va
 
 std::optional<std::string> ProcessStatsWire::encodeBatch(const std::vector<ProcessStatsWire>& batch)
 {
-    json::Value array = json::Value::array();
-    for (const ProcessStatsWire& record : batch)
-        array.push_back(record.toJson());
-    return json::dump(array);
+    // Written directly rather than through a JSON tree: the helper sends thousands of records every five
+    // seconds, and this keeps a batch to one growing string. The output is the same compact JSON.
+    std::string text;
+    text.reserve(2 + batch.size() * 160);
+    text.push_back('[');
+    char number[24];
+    auto field = [&](const char* key, auto value) {
+        text.append(key);
+        auto end = std::to_chars(number, number + sizeof number, value).ptr;
+        text.append(number, end);
+    };
+    for (const ProcessStatsWire& record : batch) {
+        if (text.size() > 1)
+            text.push_back(',');
+        field("{\"pid\":", record.pid);
+        field(",\"startUsec\":", record.startUsec);
+        field(",\"cpuTicks\":", record.cpuTicks);
+        field(",\"footprint\":", record.footprint);
+        field(",\"energyNJ\":", record.energyNJ);
+        field(",\"diskRead\":", record.diskRead);
+        field(",\"diskWrite\":", record.diskWrite);
+        field(",\"threads\":", record.threads);
+        text.push_back('}');
+    }
+    text.push_back(']');
+    return text;
 }
 
 std::optional<std::vector<ProcessStatsWire>> ProcessStatsWire::decodeBatch(std::string_view text)

@@ -1,0 +1,169 @@
+// quorvel-helper-probe: talks to a running helper the way the app does, for trying the helper by hand and
+// for the helper's integration tests. Prints one line per step:
+//   quorvel-helper-probe --socket PATH [--stats-pid PID] [--hello-rounds N] [--hold SHARE] [--status] [--release]
+// Built twice: stamped as the app and as the companion tool, so a copy placed where either is installed
+// shows what the helper grants each.
+
+#include "Platform/Dispatch/MainExecutor.hpp"
+#include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelApp/Helper/SocketHelperLink.hpp"
+#include "QuorvelShared/Identifiers.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <unistd.h>
+
+using namespace quorvel;
+
+namespace {
+
+// The probe's main thread: posted work runs when the probe waits for an answer.
+class WaitingMainExecutor final : public MainExecutor {
+public:
+    void post(std::function<void()> work) override
+    {
+        std::lock_guard lock(mutex_);
+        work_.push_back(std::move(work));
+        ready_.notify_one();
+    }
+    void runUntil(const bool& done)
+    {
+        while (!done) {
+            std::function<void()> next;
+            {
+                std::unique_lock lock(mutex_);
+                ready_.wait(lock, [this] { return !work_.empty(); });
+                next = std::move(work_.front());
+                work_.pop_front();
+            }
+            next();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> work_;
+};
+
+std::string said(const HelperClient::Message& message, const char* success)
+{
+    return message.value_or(success);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string socket(Identifiers::helperSocketPath);
+    std::optional<int> statsPid;
+    int helloRounds = 0;
+    std::optional<double> hold;
+    bool status = false, release = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string argument = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (argument == "--socket" && hasValue)
+            socket = argv[++i];
+        else if (argument == "--stats-pid" && hasValue)
+            statsPid = std::atoi(argv[++i]);
+        else if (argument == "--hold" && hasValue)
+            hold = std::atof(argv[++i]);
+        else if (argument == "--hello-rounds" && hasValue)
+            helloRounds = std::atoi(argv[++i]);
+        else if (argument == "--status")
+            status = true;
+        else if (argument == "--release")
+            release = true;
+    }
+
+    WaitingMainExecutor main;
+    QueueHelperScheduler scheduler;
+    char settingsFolder[] = "/tmp/quorvel-probe-XXXXXX";
+    SettingsStore settings(std::string(mkdtemp(settingsFolder)) + "/settings.json");
+    HelperClient::Environment environment = HelperClient::systemEnvironment(main, scheduler, settings);
+    environment.connect = [socket](std::function<void()> onInvalidated) -> std::shared_ptr<HelperLink> {
+        std::string whyNot;
+        auto link = SocketHelperLink::connect(socket, 0, std::move(onInvalidated), whyNot);
+        if (!link)
+            std::printf("connect: %s\n", whyNot.c_str());
+        return link;
+    };
+    HelperClient client(std::move(environment));
+    bool done = false;
+
+    client.hello([&](bool running) {
+        const HelperClient::State& state = client.state();
+        std::printf("hello: %s\n", running ? ("running " + state.text).c_str()
+                                           : state.kind == HelperClient::State::Kind::outdated ? "outdated"
+                                                                                                 : "no answer");
+        done = true;
+    });
+    main.runUntil(done);
+
+    if (statsPid) {
+        done = false;
+        client.setOnStats([&](std::vector<ProcessStatsWire> batch) {
+            if (batch.empty())
+                return;
+            std::printf("stats: %zu records\n", batch.size());
+            for (const ProcessStatsWire& record : batch)
+                if (record.pid == *statsPid)
+                    std::printf("stats: pid %d start %llu\n", record.pid,
+                                static_cast<unsigned long long>(record.startUsec));
+            done = true;
+        });
+        if (client.isPolling())
+            main.runUntil(done);
+        client.setOnStats({});
+    }
+    if (helloRounds > 0) {
+        std::vector<double> micros;
+        for (int round = 0; round < helloRounds; ++round) {
+            done = false;
+            auto start = std::chrono::steady_clock::now();
+            client.hello([&](bool) { done = true; });
+            main.runUntil(done);
+            micros.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        std::sort(micros.begin(), micros.end());
+        std::printf("hello rounds: %d p50 %.1f us p99 %.1f us\n", helloRounds, micros[micros.size() / 2],
+                    micros[std::min(micros.size() - 1, micros.size() * 99 / 100)]);
+    }
+    if (hold) {
+        done = false;
+        client.holdFans(*hold, 10, [&](HelperClient::Message message) {
+            std::printf("hold: %s\n", said(message, "held").c_str());
+            done = true;
+        });
+        main.runUntil(done);
+    }
+    if (status) {
+        done = false;
+        client.fanStatus([&](std::optional<FanStatusWire> fans) {
+            std::printf("status: %s\n", fans ? fans->encode().value_or("?").c_str() : "none");
+            done = true;
+        });
+        main.runUntil(done);
+    }
+    if (release) {
+        done = false;
+        client.releaseFans([&](HelperClient::Message message) {
+            std::printf("release: %s\n", said(message, "released").c_str());
+            done = true;
+        });
+        main.runUntil(done);
+    }
+    std::fflush(stdout);
+    rmdir(settingsFolder);
+    _exit(0);
+}
