@@ -7,7 +7,7 @@
 #include "Platform/Dispatch/MainExecutor.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
-#include "QuorvelApp/Helper/SocketHelperLink.hpp"
+#include "QuorvelApp/Helper/SocketHelperConnection.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
 #include <algorithm>
@@ -90,9 +90,9 @@ int main(int argc, char** argv)
     char settingsFolder[] = "/tmp/quorvel-probe-XXXXXX";
     SettingsStore settings(std::string(mkdtemp(settingsFolder)) + "/settings.json");
     HelperClient::Environment environment = HelperClient::systemEnvironment(main, scheduler, settings);
-    environment.connect = [socket](std::function<void()> onInvalidated) -> std::shared_ptr<HelperLink> {
+    environment.connect = [socket](std::function<void()> onInvalidated) -> std::shared_ptr<HelperConnection> {
         std::string whyNot;
-        auto link = SocketHelperLink::connect(socket, 0, std::move(onInvalidated), whyNot);
+        auto link = SocketHelperConnection::connect(socket, 0, std::move(onInvalidated), whyNot);
         if (!link)
             std::printf("connect: %s\n", whyNot.c_str());
         return link;

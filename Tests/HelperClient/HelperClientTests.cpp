@@ -10,7 +10,7 @@ using namespace quorvel;
 namespace {
 
 // A helper that answers when the test says so.
-class FakeLink final : public HelperLink {
+class FakeLink final : public HelperConnection {
 public:
     struct Sent {
         HelperRequest request;
@@ -53,7 +53,7 @@ struct Client {
         environment.settings = &settings;
         environment.registration = registration;
         environment.ownTeam = [this] { return team; };
-        environment.connect = [this](std::function<void()> onInvalidated) -> std::shared_ptr<HelperLink> {
+        environment.connect = [this](std::function<void()> onInvalidated) -> std::shared_ptr<HelperConnection> {
             ++connects;
             if (!reachable)
                 return nullptr;

@@ -1,6 +1,6 @@
 #include "QuorvelApp/Helper/HelperClient.hpp"
 
-#include "QuorvelApp/Helper/SocketHelperLink.hpp"
+#include "QuorvelApp/Helper/SocketHelperConnection.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
@@ -28,9 +28,9 @@ HelperClient::Environment HelperClient::systemEnvironment(MainExecutor& main, He
     environment.scheduler = &scheduler;
     environment.settings = &settings;
     environment.registration = makeSystemdHelperRegistration();
-    environment.connect = [](std::function<void()> onInvalidated) -> std::shared_ptr<HelperLink> {
+    environment.connect = [](std::function<void()> onInvalidated) -> std::shared_ptr<HelperConnection> {
         std::string whyNot;
-        auto link = SocketHelperLink::connect(std::string(Identifiers::helperSocketPath), 0,
+        auto link = SocketHelperConnection::connect(std::string(Identifiers::helperSocketPath), 0,
                                               std::move(onInvalidated), whyNot);
         return link;
     };
@@ -189,18 +189,18 @@ void HelperClient::finishRepair(std::function<void()> done)
 
 // ---- Calls
 
-std::shared_ptr<HelperLink> HelperClient::proxy()
+std::shared_ptr<HelperConnection> HelperClient::proxy()
 {
     if (connection_)
         return connection_;
     // A build without a team of its own talks to nobody.
     if (!env_.ownTeam() || !env_.connect)
         return nullptr;
-    auto holder = std::make_shared<std::weak_ptr<HelperLink>>();
+    auto holder = std::make_shared<std::weak_ptr<HelperConnection>>();
     MainExecutor* main = env_.main;
     // The link outlives nothing of ours: its end is handed to the main thread, which forgets it only if it is
     // still the current connection.
-    std::shared_ptr<HelperLink> link = env_.connect([this, main, holder] {
+    std::shared_ptr<HelperConnection> link = env_.connect([this, main, holder] {
         main->post([this, holder] {
             if (auto ended = holder->lock(); ended && ended == connection_)
                 connection_.reset();
@@ -220,7 +220,7 @@ void HelperClient::ask(HelperRequest request, std::function<void(std::optional<H
             return; // a late reply, a second error or the deadline after an answer: dropped
         main->post([done, reply = std::move(reply)]() mutable { done(std::move(reply)); });
     };
-    std::shared_ptr<HelperLink> link = proxy();
+    std::shared_ptr<HelperConnection> link = proxy();
     if (!link) {
         finish(std::nullopt);
         return;

@@ -9,7 +9,7 @@
 
 #include "Platform/Dispatch/MainExecutor.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
-#include "QuorvelApp/Helper/HelperLink.hpp"
+#include "QuorvelApp/Helper/HelperConnection.hpp"
 #include "QuorvelApp/Helper/HelperRegistration.hpp"
 #include "QuorvelApp/Helper/HelperScheduler.hpp"
 #include "QuorvelShared/FanRecords.hpp"
@@ -47,7 +47,7 @@ public:
         SettingsStore* settings = nullptr;
         std::shared_ptr<HelperRegistration> registration;
         // Opens a link; `onInvalidated` is called (on any thread) when it ends. Null when none can be opened.
-        std::function<std::shared_ptr<HelperLink>(std::function<void()> onInvalidated)> connect;
+        std::function<std::shared_ptr<HelperConnection>(std::function<void()> onInvalidated)> connect;
         std::function<std::optional<std::string>()> ownTeam;
     };
 
@@ -83,7 +83,7 @@ public:
     bool isPolling() const { return polling_; }
 
 private:
-    std::shared_ptr<HelperLink> proxy();
+    std::shared_ptr<HelperConnection> proxy();
     void ask(HelperRequest request, std::function<void(std::optional<HelperReply>)> done);
     void startPolling();
     void pollOnce(std::uint64_t generation);
@@ -95,7 +95,7 @@ private:
     Environment env_;
     State state_;
     bool isWorking_ = false;
-    std::shared_ptr<HelperLink> connection_;
+    std::shared_ptr<HelperConnection> connection_;
     StatsCallback onStats_;
     std::function<void()> onChange_;
     bool polling_ = false;

@@ -10,11 +10,11 @@
 
 namespace quorvel {
 
-class HelperLink {
+class HelperConnection {
 public:
     using Completion = std::function<void(std::optional<HelperReply>)>;
 
-    virtual ~HelperLink() = default;
+    virtual ~HelperConnection() = default;
     // Sends `request` with a fresh id (the link numbers its requests); `done` may run on any thread.
     virtual void send(HelperRequest request, Completion done) = 0;
     // Sends and waits at most `timeoutSeconds` for the reply; nothing on a failure or when time runs out.

@@ -2,7 +2,7 @@
 // The helper link over the helper's Unix socket. It talks only to a socket inside a folder owned by root and
 // writable by nobody else, whose peer runs as root: an unprivileged program cannot stand in for the helper.
 
-#include "QuorvelApp/Helper/HelperLink.hpp"
+#include "QuorvelApp/Helper/HelperConnection.hpp"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,20 +16,20 @@
 
 namespace quorvel {
 
-class SocketHelperLink final : public HelperLink {
+class SocketHelperConnection final : public HelperConnection {
 public:
     // Connects; nothing when the socket is missing, not protected, or its peer is not `helperUid`.
     // `onInvalidated` runs (on the reader thread) once the connection has ended.
-    static std::shared_ptr<SocketHelperLink> connect(const std::string& path, uid_t helperUid,
+    static std::shared_ptr<SocketHelperConnection> connect(const std::string& path, uid_t helperUid,
                                                      std::function<void()> onInvalidated, std::string& whyNot);
-    ~SocketHelperLink() override;
+    ~SocketHelperConnection() override;
 
     void send(HelperRequest request, Completion done) override;
     std::optional<HelperReply> sendAndWait(HelperRequest request, double timeoutSeconds) override;
     void invalidate() override;
 
 private:
-    explicit SocketHelperLink(int fd, std::function<void()> onInvalidated);
+    explicit SocketHelperConnection(int fd, std::function<void()> onInvalidated);
     void readReplies();
     void fail();
 

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Helper/SocketHelperLink.hpp"
+#include "QuorvelApp/Helper/SocketHelperConnection.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/HelperFrame.hpp"
@@ -17,7 +17,7 @@
 
 namespace quorvel {
 
-std::shared_ptr<SocketHelperLink> SocketHelperLink::connect(const std::string& path, uid_t helperUid,
+std::shared_ptr<SocketHelperConnection> SocketHelperConnection::connect(const std::string& path, uid_t helperUid,
                                                             std::function<void()> onInvalidated,
                                                             std::string& whyNot)
 {
@@ -50,16 +50,16 @@ std::shared_ptr<SocketHelperLink> SocketHelperLink::connect(const std::string& p
         close(fd);
         return nullptr;
     }
-    return std::shared_ptr<SocketHelperLink>(new SocketHelperLink(fd, std::move(onInvalidated)));
+    return std::shared_ptr<SocketHelperConnection>(new SocketHelperConnection(fd, std::move(onInvalidated)));
 }
 
-SocketHelperLink::SocketHelperLink(int fd, std::function<void()> onInvalidated)
+SocketHelperConnection::SocketHelperConnection(int fd, std::function<void()> onInvalidated)
     : fd_(fd), onInvalidated_(std::move(onInvalidated))
 {
     reader_ = std::thread([this] { readReplies(); });
 }
 
-SocketHelperLink::~SocketHelperLink()
+SocketHelperConnection::~SocketHelperConnection()
 {
     invalidate();
     if (reader_.joinable()) {
@@ -71,12 +71,12 @@ SocketHelperLink::~SocketHelperLink()
     close(fd_);
 }
 
-void SocketHelperLink::invalidate()
+void SocketHelperConnection::invalidate()
 {
     shutdown(fd_, SHUT_RDWR);
 }
 
-void SocketHelperLink::fail()
+void SocketHelperConnection::fail()
 {
     std::map<std::uint64_t, Completion> waiting;
     {
@@ -92,7 +92,7 @@ void SocketHelperLink::fail()
         onInvalidated_();
 }
 
-void SocketHelperLink::readReplies()
+void SocketHelperConnection::readReplies()
 {
     FrameReader reader(helperReplyLimit);
     std::vector<char> chunk(65536);
@@ -124,7 +124,7 @@ void SocketHelperLink::readReplies()
     fail();
 }
 
-void SocketHelperLink::send(HelperRequest request, Completion done)
+void SocketHelperConnection::send(HelperRequest request, Completion done)
 {
     bool taken = false;
     {
@@ -148,7 +148,7 @@ void SocketHelperLink::send(HelperRequest request, Completion done)
         invalidate(); // the reader notices and fails everything waiting
 }
 
-std::optional<HelperReply> SocketHelperLink::sendAndWait(HelperRequest request, double timeoutSeconds)
+std::optional<HelperReply> SocketHelperConnection::sendAndWait(HelperRequest request, double timeoutSeconds)
 {
     auto promise = std::make_shared<std::promise<std::optional<HelperReply>>>();
     auto future = promise->get_future();
