@@ -1,5 +1,6 @@
 #include "Platform/Dispatch/ManualMainExecutor.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelApp/Helper/HelperClientLink.hpp"
 
 #include "Support/TemporaryFolder.hpp"
 
@@ -284,4 +285,15 @@ TEST(HelperClient, InstallRemoveAndRepair)
         approval.settle();
     }
     EXPECT_EQ(approval.client->state().kind, HelperClient::State::Kind::needsApproval);
+}
+
+TEST(HelperClient, TheAppModelDrivesItThroughItsHelperLink)
+{
+    Client c(HelperRegistration::Status::notRegistered);
+    HelperClientLink link(*c.client);
+    std::vector<std::vector<ProcessStatsWire>> handed;
+    link.setOnStats([&](std::vector<ProcessStatsWire> batch) { handed.push_back(std::move(batch)); });
+    link.refresh();
+    EXPECT_EQ(c.client->state().kind, HelperClient::State::Kind::notInstalled);
+    EXPECT_EQ(handed, (std::vector<std::vector<ProcessStatsWire>>{{}}));
 }

@@ -1,0 +1,213 @@
+#include "Platform/Dispatch/ManualMainExecutor.hpp"
+#include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
+
+#include "Support/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace quorvel;
+
+namespace {
+
+class FakeTap final : public AppVolumeTap {
+public:
+    FakeTap(std::vector<std::uint32_t> processes, std::string output, float gain)
+        : processes_(std::move(processes)), output_(std::move(output)), gain(gain)
+    {
+    }
+    const std::vector<std::uint32_t>& processes() const override { return processes_; }
+    const std::string& outputUID() const override { return output_; }
+    void setGain(float g) override { gain = g; }
+    bool hasHeardSound() const override { return heard; }
+    void stop() override { stopped = true; }
+
+    std::vector<std::uint32_t> processes_;
+    std::string output_;
+    float gain;
+    bool heard = false;
+    bool stopped = false;
+};
+
+class FakeMaker final : public AppVolumeTapMaker {
+public:
+    std::unique_ptr<AppVolumeTap> make(const std::vector<std::uint32_t>& processes, const std::string& output, int,
+                                       float gain, AppVolumeTap::Failure& failure) override
+    {
+        ++made;
+        if (fail) {
+            failure = {AppVolumeTap::Failure::Kind::start, 5};
+            return nullptr;
+        }
+        auto tap = std::make_unique<FakeTap>(processes, output, gain);
+        tap->heard = heard;
+        last = tap.get();
+        return tap;
+    }
+    int made = 0;
+    bool fail = false;
+    bool heard = true;
+    FakeTap* last = nullptr;
+};
+
+struct Mixer {
+    using Launch = std::map<std::string, std::string, std::less<>>;
+    explicit Mixer(Launch launch = {}) : settings(folder.path("settings.json"))
+    {
+        sound.outputUID = "sink.a";
+        sound.processes = {{42, 1000, true, false}, {43, 1001, true, false}};
+        AppGroup browser;
+        browser.id = "app:/usr/share/applications/browser.desktop";
+        browser.name = "Browser";
+        ProcessSample a, b;
+        a.pid = 1000;
+        b.pid = 1001;
+        browser.processes = {a, b};
+        apps = {browser};
+        settings.set(VolumeMixer::switchKey, true);
+        VolumeMixer::Environment environment;
+        environment.defaults = &settings;
+        environment.main = &main;
+        environment.clock = &clock;
+        environment.after = [](double, std::function<void()>) {};
+        environment.background = [](std::function<void()> work) { work(); };
+        environment.readSound = [this] { return sound; };
+        environment.apps = [this] { return apps; };
+        environment.taps = &maker;
+        environment.launchArguments = std::move(launch);
+        environment.ownPid = 1;
+        environment.timeOfDay = [] { return std::string("10:15:00"); };
+        mixer = std::make_unique<VolumeMixer>(std::move(environment));
+    }
+    const std::string app = "app:/usr/share/applications/browser.desktop";
+    quorvel::testing::TemporaryFolder folder;
+    SettingsStore settings;
+    ManualMainExecutor main;
+    FakeClock clock;
+    FakeMaker maker;
+    SoundState sound;
+    std::vector<AppGroup> apps;
+    std::unique_ptr<VolumeMixer> mixer;
+};
+
+} // namespace
+
+TEST(VolumeMixer, FullVolumeNeedsNoTapAndMuteKeepsTheLevel)
+{
+    Mixer m;
+    m.mixer->setLevel(0.3, m.app);
+    ASSERT_TRUE(m.mixer->hasTap(m.app));
+    EXPECT_EQ(m.maker.last->processes(), (std::vector<std::uint32_t>{42, 43}));
+    EXPECT_FLOAT_EQ(m.maker.last->gain, 0.09f);
+    m.mixer->toggleMute(m.app);
+    EXPECT_EQ(m.mixer->setting(m.app), AppVolumeSetting(0.3, true));
+    EXPECT_EQ(m.maker.last->gain, 0);
+    m.mixer->toggleMute(m.app);
+    EXPECT_FLOAT_EQ(m.maker.last->gain, 0.09f);
+    m.mixer->toggleMute(m.app);
+    m.mixer->setLevel(0, m.app);
+    EXPECT_TRUE(m.mixer->setting(m.app).muted); // a muted slider moved to 0 stays muted
+    m.mixer->setLevel(0.2, m.app);
+    EXPECT_FALSE(m.mixer->setting(m.app).muted);
+    FakeTap* tap = m.maker.last;
+    m.mixer->setLevel(0.996, m.app);
+    EXPECT_FALSE(m.mixer->hasTap(m.app));
+    EXPECT_TRUE(tap->stopped);
+}
+
+TEST(VolumeMixer, ATapIsReplacedWhenItsProcessesOrOutputChange)
+{
+    Mixer m;
+    m.mixer->setLevel(0.5, m.app);
+    FakeTap* first = m.maker.last;
+    m.sound.processes.push_back({44, 1001, true, false});
+    m.mixer->apply(m.sound, m.apps);
+    EXPECT_TRUE(first->stopped);
+    EXPECT_EQ(m.maker.last->processes(), (std::vector<std::uint32_t>{42, 43, 44}));
+    FakeTap* second = m.maker.last;
+    m.sound.outputUID = "sink.b";
+    m.mixer->apply(m.sound, m.apps);
+    EXPECT_TRUE(second->stopped);
+    EXPECT_EQ(m.maker.last->outputUID(), "sink.b");
+    m.apps.clear(); // the app quit: its setting goes
+    m.mixer->apply(m.sound, m.apps);
+    EXPECT_FALSE(m.mixer->hasTap(m.app));
+    EXPECT_TRUE(m.mixer->settings().empty());
+}
+
+TEST(VolumeMixer, AFailedTapIsNotRetriedForThirtySecondsOfUptime)
+{
+    Mixer m;
+    m.maker.fail = true;
+    m.mixer->setLevel(0.5, m.app);
+    EXPECT_EQ(m.mixer->problem(), "Quorvel couldn't change Browser's volume, so it plays as before.");
+    m.clock.advance(29);
+    m.mixer->setLevel(0.4, m.app);
+    EXPECT_EQ(m.maker.made, 1);
+    m.clock.setNow(0); // a wall-clock step changes nothing
+    m.maker.fail = false;
+    m.clock.advance(1.5);
+    m.mixer->apply(m.sound, m.apps);
+    EXPECT_EQ(m.maker.made, 2);
+    EXPECT_FALSE(m.mixer->problem());
+}
+
+TEST(VolumeMixer, ASilentTapWhileUnknownMeansRefusedButAnAppliedOneDoesNot)
+{
+    Mixer heard;
+    heard.mixer->setLevel(0.5, heard.app);
+    heard.clock.advance(5);
+    heard.mixer->apply(heard.sound, heard.apps);
+    EXPECT_EQ(heard.mixer->permission(), AudioCapturePermission::State::unknown);
+    EXPECT_TRUE(heard.mixer->hasTap(heard.app));
+
+    Mixer silent;
+    silent.maker.heard = false;
+    silent.mixer->setLevel(0.5, silent.app);
+    silent.clock.advance(4);
+    silent.mixer->apply(silent.sound, silent.apps);
+    EXPECT_TRUE(silent.mixer->hasTap(silent.app)); // not more than 4 s yet
+    silent.clock.advance(0.5);
+    silent.mixer->apply(silent.sound, silent.apps);
+    EXPECT_EQ(silent.mixer->permission(), AudioCapturePermission::State::refused);
+    EXPECT_FALSE(silent.mixer->hasTap(silent.app));
+    EXPECT_EQ(silent.mixer->problem(), "macOS hasn't allowed Audio Recording for Quorvel, so each app keeps its "
+                                       "own volume. You can allow it in System Settings.");
+}
+
+TEST(VolumeMixer, PresetIsReadOnceFromTheLaunchArguments)
+{
+    Mixer m(Mixer::Launch{{"qv.volumeLevel", "app:/usr/share/applications/browser.desktop=0.25"}});
+    m.mixer->apply(m.sound, m.apps);
+    ASSERT_TRUE(m.mixer->hasTap(m.app));
+    EXPECT_FLOAT_EQ(m.maker.last->gain, 0.0625f);
+
+    Mixer bad(Mixer::Launch{{"qv.volumeLevel", "a=b=0.25"}});
+    bad.mixer->apply(bad.sound, bad.apps);
+    EXPECT_TRUE(bad.mixer->settings().empty());
+}
+
+TEST(VolumeMixer, TheLogLineAndItsFileNeverFollowALink)
+{
+    Mixer m;
+    m.mixer->setLevel(0.5, m.app);
+    EXPECT_EQ(m.mixer->logLine(m.sound),
+              "10:15:00  on true, permission unknown, output sink.a, settings "
+              "[\"app:/usr/share/applications/browser.desktop\": \"0.50\"], taps "
+              "[app:/usr/share/applications/browser.desktop: 2 process(es), gain 0.25, heard true], problem none\n");
+    m.mixer->turnOff();
+    EXPECT_EQ(m.mixer->logLine(m.sound),
+              "10:15:00  on false, permission unknown, output sink.a, settings [:], taps [], problem none\n");
+
+    std::string target = m.folder.write("target", "");
+    m.folder.link("volume.log", target);
+    Mixer logged(Mixer::Launch{{"qv.volumeLog", m.folder.path("volume.log")}});
+    logged.mixer->apply(logged.sound, logged.apps);
+    EXPECT_EQ(m.folder.read("target"), "");
+    Mixer plain(Mixer::Launch{{"qv.volumeLog", m.folder.path("plain.log")}});
+    plain.mixer->apply(plain.sound, plain.apps);
+    plain.mixer->apply(plain.sound, plain.apps);
+    EXPECT_EQ(m.folder.read("plain.log").size(), 2 * plain.mixer->logLine(plain.sound).size());
+}
