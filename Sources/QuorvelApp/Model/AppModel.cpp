@@ -27,7 +27,9 @@ AppModel::AppModel(AppServices services, QObject* parent)
     : QObject(parent), services_(std::move(services)), alive_(std::make_shared<AppModel*>(this)),
       alertEngine_(AlertRule::defaults(), 1)
 {
-    snapshot_.at = services_.clock->now();
+    auto empty = std::make_shared<Sampler::Update>(Sampler::Update{Snapshot{}, Verdict::starting(), Timeline{}});
+    empty->snapshot.at = services_.clock->now();
+    shownSnapshot_ = shownVerdict_ = shownTimeline_ = empty;
     startedAt_ = services_.clock->now();
     startedUptime_ = services_.clock->uptime();
     guide_ = ProcessGuide::empty();
@@ -140,11 +142,23 @@ void AppModel::installUpdateAction()
     sampler_->setOnUpdate([model, recorder, main](const Sampler::Update& update) {
         if (recorder)
             recorder->record(update.snapshot, update.verdict);
-        main->post([model, update] {
+        main->post([model, update]() mutable {
             if (auto alive = model.lock())
-                (*alive)->receive(update);
+                (*alive)->receive(std::move(update));
         });
     });
+}
+
+void AppModel::flushHistory()
+{
+    if (recorder_)
+        recorder_->flushNow();
+}
+
+void AppModel::prepareToQuit()
+{
+    flushHistory();
+    SharedVerdict::remove(verdictFile());
 }
 
 // --- Setters of published state ---
@@ -268,7 +282,7 @@ std::optional<AppGroup> AppModel::group(const std::optional<std::string>& id) co
 {
     if (!id)
         return std::nullopt;
-    return findGroup(snapshot_, *id);
+    return findGroup(snapshot(), *id);
 }
 
 std::optional<AppGroup> AppModel::latestGroup(const std::string& id) const
@@ -280,7 +294,7 @@ std::optional<AppGroup> AppModel::latestGroup(const std::string& id) const
 
 std::optional<std::pair<ProcessSample, AppGroup>> AppModel::process(const ProcessKey& key) const
 {
-    return findProcess(snapshot_, key);
+    return findProcess(snapshot(), key);
 }
 
 std::optional<std::pair<ProcessSample, AppGroup>> AppModel::latestProcess(const ProcessKey& key) const
@@ -335,9 +349,9 @@ double AppModel::latestUptime() const
 
 void AppModel::loadPublishedState(PublishedState state)
 {
-    snapshot_ = std::move(state.snapshot);
-    verdict_ = std::move(state.verdict);
-    timeline_ = std::move(state.timeline);
+    auto shown = std::make_shared<const Sampler::Update>(
+        Sampler::Update{std::move(state.snapshot), std::move(state.verdict), std::move(state.timeline)});
+    shownSnapshot_ = shownVerdict_ = shownTimeline_ = latest_ = shown;
     events_ = state.events;
     allEvents_ = std::move(state.events);
     alerts_ = std::move(state.alerts);
@@ -350,7 +364,6 @@ void AppModel::loadPublishedState(PublishedState state)
     screen_ = state.screen;
     selection_ = std::move(state.selection);
     toast_ = std::move(state.toast);
-    latest_ = Sampler::Update{snapshot_, verdict_, timeline_};
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::verdictChanged, &AppModel::timelineChanged,
                         &AppModel::eventsChanged, &AppModel::alertsChanged, &AppModel::fixChanged,
                         &AppModel::startupCountChanged, &AppModel::historyTickChanged, &AppModel::hasDataChanged,

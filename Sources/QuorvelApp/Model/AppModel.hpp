@@ -62,6 +62,11 @@ public:
     // the import of earlier history and the sampler, and asks the helper link for its state.
     void start();
 
+    // Writes the minute being gathered to history and waits for every queued write (before quitting).
+    void flushHistory();
+    // Before quitting: history flushed, the verdict file removed.
+    void prepareToQuit();
+
     // --- Published state ---
     Screen screen() const { return screen_; }
     AppsMode appsMode() const { return appsMode_; }
@@ -76,9 +81,9 @@ public:
     const FirstLookState& firstLook() const { return firstLook_; }
     const std::optional<std::string>& toast() const { return toast_; }
     const std::set<ProcessKey>& suspended() const { return suspended_; }
-    const Snapshot& snapshot() const { return snapshot_; }
-    const Verdict& verdict() const { return verdict_; }
-    const Timeline& timeline() const { return timeline_; }
+    const Snapshot& snapshot() const { return shownSnapshot_->snapshot; }
+    const Verdict& verdict() const { return shownVerdict_->verdict; }
+    const Timeline& timeline() const { return shownTimeline_->timeline; }
     const std::vector<VerdictEvent>& events() const { return events_; }
     bool hasData() const { return hasData_; }
     const std::vector<AlertEvent>& alerts() const { return alerts_; }
@@ -100,7 +105,8 @@ public:
     const AppServices& services() const { return services_; }
     UpdateSource* sampler() const { return sampler_.get(); }
     AlertEngine& alertEngine() { return alertEngine_; }
-    const std::optional<Sampler::Update>& latest() const { return latest_; }
+    // The newest update received, shown or not; null before the first.
+    const Sampler::Update* latest() const { return latest_.get(); }
     bool windowVisible() const { return windowVisible_; }
     bool popoverVisible() const { return popoverVisible_; }
     const std::optional<std::string>& pendingSelectionName() const { return pendingSelectionName_; }
@@ -156,7 +162,7 @@ public:
 
     // --- Update path and publishing ---
     // The per-update work on the main thread.
-    void receive(const Sampler::Update& update);
+    void receive(Sampler::Update update);
     // Drops events of earlier days and keeps the newest 60.
     void trimEvents();
     // Shows the newest update; runs on every update while something is visible and when something becomes
@@ -289,9 +295,11 @@ private:
     FirstLookState firstLook_;
     std::optional<std::string> toast_;
     std::set<ProcessKey> suspended_;
-    Snapshot snapshot_;
-    Verdict verdict_ = Verdict::starting();
-    Timeline timeline_;
+    // The shown snapshot, verdict and timeline share the memory of the update they came from, so publishing
+    // a large machine's update copies nothing.
+    std::shared_ptr<const Sampler::Update> shownSnapshot_;
+    std::shared_ptr<const Sampler::Update> shownVerdict_;
+    std::shared_ptr<const Sampler::Update> shownTimeline_;
     std::vector<VerdictEvent> events_;
     bool hasData_ = false;
     MachineInfo machine_;
@@ -316,7 +324,7 @@ private:
     double lastProcessWatch_ = 0;
     std::optional<int> startupCount_;
     int historyTick_ = 0;
-    std::optional<Sampler::Update> latest_;
+    std::shared_ptr<const Sampler::Update> latest_;
     std::optional<SharedVerdict> lastSharedVerdict_;
     bool renderedWidgets_ = false;
     std::vector<VerdictEvent> allEvents_;

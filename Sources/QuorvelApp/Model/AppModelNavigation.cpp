@@ -72,12 +72,12 @@ SidebarAccessory AppModel::sidebarAccessory(Screen screen) const
 {
     if (!hasData_)
         return SidebarAccessory::none();
-    const SystemSample& system = snapshot_.system;
+    const SystemSample& system = snapshot().system;
     switch (screen) {
     case Screen::overview:
-        return SidebarAccessory::dot(tone(verdict_.state));
+        return SidebarAccessory::dot(tone(verdict().state));
     case Screen::apps:
-        return SidebarAccessory::value(std::to_string(snapshot_.apps.size()));
+        return SidebarAccessory::value(std::to_string(snapshot().apps.size()));
     case Screen::alerts: {
         int unread = unreadAlerts();
         return unread >= 1 ? SidebarAccessory::badge(unread) : SidebarAccessory::none();
@@ -121,14 +121,14 @@ void AppModel::applyPendingSelection()
     if (!pendingSelectionName_ || !hasData_)
         return;
     const std::string wanted = lowercased(*pendingSelectionName_);
-    for (const AppGroup& row : snapshot_.apps) {
+    for (const AppGroup& row : snapshot().apps) {
         if (lowercased(row.name) == wanted) {
             pendingSelectionName_.reset();
             setSelection(Selection::group(row.id));
             return;
         }
     }
-    for (const AppGroup& row : snapshot_.apps) {
+    for (const AppGroup& row : snapshot().apps) {
         for (const ProcessSample& process : row.processes) {
             if (process.name == *pendingSelectionName_) {
                 pendingSelectionName_.reset();

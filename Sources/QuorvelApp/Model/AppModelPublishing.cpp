@@ -9,9 +9,10 @@
 
 namespace quorvel {
 
-void AppModel::receive(const Sampler::Update& update)
+void AppModel::receive(Sampler::Update received)
 {
-    latest_ = update;
+    latest_ = std::make_shared<const Sampler::Update>(std::move(received));
+    const Sampler::Update& update = *latest_;
     if (!update.verdict.events.empty()) {
         allEvents_.insert(allEvents_.end(), update.verdict.events.begin(), update.verdict.events.end());
         trimEvents();
@@ -47,11 +48,13 @@ void AppModel::publish()
     }
     if (!latest_)
         return;
-    const Sampler::Update update = *latest_;
+    // Every part published below comes from this one update.
+    const std::shared_ptr<const Sampler::Update> newest = latest_;
+    const Sampler::Update& update = *newest;
 
-    snapshot_ = update.snapshot;
+    shownSnapshot_ = newest;
     emit snapshotChanged();
-    verdict_ = update.verdict;
+    shownVerdict_ = newest;
     emit verdictChanged();
 
     shareVerdict(update);
@@ -66,7 +69,7 @@ void AppModel::publish()
         }
     }
 
-    timeline_ = update.timeline;
+    shownTimeline_ = newest;
     emit timelineChanged();
     publishEvents();
 

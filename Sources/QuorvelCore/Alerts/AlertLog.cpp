@@ -61,12 +61,20 @@ std::vector<AlertRule> merged(const std::vector<AlertRule>& stored)
 std::vector<AlertRule> loadRules(const SettingsStore& settings)
 {
     auto value = settings.object(rulesKey);
-    if (!value)
+    if (!value || !value->is_array())
         return AlertRule::defaults();
-    auto stored = AlertRule::listFromJson(*value);
-    if (!stored)
-        return AlertRule::defaults();
-    return merged(*stored);
+    std::vector<AlertRule> stored;
+    for (const json::Value& element : *value) {
+        // A rule of a kind this version does not know is skipped; any other damage drops the whole list.
+        auto id = json::string(element, "id");
+        if (id && !fromRaw<AlertRule::ID>(*id))
+            continue;
+        auto rule = AlertRule::fromJson(element);
+        if (!rule)
+            return AlertRule::defaults();
+        stored.push_back(*rule);
+    }
+    return merged(stored);
 }
 
 void saveRules(SettingsStore& settings, const std::vector<AlertRule>& rules)

@@ -1,0 +1,104 @@
+#include "QuorvelApp/Model/LiveAppServices.hpp"
+
+#include "QuorvelApp/Model/SamplerUpdateSource.hpp"
+
+#include "Platform/Bundles/SystemApps.hpp"
+#include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelCore/Flags/FeatureFlags.hpp"
+#include "QuorvelCore/History/FirstLook.hpp"
+#include "QuorvelCore/History/HistoryStore.hpp"
+#include "QuorvelCore/History/PowerLogImporter.hpp"
+#include "QuorvelCore/Signing/TrustReader.hpp"
+#include "QuorvelCore/Startup/StartupItemsReader.hpp"
+#include "QuorvelShared/Identifiers.hpp"
+
+#include <cstdio>
+
+namespace quorvel {
+
+namespace {
+
+std::string withoutAppSuffixes(std::string name)
+{
+    for (std::size_t at; (at = name.find(".app")) != std::string::npos;)
+        name.erase(at, 4);
+    return name;
+}
+
+} // namespace
+
+LiveAppServices::LiveAppServices(QObject* context, SettingsStore& settings, Options options)
+    : settings_(settings), options_(std::move(options)), main_(context),
+      notifier_([this](std::function<void()> work) { utility_.async(std::move(work)); })
+{
+    if (options_.supportFolder.empty())
+        options_.supportFolder = Identifiers::supportDirectory();
+    // The folder holds the history of every app the user ran: private to the user.
+    Identifiers::ensurePrivateDirectory(options_.supportFolder);
+}
+
+LiveAppServices::~LiveAppServices()
+{
+    utility_.shutdown();
+}
+
+AppServices LiveAppServices::services()
+{
+    AppServices made;
+    made.settings = &settings_;
+    made.main = &main_;
+    made.background = [this](std::function<void()> work) { utility_.async(std::move(work)); };
+    made.supportFolder = options_.supportFolder;
+    made.home = Identifiers::homeFolder().value_or("/").string();
+
+    std::filesystem::path guideFile = options_.guideFile;
+    made.loadGuide = [guideFile] {
+        if (!guideFile.empty())
+            return ProcessGuide::loadFirst({guideFile}, "en");
+        return ProcessGuide::bundled();
+    };
+    made.makeSampler = [](std::shared_ptr<const ProcessGuide> guide, Sampler::Options options) {
+        SystemApps apps = SystemApps::load();
+        auto sampler = std::make_unique<Sampler>(std::move(guide), FeatureFlags::shared(), options, apps.bundles,
+                                                 apps.rules);
+        return std::make_unique<SamplerUpdateSource>(std::move(sampler));
+    };
+    std::filesystem::path database = options_.supportFolder / "history.sqlite";
+    made.openHistory = [database]() -> std::shared_ptr<HistoryStore> {
+        db::DatabaseError error;
+        return std::shared_ptr<HistoryStore>(HistoryStore::open(database.string(), error));
+    };
+    SettingsStore* settings = &settings_;
+    made.importEarlierHistory = [settings](const std::shared_ptr<HistoryStore>& store,
+                                           const std::shared_ptr<const ProcessGuide>& guide,
+                                           bool buildFirstLook) -> std::optional<FirstLook> {
+        double installedAt = store->installedAt(SystemClock::shared().now());
+        auto catalog = SystemApps::load().catalog;
+        PowerLogImporter importer(guide, FeatureFlags::shared(),
+                                  [catalog](const std::string& bundleID)
+                                      -> std::optional<std::pair<std::string, std::optional<std::string>>> {
+                                      const DesktopApp* app = catalog ? catalog->appWithID(bundleID) : nullptr;
+                                      if (!app)
+                                          return std::nullopt;
+                                      return std::make_pair(withoutAppSuffixes(app->entry.name),
+                                                            std::optional<std::string>(app->bundlePath));
+                                  });
+        importer.run(*store, PowerLogImporter::defaultPath(*settings), installedAt, SystemClock::shared().now());
+        if (!buildFirstLook)
+            return std::nullopt;
+        return FirstLook::build(*store, installedAt, activeProcessorCount(), LocalCalendar::shared());
+    };
+    made.trust = &TrustReader::shared();
+    made.readStartupItems = [] {
+        StartupItemsReader::Environment environment = StartupItemsReader::machine();
+        StartupItemsReader reader(environment);
+        return reader.read(StartupItemsReader::desktopAppLookup(environment.root, environment.home));
+    };
+    made.notifier = &notifier_;
+    made.focus = &focus_;
+    made.sound = &sound_;
+    made.helper = &helper_;
+    return made;
+}
+
+} // namespace quorvel

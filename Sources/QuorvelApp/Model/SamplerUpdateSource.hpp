@@ -1,0 +1,23 @@
+#pragma once
+// The real sampling loop behind the model's UpdateSource.
+
+#include "QuorvelApp/Model/AppServices.hpp"
+
+namespace quorvel {
+
+class SamplerUpdateSource final : public UpdateSource {
+public:
+    explicit SamplerUpdateSource(std::unique_ptr<Sampler> sampler) : sampler_(std::move(sampler)) {}
+
+    void setOnUpdate(Sampler::UpdateCallback callback) override { sampler_->setOnUpdate(std::move(callback)); }
+    void start() override { sampler_->start(); }
+    void setVisible(bool visible) override { sampler_->setVisible(visible); }
+    void setHelperStats(std::vector<ProcessStatsWire> stats) override { sampler_->setHelperStats(std::move(stats)); }
+
+    Sampler& sampler() { return *sampler_; }
+
+private:
+    std::unique_ptr<Sampler> sampler_;
+};
+
+} // namespace quorvel
