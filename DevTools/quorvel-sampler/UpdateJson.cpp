@@ -3,6 +3,7 @@
 #include "QuorvelCore/Model/RawValue.hpp"
 
 #include <cstdio>
+#include <variant>
 #include <ctime>
 
 namespace quorvel::devtool {
@@ -84,12 +85,84 @@ json::Value groupJson(const AppGroup& group)
                        {"processes", processes}};
 }
 
+json::Value actionJson(const std::optional<FixAction>& action)
+{
+    if (!action)
+        return json::Value(nullptr);
+    json::Value out{{"title", action->title}, {"confirmation", optional(action->confirmation)}};
+    if (const auto* app = std::get_if<FixAction::QuitApp>(&action->kind)) {
+        out["kind"] = "quitApp";
+        out["groupID"] = app->groupID;
+        out["pid"] = app->pid;
+    } else if (const auto* process = std::get_if<FixAction::QuitProcess>(&action->kind)) {
+        out["kind"] = "quitProcess";
+        out["pid"] = process->key.pid;
+        out["start"] = process->key.start;
+    } else {
+        out["kind"] = "showStorage";
+    }
+    return out;
+}
+
 json::Value findingJson(const Finding& finding)
 {
     return json::Value{{"id", finding.id},
                        {"state", static_cast<int>(finding.state)},
+                       {"groupID", optional(finding.groupID)},
+                       {"since", finding.since},
                        {"headline", finding.headline},
-                       {"detail", finding.detail}};
+                       {"detail", finding.detail},
+                       {"short", finding.shortText},
+                       {"action", actionJson(finding.action)},
+                       {"safetyNote", optional(finding.safetyNote)}};
+}
+
+const char* eventKindText(VerdictEvent::Kind kind)
+{
+    switch (kind) {
+    case VerdictEvent::Kind::started:
+        return "started";
+    case VerdictEvent::Kind::ended:
+        return "ended";
+    case VerdictEvent::Kind::normalStarted:
+        return "normalStarted";
+    case VerdictEvent::Kind::normalEnded:
+        return "normalEnded";
+    }
+    return "?";
+}
+
+json::Value eventJson(const VerdictEvent& event)
+{
+    return json::Value{{"kind", eventKindText(event.kind)},
+                       {"groupID", optional(event.groupID)},
+                       {"title", event.title},
+                       {"detail", event.detail}};
+}
+
+// One finding as a line: what a user is told, and the fix offered.
+std::string findingLine(const Finding& finding)
+{
+    std::string line = "    " + std::string(finding.state == HealthState::actNow ? "[act now] " : "[look] ") +
+                       finding.headline + " " + finding.detail + "  (short: " + finding.shortText;
+    if (finding.groupID)
+        line += "; group " + *finding.groupID;
+    char since[48];
+    std::snprintf(since, sizeof since, "; since %.0f s", finding.since);
+    line += since;
+    line += ")";
+    if (finding.action) {
+        line += "\n      fix: " + finding.action->title;
+        if (const auto* process = std::get_if<FixAction::QuitProcess>(&finding.action->kind))
+            line += " (quit process " + std::to_string(process->key.pid) + ")";
+        else if (const auto* app = std::get_if<FixAction::QuitApp>(&finding.action->kind))
+            line += " (quit app " + app->groupID + ", pid " + std::to_string(app->pid) + ")";
+        if (finding.action->confirmation)
+            line += " - asks: " + *finding.action->confirmation;
+    }
+    if (finding.safetyNote)
+        line += "\n      " + *finding.safetyNote;
+    return line;
 }
 
 json::Value timelineJson(const Timeline& timeline)
@@ -133,6 +206,9 @@ json::Value updateJson(const Sampler::Update& update)
     json::Value others = json::Value::array();
     for (const Finding& finding : update.verdict.others)
         others.push_back(findingJson(finding));
+    json::Value events = json::Value::array();
+    for (const VerdictEvent& event : update.verdict.events)
+        events.push_back(eventJson(event));
     json::Value verdict{
         {"state", static_cast<int>(update.verdict.state)},
         {"word", word(update.verdict.state)},
@@ -141,7 +217,7 @@ json::Value updateJson(const Sampler::Update& update)
         {"primary", update.verdict.primary ? findingJson(*update.verdict.primary) : json::Value(nullptr)},
         {"others", others},
         {"isSettling", update.verdict.isSettling},
-        {"events", update.verdict.events.size()}};
+        {"events", events}};
     return json::Value{{"snapshot", summary},
                        {"groups", groups},
                        {"verdict", verdict},
@@ -176,7 +252,17 @@ std::string updateLine(const Sampler::Update& update)
                   completenessText(snapshot.completeness), snapshot.selfCost.cpuOfOneCore,
                   top.empty() ? "nothing busy" : top.c_str(), word(update.verdict.state).c_str(),
                   update.verdict.headline.c_str());
-    return line;
+    std::string text = line;
+    if (!update.verdict.detail.empty())
+        text += "\n    " + update.verdict.detail;
+    if (update.verdict.primary)
+        text += "\n" + findingLine(*update.verdict.primary);
+    for (const Finding& finding : update.verdict.others)
+        text += "\n" + findingLine(finding);
+    for (const VerdictEvent& event : update.verdict.events)
+        text += std::string("\n    event ") + eventKindText(event.kind) + ": " + event.title +
+                (event.detail.empty() ? "" : " - " + event.detail) + (event.groupID ? " [" + *event.groupID + "]" : "");
+    return text;
 }
 
 } // namespace quorvel::devtool

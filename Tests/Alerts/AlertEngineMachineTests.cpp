@@ -51,9 +51,9 @@ TEST(AlertEngineMemoryTest, CriticalPressureEntersAfter30sAndExitsAfter60s)
     EXPECT_EQ(raised[0].uptime, 65);
     EXPECT_EQ(raised[0].event.rule, AlertRule::ID::memoryRed);
     EXPECT_EQ(raised[0].event.title, "Your Mac is out of memory");
-    // The largest app (the catch-all and stray rows do not count); the first of equals.
-    EXPECT_EQ(raised[0].event.detail, "Editor is using the most, 512 MB");
-    EXPECT_EQ(raised[0].event.groupID, "org.example.Editor");
+    // The largest row a person can quit: apps and stray programs, never the system's catch-all.
+    EXPECT_EQ(raised[0].event.detail, "tool is using the most, 800 MB");
+    EXPECT_EQ(raised[0].event.groupID, "exe:/opt/tool");
 
     // Calm passes over less than 60 s keep the episode; 60 s end it.
     replay(engine, machine, 55, 5, pressure(MemoryPressure::normal));

@@ -238,6 +238,31 @@ TEST(SamplerPass, PortsWantedScanEveryTenSecondsAndStayWhileDetailIsOn)
     rig.sampler->setNetworkDetail(false);
     rig.queue->run();
     EXPECT_TRUE(rig.passAfter(1).snapshot.ports.empty());
+
+    // Wanted by a screen: the traffic switch going off neither clears them nor stops the scans.
+    rig.sampler->setPortsWanted(true);
+    rig.sampler->setNetworkDetail(true);
+    rig.queue->run();
+    rig.passAfter(1);
+    rig.sampler->setNetworkDetail(false);
+    rig.queue->run();
+    int scans = rig.readers->calls["ports"];
+    EXPECT_EQ(rig.passAfter(1).snapshot.ports.size(), 1u);
+    EXPECT_EQ(rig.passAfter(10).snapshot.ports.size(), 1u);
+    EXPECT_EQ(rig.readers->calls["ports"], scans + 1);
+}
+
+TEST(SamplerPass, AMachineWithoutHeatSourcesMakesNoClaimAboutHeat)
+{
+    SamplerRig rig;
+    rig.readers->processes = {record(10, 5)};
+    rig.readers->heatSource = false;
+    Sampler::Update update = rig.passAfter(0);
+    EXPECT_TRUE(update.snapshot.system.heatReadFailed);
+    EXPECT_EQ(update.verdict.detail.find("hot"), std::string::npos) << update.verdict.detail;
+    EXPECT_EQ(update.verdict.detail.find("cool"), std::string::npos) << update.verdict.detail;
+    rig.readers->heatSource = true;
+    EXPECT_FALSE(rig.passAfter(5).snapshot.system.heatReadFailed);
 }
 
 TEST(SamplerPass, UnpluggingIsCarriedAcrossBatteryReadings)

@@ -175,6 +175,7 @@ public:
         return {GPUSample{}, gpuShares};
     }
     bool processesHidden() override { return hidden; }
+    bool heatAnswered() override { return heatSource; }
     void refreshPS() override { ++calls["ps"]; }
     PSRows psRows() override { return rows; }
     void refreshTraffic() override { ++calls["traffic"]; }
@@ -242,6 +243,8 @@ public:
     PSRows rows;
     // /proc hides other users' processes (hidepid): only then does ps run.
     bool hidden = false;
+    // Some heat source answered the full heat read.
+    bool heatSource = true;
     TrafficRates traffic;
     std::map<std::int32_t, std::int32_t> responsible;
     std::map<std::int32_t, std::string> paths;

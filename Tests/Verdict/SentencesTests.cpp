@@ -1,6 +1,7 @@
 #include "Verdict/Scenario.hpp"
 
 #include "QuorvelCore/Verdict/Sentences.hpp"
+#include "QuorvelCore/Verdict/SnapshotRows.hpp"
 
 #include <gtest/gtest.h>
 
@@ -245,6 +246,36 @@ TEST(MemorySentences, BiggestAppAndItsFix)
     EXPECT_EQ(restarts.groupID, "com.example.photos");
     EXPECT_FALSE(restarts.action);
     EXPECT_EQ(restarts.safety, SafeToQuit::restarts);
+}
+
+TEST(MemorySentences, TheBiggestRowAPersonCanQuitIsNamedEvenAStrayProgram)
+{
+    // A small app beside a stray program holding 21 GB and the system's own row holding more still.
+    Snapshot s = calm(600);
+    AppGroup monitor = app("htop", "htop", {proc(3, "htop", 1)});
+    monitor.memory = 2ull * 1024 * 1024;
+    ProcessSample holder = proc(7, "allocate", 0);
+    holder.footprint = 21ull * 1024 * 1024 * 1024;
+    ProcessSample helper = proc(8, "allocate", 0);
+    helper.footprint = 1024;
+    AppGroup stray = app("exe:/home/user/bin/allocate", "allocate", {helper, holder}, AppGroup::Kind::unknown);
+    stray.memory = 21ull * 1024 * 1024 * 1024 + 1024;
+    stray.safe = {std::nullopt, "Not sure"};
+    AppGroup system = app("macos", "macOS", {proc(1, "systemd", 0)}, AppGroup::Kind::macOS);
+    system.memory = 30ull * 1024 * 1024 * 1024;
+    s.apps = {system, monitor, stray};
+    const AppGroup* biggest = topByMemory(s);
+    ASSERT_TRUE(biggest);
+    EXPECT_EQ(biggest->id, "exe:/home/user/bin/allocate");
+
+    Finding finding = Sentences::memoryFinding(HealthState::needsLook, 100, 400, *biggest, MemorySample{});
+    EXPECT_EQ(finding.detail, "Memory pressure has been yellow for 5 minutes. allocate is using the most, 21.0 GB.");
+    ASSERT_TRUE(finding.action);
+    // No main process: the fix quits the process that holds the memory, with the caution of an unknown one.
+    EXPECT_EQ(finding.action->kind, FixAction::Kind(FixAction::QuitProcess{holder.id()}));
+    EXPECT_EQ(finding.action->confirmation,
+              "Quorvel doesn't have a guide for allocate yet. Quit it only if you know what it is.");
+    EXPECT_EQ(finding.safetyNote, "Not sure. Quit it only if you know what it is.");
 }
 
 TEST(HeatSentences, HotMeansNinetyDegreesOrASeriousState)

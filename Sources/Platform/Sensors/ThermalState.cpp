@@ -6,6 +6,15 @@
 
 namespace quorvel {
 
+bool hasThermalZones(const std::string& root)
+{
+    std::string thermal = sysfile::join(root, "sys/class/thermal");
+    for (const std::string& entry : sysfile::list(thermal))
+        if (entry.compare(0, 12, "thermal_zone") == 0 && sysfile::readInteger(thermal + "/" + entry + "/temp"))
+            return true;
+    return false;
+}
+
 int readThermalState(const std::string& root)
 {
     int state = 0;

@@ -9,4 +9,8 @@ namespace quorvel {
 
 int readThermalState(const std::string& root = "/");
 
+// Some thermal zone reports a temperature: the state above is a reading, not the default of a machine that
+// has no zones.
+bool hasThermalZones(const std::string& root = "/");
+
 } // namespace quorvel

@@ -44,6 +44,7 @@ HeatReader::HeatReader(FeatureFlags& flags, const std::string& root) : flags_(&f
     sources_.temperatures = [sensors](csi_temp* out, int capacity) { return sensors->read(out, capacity); };
     sources_.smcNumber = [transport, smc](const std::string& key) { return smc->readNumber(key); };
     sources_.thermalState = [root] { return readThermalState(root); };
+    sources_.thermalStatePresent = [root] { return hasThermalZones(root); };
     buffer_.resize(bufferSlots);
 }
 
@@ -140,6 +141,8 @@ HeatSample HeatReader::read()
         if (watts && *watts > 0.5 && *watts < 500)
             sample.systemWatts = watts;
     }
+    answered_ = sample.sensorCount > 0 || !sample.fans.empty() || sample.systemWatts.has_value() ||
+                (sources_.thermalStatePresent && sources_.thermalStatePresent());
     return sample;
 }
 

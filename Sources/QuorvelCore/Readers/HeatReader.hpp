@@ -23,6 +23,8 @@ public:
         std::function<std::optional<double>(const std::string& key)> smcNumber;
         // The thermal state number 0…3.
         std::function<int()> thermalState;
+        // The thermal state comes from a real source (thermal zones), not a default.
+        std::function<bool()> thermalStatePresent;
     };
 
     // Reads the sensors, the hwmon SMC backend and the thermal zones below `root`.
@@ -34,6 +36,8 @@ public:
     HeatSample read();
     // Only the thermal state (passes between full reads).
     ThermalLevel thermal() const;
+    // The last full read got something from a real source: a thermal zone, a sensor, a fan or power.
+    bool answered() const { return answered_; }
 
     // The temperature fields of a sample from raw readings (steps: range filter, groups, parts).
     static void applyTemperatures(const csi_temp* readings, int count, HeatSample& sample, bool& anyCounted);
@@ -43,6 +47,7 @@ private:
     Sources sources_;
     std::vector<csi_temp> buffer_;
     std::optional<int> fanCount_;
+    bool answered_ = true;
 };
 
 } // namespace quorvel

@@ -30,6 +30,7 @@ public:
     std::optional<NetworkSample> network() override { return network_.read(); }
     HeatSample heat() override { return heat_.read(); }
     ThermalLevel thermal() override { return heat_.thermal(); }
+    bool heatAnswered() override { return heat_.answered(); }
     std::optional<BatterySample> battery() override;
     std::optional<DiskSample> disk() override;
     std::pair<std::optional<GPUSample>, GPUShares> gpu() override;

@@ -132,7 +132,9 @@ void Sampler::setNetworkDetail(bool on)
         }
         readers_->resetTraffic();
         lastNettop_ = 0;
-        ports_.clear();
+        // Ports wanted by another screen go on being scanned; only traffic's own scans stop.
+        if (!portsWanted_)
+            ports_.clear();
     });
 }
 

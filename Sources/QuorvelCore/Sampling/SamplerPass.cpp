@@ -71,6 +71,8 @@ void Sampler::readMachine(double now, bool visible)
     if (due(now, lastSlow_, visible ? heatVisible : heatHidden)) {
         lastSlow_ = now;
         system_.heat = readers_->heat();
+        // Without any heat source the state is only a default: the verdict must not call the machine cool.
+        system_.heatReadFailed = !readers_->heatAnswered();
     } else {
         system_.heat.thermal = readers_->thermal();
     }

@@ -242,8 +242,30 @@ Finding memoryFinding(HealthState state, double since, double now, const std::op
     finding.groupName = b.name;
     finding.safety = b.safe.kind;
     finding.detail += " " + trf("%@ is using the most, %@.", b.name, Format::memory(b.memory));
-    if (!b.mainPID)
+    if (!b.mainPID) {
+        // A stray program has no main process: the fix quits the process holding the most.
+        const ProcessSample* largest = nullptr;
+        for (const ProcessSample& process : b.processes)
+            if (!largest || process.memory().value_or(0) > largest->memory().value_or(0))
+                largest = &process;
+        if (b.kind != AppGroup::Kind::unknown || !largest)
+            return finding;
+        FixAction::Kind quit = FixAction::QuitProcess{largest->id()};
+        if (!b.safe.kind) {
+            finding.action =
+                FixAction{quit, trf("Quit %@", largest->name),
+                          trf("Quorvel doesn't have a guide for %@ yet. Quit it only if you know what it is.",
+                              largest->name)};
+            finding.safetyNote = tr("Not sure. Quit it only if you know what it is.");
+        } else if (b.safe.kind == SafeToQuit::yes) {
+            finding.action = FixAction{quit, trf("Quit %@", b.name), std::nullopt};
+            finding.safetyNote = tr("Safe to quit.");
+        } else if (b.safe.kind == SafeToQuit::saveFirst) {
+            finding.action = FixAction{quit, trf("Quit %@", b.name), trf("Save your work in %@ first.", b.name)};
+            finding.safetyNote = trf("Save first. Unsaved work in %@ could be lost.", b.name);
+        }
         return finding;
+    }
     FixAction::Kind quit = FixAction::QuitApp{b.id, *b.mainPID};
     if (b.safe.kind == SafeToQuit::yes) {
         finding.action = FixAction{quit, trf("Quit %@", b.name), std::nullopt};

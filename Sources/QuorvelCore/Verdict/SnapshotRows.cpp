@@ -16,7 +16,8 @@ const AppGroup* topByMemory(const Snapshot& snapshot)
 {
     const AppGroup* top = nullptr;
     for (const AppGroup& group : snapshot.apps)
-        if (group.kind == AppGroup::Kind::app && (!top || group.memory > top->memory))
+        if ((group.kind == AppGroup::Kind::app || group.kind == AppGroup::Kind::unknown) &&
+            (!top || group.memory > top->memory))
             top = &group;
     return top;
 }

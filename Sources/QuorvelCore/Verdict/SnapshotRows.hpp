@@ -12,7 +12,8 @@ namespace quorvel {
 // The `bundlePath` of the first row of the snapshot with id `groupID`; absent without an id or such a row.
 std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot);
 
-// The app using the most memory; the first of equals.
+// The row using the most memory among those a person can quit (apps and stray programs, never the system's
+// rows), so a small app is never named for another program's memory; the first of equals.
 const AppGroup* topByMemory(const Snapshot& snapshot);
 // The first row, in display order, doing real work (5 % of the machine or more) that is not the system's own
 // catch-all.
