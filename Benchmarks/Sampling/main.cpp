@@ -4,7 +4,7 @@
 //
 // With --compare-btop[=seconds] it also runs btop and then the sampler itself, each for that long at a
 // 2-second refresh under the same load, and prints the process CPU (children included) per pass of both.
-#include "BtopProbe.hpp"
+#include "PeerRun.hpp"
 #include "ProcFixture.hpp"
 #include "ProcessLoad.hpp"
 
@@ -21,11 +21,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::bench;
@@ -100,49 +102,6 @@ void steadyPass(benchmark::State& state, const std::string& root)
     csi_set_root(nullptr);
 }
 
-double processCPUSeconds()
-{
-    auto seconds = [](const timeval& value) { return value.tv_sec + value.tv_usec / 1e6; };
-    rusage self{};
-    rusage children{};
-    getrusage(RUSAGE_SELF, &self);
-    getrusage(RUSAGE_CHILDREN, &children);
-    return seconds(self.ru_utime) + seconds(self.ru_stime) + seconds(children.ru_utime) +
-           seconds(children.ru_stime);
-}
-
-struct SamplerCost {
-    double passes = 0;
-    double processMilliseconds = 0; // per pass, the ps and traffic children included
-    double workMilliseconds = 0;    // per pass, the sampler thread's own
-};
-
-// The real sampler on its own queue at the 2-second visible period, as the app runs it with its window open.
-SamplerCost measureSampler(int seconds)
-{
-    Sampler::Options options;
-    options.visibleInterval = period;
-    Sampler sampler(guide(), flags(), options, apps().bundles, apps().rules);
-    std::atomic<int> passes{0};
-    sampler.setOnUpdate([&](const Sampler::Update&) { ++passes; });
-    sampler.start();
-    std::this_thread::sleep_for(std::chrono::seconds(5)); // start-up passes are not counted
-    int passesBefore = passes.load();
-    double cpuBefore = processCPUSeconds();
-    double workBefore = sampler.workSeconds();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    SamplerCost cost;
-    cost.passes = passes.load() - passesBefore;
-    double cpu = processCPUSeconds() - cpuBefore;
-    double work = sampler.workSeconds() - workBefore;
-    sampler.stop();
-    if (cost.passes > 0) {
-        cost.processMilliseconds = cpu * 1e3 / cost.passes;
-        cost.workMilliseconds = work * 1e3 / cost.passes;
-    }
-    return cost;
-}
-
 int compareBtopSeconds(int argc, char** argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -152,6 +111,74 @@ int compareBtopSeconds(int argc, char** argv)
             return std::atoi(argv[i] + 15);
     }
     return 0;
+}
+
+// Both measured from outside over the same seconds at the same load: CPU per 2-second pass (children
+// included) and resident memory at the end.
+struct Side {
+    double millisecondsPerPass = 0;
+    double rssMB = 0;
+};
+
+std::pair<Side, Side> measurePair(const PeerRun& sampler, const PeerRun& btop, int seconds)
+{
+    std::this_thread::sleep_for(std::chrono::seconds(8)); // the new processes are seen and settled
+    std::optional<ChildUse> samplerBefore = sampler.use();
+    std::optional<ChildUse> btopBefore = btop.use();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    std::optional<ChildUse> samplerAfter = sampler.use();
+    std::optional<ChildUse> btopAfter = btop.use();
+    double passes = seconds / period;
+    auto side = [passes](const std::optional<ChildUse>& before, const std::optional<ChildUse>& after) {
+        Side result;
+        if (before && after) {
+            result.millisecondsPerPass = (after->cpuSeconds - before->cpuSeconds) * 1e3 / passes;
+            result.rssMB = static_cast<double>(after->rssKB) / 1024.0;
+        }
+        return result;
+    };
+    return {side(samplerBefore, samplerAfter), side(btopBefore, btopAfter)};
+}
+
+// The sampler tool (the app's whole pass, usage for every process) and btop side by side, at about 1,100
+// and about 4,000 processes, then back at 1,100 to see memory given back. Run once as root and once as an
+// unprivileged user for the four figures.
+void compareWithBtop(int seconds)
+{
+    std::string samplerPath = std::string(QUORVEL_BINARY_DIR) + "/bin/quorvel-sampler";
+    if (access("/usr/bin/btop", X_OK) != 0 || access(samplerPath.c_str(), X_OK) != 0) {
+        std::printf("btop or %s missing: no comparison\n", samplerPath.c_str());
+        return;
+    }
+    // A private home with an explicit 2-second refresh, so nobody's own btop settings count.
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-btop-XXXXXX").string();
+    std::filesystem::path home = mkdtemp(pattern.data());
+    std::filesystem::create_directories(home / ".config/btop");
+    { std::ofstream(home / ".config/btop/btop.conf") << "update_ms = 2000\n"; }
+    std::vector<std::string> environment{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
+                                         "TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
+    std::printf("comparison as uid %u, %d s per measurement, 2 s period for both\n", getuid(), seconds);
+    std::printf("%10s  %22s  %18s  %6s  %16s  %12s\n", "processes", "sampler ms CPU/pass", "btop ms CPU/pass",
+                "ratio", "sampler RSS MB", "btop RSS MB");
+    {
+        PeerRun sampler({samplerPath, "--period", "2"}, environment, false);
+        PeerRun btop({"/usr/bin/btop", "--utf-force"}, environment, true);
+        auto row = [&](const char* label) {
+            auto [ours, theirs] = measurePair(sampler, btop, seconds);
+            std::printf("%10zu  %22.2f  %18.2f  %6.2f  %16.1f  %12.1f   %s\n", countProcesses(),
+                        ours.millisecondsPerPass, theirs.millisecondsPerPass,
+                        theirs.millisecondsPerPass > 0 ? ours.millisecondsPerPass / theirs.millisecondsPerPass : 0.0,
+                        ours.rssMB, theirs.rssMB, label);
+            std::fflush(stdout);
+        };
+        row("about 1,100");
+        {
+            ProcessLoad more(4000);
+            row("about 4,000");
+        }
+        row("back at about 1,100");
+    }
+    std::filesystem::remove_all(home);
 }
 
 } // namespace
@@ -181,39 +208,6 @@ int main(int argc, char** argv)
 
     if (compareSeconds <= 0)
         return 0;
-    std::printf("measuring btop for %d s at a 2 s refresh ...\n", compareSeconds);
-    std::fflush(stdout);
-    std::optional<BtopCost> btop = measureBtop(compareSeconds);
-    std::printf("measuring the sampler for %d s at a 2 s period ...\n", compareSeconds);
-    std::fflush(stdout);
-    SamplerCost ours = measureSampler(compareSeconds);
-    auto print = [](const char* who, const SamplerCost& cost) {
-        std::printf(
-            "%s: %.0f passes, %.2f ms process CPU per pass (children included), %.2f ms sampler-thread "
-            "CPU per pass, %.2f %% of one core\n",
-            who, cost.passes, cost.processMilliseconds, cost.workMilliseconds,
-            cost.processMilliseconds / (period * 1e3) * 100);
-    };
-    print("sampler", ours);
-    // As a user without the helper, other users' processes come from ps every 5 seconds.
-    std::printf("measuring the sampler as uid 1000 without the helper for %d s ...\n", compareSeconds);
-    std::fflush(stdout);
-    csi_set_caller_uid(1000);
-    SamplerCost asUser = measureSampler(compareSeconds);
-    csi_set_caller_uid(-1);
-    print("sampler as a user", asUser);
-    if (!btop) {
-        std::printf("btop could not be measured (not installed or did not start)\n");
-        return 0;
-    }
-    std::printf("btop:    %.0f passes, %.2f ms CPU per pass\n", btop->passes, btop->cpuMillisecondsPerPass);
-    if (btop->cpuMillisecondsPerPass > 0) {
-        std::printf("ratio sampler / btop: %.2f process CPU, %.2f thread CPU (target at most 0.50)\n",
-                    ours.processMilliseconds / btop->cpuMillisecondsPerPass,
-                    ours.workMilliseconds / btop->cpuMillisecondsPerPass);
-        std::printf("ratio sampler as a user / btop: %.2f process CPU, %.2f thread CPU\n",
-                    asUser.processMilliseconds / btop->cpuMillisecondsPerPass,
-                    asUser.workMilliseconds / btop->cpuMillisecondsPerPass);
-    }
+    compareWithBtop(compareSeconds);
     return 0;
 }

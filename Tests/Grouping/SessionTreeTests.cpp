@@ -220,6 +220,14 @@ TEST(SessionTree, AProcessThatExecsAnotherProgramIsPlacedAgain)
     auto second = grouper.group(samples(table), {}, {});
     EXPECT_EQ(rowOf(second, 1103), "exe:/usr/bin/python3.11");
     EXPECT_EQ(grouper.guideMatches().at(ProcessKey{1103, 5'000 + 1103}).entry.id, "python");
+
+    // Another user's process seen without its path: the name alone shows the exec.
+    std::vector<Process> unreadable = {{1150, 1, 0, std::nullopt, "bash", ""}};
+    grouper.group(samples(unreadable), {}, {});
+    EXPECT_EQ(grouper.guideMatches().at(ProcessKey{1150, 5'000 + 1150}).entry.id, "shells");
+    unreadable[0].name = "python3";
+    grouper.group(samples(unreadable), {}, {});
+    EXPECT_EQ(grouper.guideMatches().at(ProcessKey{1150, 5'000 + 1150}).entry.id, "python");
 }
 
 TEST(ProcessOrigins, ReadUnitsLoginsAndUsers)

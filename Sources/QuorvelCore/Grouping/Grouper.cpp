@@ -89,28 +89,34 @@ std::optional<Grouper::Home> Grouper::rememberedHome(const ProcessKey& key) cons
     auto found = homes.find(key);
     if (found == homes.end())
         return std::nullopt;
-    return found->second.home;
+    return found->second;
 }
 
-const Grouper::Home* Grouper::knownHome(const ProcessSample& process)
+const Grouper::Home* Grouper::knownHome(const ProcessSample& process) const
 {
-    ProcessKey key = process.id();
-    auto found = homes.find(key);
-    if (found == homes.end())
-        return nullptr;
-    if (found->second.path == process.path)
-        return &found->second.home;
-    // The process runs another program since it was placed: place it and match it again.
-    homes.erase(found);
-    matches.erase(key);
-    unmatched.erase(key);
-    return nullptr;
+    auto found = homes.find(process.id());
+    return found == homes.end() ? nullptr : &found->second;
 }
 
 void Grouper::remember(const ProcessSample& process, const Home& home)
 {
     if (process.path || process.pid == 0)
-        homes.insert_or_assign(process.id(), Remembered{home, process.path});
+        homes.insert_or_assign(process.id(), home);
+}
+
+void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
+{
+    for (const ProcessSample& process : processes) {
+        std::string program = process.path ? *process.path : "\x01" + process.name;
+        auto [entry, inserted] = programs.try_emplace(process.id(), program);
+        if (inserted || entry->second == program)
+            continue;
+        // The process runs another program since it was placed: place it and match it again.
+        entry->second = std::move(program);
+        homes.erase(process.id());
+        matches.erase(process.id());
+        unmatched.erase(process.id());
+    }
 }
 
 std::optional<std::string> Grouper::subsystem(const ProcessSample& process) const
@@ -264,7 +270,7 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
 {
     size_t limit = 2 * processes.size() + 64;
     bool trimHomes = homes.size() > limit;
-    if (!trimHomes && origins.size() <= limit)
+    if (!trimHomes && origins.size() <= limit && programs.size() <= limit)
         return;
     std::unordered_set<ProcessKey> current;
     current.reserve(processes.size());
@@ -272,6 +278,7 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
         current.insert(process.id());
     auto ended = [&](const auto& item) { return !current.count(item.first); };
     std::erase_if(origins, ended);
+    std::erase_if(programs, ended);
     if (!trimHomes)
         return;
     std::erase_if(homes, ended);
@@ -318,8 +325,10 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     for (const ProcessSample& process : processes)
         byPid[process.pid] = &process;
 
-    // 2. Forget ended processes once the caches have grown well past the table.
+    // 2. Forget ended processes once the caches have grown well past the table, and what a process knew
+    // before it ran another program.
     trimCaches(processes);
+    forgetChangedPrograms(processes);
 
     // 3. Homes, in order of first appearance.
     std::vector<std::pair<Home, Members>> byHome;

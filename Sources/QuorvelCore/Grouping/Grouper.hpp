@@ -87,17 +87,14 @@ private:
     std::shared_ptr<const ProcessGuide> guide;
     std::shared_ptr<BundleInfoProviding> bundles;
     std::shared_ptr<const AppPathRules> rules;
-    // A remembered home with the program it was found for: a process that runs another program since (its
-    // path changed on exec) is placed again.
-    struct Remembered {
-        Home home;
-        std::optional<std::string> path;
-    };
-    std::unordered_map<ProcessKey, Remembered> homes;
+    std::unordered_map<ProcessKey, Home> homes;
     std::unordered_map<ProcessKey, GuideMatch> matches;
     std::unordered_set<ProcessKey> unmatched;
     // Origins read from the machine, once per process (processes without a path are placed every pass).
     std::unordered_map<ProcessKey, ProcessOrigin> origins;
+    // The program each process was placed and matched as (its path, else its name): a process that runs
+    // another program since (exec) is placed and matched again.
+    std::unordered_map<ProcessKey, std::string> programs;
     // The first guide entry that lists each bundle identifier (the guide never changes).
     std::unordered_map<std::string, SafeToQuit> safeByBundleID;
 
@@ -107,7 +104,8 @@ private:
     std::optional<ProcessOrigin> originOf(const ProcessSample& process);
     bool isSystemLike(const ProcessSample& process);
     bool isSystemWork(const ProcessSample& process, ProcessOrigin origin) const;
-    const Home* knownHome(const ProcessSample& process);
+    const Home* knownHome(const ProcessSample& process) const;
+    void forgetChangedPrograms(const std::vector<ProcessSample>& processes);
     void remember(const ProcessSample& process, const Home& home);
     std::optional<std::string> appHolding(const ProcessSample& process) const;
     bool isAppRow(const std::string& appPath);
