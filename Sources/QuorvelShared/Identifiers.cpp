@@ -123,8 +123,15 @@ bool ensurePrivateDirectory(const std::filesystem::path& folder)
     if (folder.empty())
         return false;
     struct stat info {};
-    if (stat(folder.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode);
+    if (stat(folder.c_str(), &info) == 0) {
+        if (!S_ISDIR(info.st_mode))
+            return false;
+        // Our folder, made wider by hand or by an older version: narrow it. A shared folder such as /tmp
+        // (sticky, or someone else's) is never touched.
+        if ((info.st_mode & 077) != 0 && info.st_uid == geteuid() && (info.st_mode & S_ISVTX) == 0)
+            chmod(folder.c_str(), 0700);
+        return true;
+    }
     std::filesystem::path parent = folder.parent_path();
     if (!parent.empty() && parent != folder && !ensurePrivateDirectory(parent))
         return false;

@@ -62,8 +62,9 @@ std::optional<std::filesystem::path> bundleContents();
 // none.
 std::optional<std::filesystem::path> buildTreeBundleContents();
 
-// Creates `folder` and any missing parents with mode 0700 (a folder that exists is left as it is). False
-// when it cannot be made or is not a folder.
+// Creates `folder` and any missing parents with mode 0700. An existing `folder` of this user that others may
+// read is narrowed to 0700 (its parents are left as they are). False when it cannot be made or is not a
+// folder.
 bool ensurePrivateDirectory(const std::filesystem::path& folder);
 
 } // namespace quorvel::Identifiers

@@ -1,5 +1,7 @@
 #include "HistoryTestSupport.hpp"
 
+#include "QuorvelCore/History/HistorySchema.hpp"
+
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -165,4 +167,108 @@ TEST(HistoryQueries, AStoreWithoutSchemaAnswersEmpty)
     EXPECT_EQ(store->totalEnergyMJ(0, 1e10, 1e10), 0);
     EXPECT_EQ(store->networkSeries(0, 1e10, 60), NetworkSeries{});
     EXPECT_EQ(store->rowCount(HistoryTable::incident), 0);
+}
+
+namespace {
+
+// The machine-wide app sums straight from the app rows, to hold the kept per-minute totals against.
+struct RowSums {
+    double cpuSeconds = 0, energyMJ = 0, diskWrite = 0;
+};
+
+RowSums sumsFromRows(HistoryStore& store, std::int64_t from, std::int64_t to)
+{
+    RowSums sums;
+    store.read([&](db::DatabaseConnection& c) {
+        auto row = c.fetchRow("SELECT SUM(cpu_ns), SUM(COALESCE(energy_mj, 0)), SUM(COALESCE(disk_write, 0)) "
+                              "FROM sample_minute WHERE t >= ? AND t < ?",
+                              {from, to});
+        sums = {(*row)[0].real().value_or(0) / 1e9, (*row)[1].real().value_or(0),
+                (*row)[2].real().value_or(0)};
+    });
+    return sums;
+}
+
+MinuteSample busyMinute(std::string key, std::int64_t t, std::int64_t cpuNS, std::int64_t energy,
+                        std::int64_t written)
+{
+    MinuteSample m = minute(std::move(key), t, cpuNS);
+    m.energyMJ = energy;
+    m.diskWrite = written;
+    return m;
+}
+
+} // namespace
+
+// The all-apps series and totals of recent days read the per-minute totals kept at write time; they must give
+// what the app rows give, also after a minute is written again and after old minutes are pruned.
+TEST(HistoryQueries, AllAppTotalsMatchTheAppRowsThroughRewritesAndPruning)
+{
+    auto store = memoryStore();
+    const std::int64_t day = 86400;
+    std::vector<MinuteSample> rows;
+    for (std::int64_t t = H - 8 * day; t < H; t += 1800)
+        for (int a = 0; a < 3; ++a)
+            rows.push_back(
+                busyMinute("app" + std::to_string(a), t, (t / 60 % 7 + a) * 1'000'000'000, a * 10, t % 3));
+    ASSERT_FALSE(store->write({app("app0"), app("app1"), app("app2")}, rows, {}, {}, H));
+    // The same minute again, with other figures: its rows are replaced, not added to.
+    ASSERT_FALSE(store->write({}, {busyMinute("app1", H - 1800, 5, 6, 7)}, {}, {}, H));
+    const double now = double(H);
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const std::int64_t from = H - 4 * day;
+        const RowSums expected = sumsFromRows(*store, from, H);
+        double cpu = 0, energy = 0, cpuBuckets = 0;
+        for (const auto& p : store->series(HistoryMetric::cpu, double(from), now, 3600, std::nullopt, now))
+            cpu += p.value;
+        for (const auto& p : store->series(HistoryMetric::energy, double(from), now, 3600, std::nullopt, now))
+            energy += p.value;
+        for (const auto& b : store->cpuSeries(double(from), now, 3600))
+            cpuBuckets += b.cpuSeconds;
+        EXPECT_NEAR(cpu, expected.cpuSeconds, 1e-6);
+        EXPECT_NEAR(cpuBuckets, expected.cpuSeconds, 1e-6);
+        EXPECT_NEAR(energy, expected.energyMJ, 1e-9);
+        EXPECT_NEAR(store->totalEnergyMJ(double(from), now, now), expected.energyMJ, 1e-9);
+        FixedOffsetCalendar utc;
+        double written = 0;
+        for (const auto& d : store->writtenPerDay(4, now - 1, utc))
+            written += d.bytes;
+        EXPECT_NEAR(written, sumsFromRows(*store, H - 4 * day, H).diskWrite, 1e-9);
+    };
+    check("after writing");
+    ASSERT_FALSE(store->rollUp(now));
+    check("after the roll-up pruned the eighth day");
+    long long totals = 0, prunedTotals = 0;
+    store->read([&](db::DatabaseConnection& c) {
+        totals = *c.fetchValue("SELECT COUNT(*) FROM minute_total")->integer();
+        prunedTotals =
+            *c.fetchValue("SELECT COUNT(*) FROM minute_total WHERE t < ?", {H - 7 * day})->integer();
+    });
+    EXPECT_EQ(totals, store->rowCount(HistoryTable::sampleMinute) / 3);
+    EXPECT_EQ(prunedTotals, 0);
+    ASSERT_FALSE(store->deleteAll());
+    EXPECT_TRUE(store->cpuSeries(double(H - day), now, 3600).empty());
+}
+
+// A file written before the totals were kept gets them, from its rows, when it is opened.
+TEST(HistoryQueries, AnOlderFileGetsItsTotalsAtOpening)
+{
+    TempFolder folder;
+    const auto path = folder.path / "history.sqlite";
+    {
+        db::DatabaseError error;
+        auto connection = db::DatabaseConnection::open(path.string(), {}, error);
+        ASSERT_TRUE(connection);
+        ASSERT_FALSE(connection->executeScript(
+            historySchemaV1() + "CREATE TABLE migration_log (name TEXT PRIMARY KEY NOT NULL, "
+                                "applied_at INTEGER); INSERT INTO migration_log VALUES ('v1', 0);"
+                                "INSERT INTO app VALUES (1, 'a', 'A', 'app', NULL, 0);"
+                                "INSERT INTO sample_minute (app_id, t, cpu_ns) VALUES (1, 60, 2e9), "
+                                "(1, 120, 3e9);"));
+    }
+    db::DatabaseError error;
+    auto store = HistoryStore::open(path.string(), error);
+    ASSERT_TRUE(store) << error.message;
+    EXPECT_EQ(store->cpuSeries(0, 3600, 3600), (std::vector<CPUBucket>{{0, 5}}));
 }

@@ -256,3 +256,54 @@ TEST_F(RecorderTest, RollsUpAtTheFirstMinuteAndThenHourly)
     recorder.queue().drain();
     EXPECT_EQ(mark(), std::to_string(std::int64_t(M + 3600)));
 }
+
+// A database that refuses writes (a full disk, say) loses no minute while it recovers in time: the recorder
+// says so once, keeps the minutes and writes them, in order, with the next minute the database takes.
+TEST(RecorderFaults, AFailedWriteIsLoggedOnceAndItsMinuteWrittenAtTheNextFlush)
+{
+    TempFolder folder;
+    const std::string path = (folder.path / "history.sqlite").string();
+    db::DatabaseError error;
+    std::shared_ptr<HistoryStore> store = HistoryStore::open(path, error);
+    ASSERT_TRUE(store) << error.message;
+    auto injector = db::DatabaseConnection::open(path, {}, error);
+    ASSERT_TRUE(injector);
+    auto refuseWrites = [&](bool refuse) {
+        ASSERT_FALSE(injector->executeScript(
+            refuse
+                ? "CREATE TRIGGER refuse BEFORE INSERT ON system_minute BEGIN SELECT RAISE(ABORT, 'database "
+                  "or disk is full'); END"
+                : "DROP TRIGGER refuse"));
+    };
+    auto systemMinutes = [&] { return store->rowCount(HistoryTable::systemMinute); };
+
+    FakeClock clock{1000, M};
+    std::vector<std::string> lines;
+    HistoryRecorder recorder(store, clock, [&](const std::string& line) { lines.push_back(line); });
+    refuseWrites(true);
+    for (int i = 0; i < 3; ++i) // minutes M and M + 60 are flushed and refused
+        recorder.record(pass(M + 60 * i, 100 + 60 * i, {group("a", 1000, 10)}), {});
+    recorder.queue().drain();
+    EXPECT_EQ(systemMinutes(), 0);
+    EXPECT_EQ(recorder.unwrittenCount(), 2u);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Quorvel: couldn't write history (database or disk is full)", 0), 0u)
+        << lines[0];
+
+    refuseWrites(false);
+    recorder.record(pass(M + 180, 280, {group("a", 1000, 10)}), {}); // flushes M + 120, and the two kept
+    recorder.queue().drain();
+    EXPECT_EQ(recorder.unwrittenCount(), 0u);
+    EXPECT_EQ(systemMinutes(), 3);
+    EXPECT_EQ(store->rowCount(HistoryTable::sampleMinute), 3);
+    EXPECT_EQ(lines.size(), 1u);
+
+    // Memory stays bounded while the database stays closed: the oldest minutes go, and that is said once.
+    refuseWrites(true);
+    for (std::size_t i = 0; i < HistoryRecorder::maxUnwritten + 5; ++i)
+        recorder.record(pass(M + 240 + 60 * double(i), 340 + 60 * double(i)), {});
+    recorder.queue().drain();
+    EXPECT_EQ(recorder.unwrittenCount(), HistoryRecorder::maxUnwritten);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[1].find("dropping the oldest"), std::string::npos) << lines[1];
+}

@@ -33,8 +33,9 @@ TEST(HistoryStore, NewFileGetsFolderSchemaAndIncrementalVacuumAndReopensWithoutM
         auto store = HistoryStore::open(path, error);
         ASSERT_TRUE(store) << error.message;
         EXPECT_EQ(names(*store, "table"),
-                  (std::vector<std::string>{"alert_log", "app", "fix", "incident", "meta", "sample_day",
-                                            "sample_hour", "sample_minute", "system_hour", "system_minute"}));
+                  (std::vector<std::string>{"alert_log", "app", "fix", "incident", "meta", "minute_total",
+                                            "sample_day", "sample_hour", "sample_minute", "system_hour",
+                                            "system_minute"}));
         EXPECT_EQ(names(*store, "index"),
                   (std::vector<std::string>{"incident_start", "sample_hour_t", "sample_minute_t"}));
         std::optional<long long> vacuum;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelCore/Model/Hashing.hpp"
+
 #include <optional>
 #include <string>
 
@@ -16,3 +18,10 @@ struct AppRecord {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::AppRecord> {
+    std::size_t operator()(const quorvel::AppRecord& r) const noexcept
+    {
+        return quorvel::hashing::values(r.key, r.name, r.kind, r.bundlePath);
+    }
+};

@@ -56,7 +56,8 @@ LocalFields localFields(double date, const Calendar& calendar)
         offset -= 86400;
     const long long day = static_cast<long long>(std::floor((midnight + offset) / 86400 + 0.5));
     const int weekday = static_cast<int>(((day + 4) % 7 + 7) % 7); // 1970-01-01 was a Thursday
-    const int hour = static_cast<int>(std::clamp(std::floor((date - midnight) / 3600), 0.0, 23.0));
+    const int hour = calendar.hourOfDay(date).value_or(
+        static_cast<int>(std::clamp(std::floor((date - midnight) / 3600), 0.0, 23.0)));
     return {weekday, hour};
 }
 

@@ -5,6 +5,7 @@
 
 #include "QuorvelCore/Clock/Calendar.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
+#include "QuorvelCore/Model/Hashing.hpp"
 
 #include <optional>
 #include <string>
@@ -63,3 +64,24 @@ struct FirstLook {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::FirstLook::Point> {
+    std::size_t operator()(const quorvel::FirstLook::Point& p) const noexcept
+    {
+        return quorvel::hashing::values(p.date, p.cpuPercent);
+    }
+};
+
+template <> struct std::hash<quorvel::FirstLook::Marker> {
+    std::size_t operator()(const quorvel::FirstLook::Marker& m) const noexcept
+    {
+        return quorvel::hashing::values(m.id, m.date, m.cpuPercent, m.caption);
+    }
+};
+
+template <> struct std::hash<quorvel::FirstLook::Finding> {
+    std::size_t operator()(const quorvel::FirstLook::Finding& f) const noexcept
+    {
+        return quorvel::hashing::values(f.id, f.title, f.detail, f.status, f.bundlePath, f.isMacOS);
+    }
+};

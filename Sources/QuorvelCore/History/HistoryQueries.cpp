@@ -65,8 +65,13 @@ std::vector<SeriesPoint> HistoryStore::series(HistoryMetric metric, double from,
         expression = "AVG(s.battery_pct)";
         break;
     }
-    std::string table =
-        appMetric ? (minutes ? "sample_minute" : "sample_hour") : (minutes ? "system_minute" : "system_hour");
+    // All apps over recent minutes: the per-minute totals hold the same sums, one row a minute.
+    const bool allAppsByMinute = appMetric && !appKey && minutes;
+    std::string table = allAppsByMinute ? "minute_total"
+                        : appMetric     ? (minutes ? "sample_minute" : "sample_hour")
+                                        : (minutes ? "system_minute" : "system_hour");
+    if (allAppsByMinute)
+        expression = metric == HistoryMetric::cpu ? "SUM(s.cpu_ns)" : "SUM(s.energy_mj)";
     const std::int64_t width = bucketWidth(bucket);
     std::string sql = "SELECT (s.t / ?) * ? AS b, " + expression + " FROM " + table + " s";
     db::DatabaseArguments arguments{width, width};
@@ -74,7 +79,7 @@ std::vector<SeriesPoint> HistoryStore::series(HistoryMetric metric, double from,
         sql += " JOIN app a ON a.id = s.app_id WHERE a.key = ? AND s.t >= ? AND s.t < ?";
         arguments.insert(arguments.end(), {*appKey, wholeNumber(from), wholeNumber(to)});
     } else {
-        sql += std::string(" WHERE ") + (appMetric ? byApp : "") + "s.t >= ? AND s.t < ?";
+        sql += std::string(" WHERE ") + (appMetric && !allAppsByMinute ? byApp : "") + "s.t >= ? AND s.t < ?";
         arguments.insert(arguments.end(), {wholeNumber(from), wholeNumber(to)});
     }
     sql += " GROUP BY b ORDER BY b";
@@ -103,10 +108,8 @@ std::vector<CPUBucket> HistoryStore::cpuSeries(double from, double to, double bu
     const std::int64_t width = bucketWidth(bucket);
     std::vector<CPUBucket> buckets;
     read([&](DatabaseConnection& c) {
-        auto error = c.query("SELECT (s.t / ?) * ? AS b, SUM(s.cpu_ns) FROM sample_minute s WHERE " +
-                                 std::string(byApp) +
-                                 "s.t >= ? AND s.t < ? "
-                                 "GROUP BY b ORDER BY b",
+        auto error = c.query("SELECT (t / ?) * ? AS b, SUM(cpu_ns) FROM minute_total WHERE t >= ? AND t < ? "
+                             "GROUP BY b ORDER BY b",
                              {width, width, wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
                                  buckets.push_back({realOr(row[0], 0), realOr(row[1], 0) / 1e9});
                                  return true;
@@ -145,12 +148,13 @@ std::vector<AppTotal> HistoryStore::topApps(double from, double to, int limit, b
 
 double HistoryStore::totalEnergyMJ(double from, double to, double now) const
 {
-    std::string table = readsMinutes(from, now) ? "sample_minute" : "sample_hour";
+    const std::string sql = readsMinutes(from, now)
+                                ? "SELECT SUM(energy_mj) FROM minute_total WHERE t >= ? AND t < ?"
+                                : "SELECT SUM(COALESCE(s.energy_mj, 0)) FROM sample_hour s WHERE " +
+                                      std::string(byApp) + "s.t >= ? AND s.t < ?";
     double total = 0;
     read([&](DatabaseConnection& c) {
-        if (auto value = c.fetchValue("SELECT SUM(COALESCE(s.energy_mj, 0)) FROM " + table + " s WHERE " +
-                                          byApp + "s.t >= ? AND s.t < ?",
-                                      {wholeNumber(from), wholeNumber(to)}))
+        if (auto value = c.fetchValue(sql, {wholeNumber(from), wholeNumber(to)}))
             total = realOr(*value, 0);
     });
     return total;
@@ -312,10 +316,8 @@ std::vector<DayBytes> HistoryStore::writtenPerDay(int days, double now, const Ca
             continue;
         double bytes = 0;
         read([&](DatabaseConnection& c) {
-            if (auto value =
-                    c.fetchValue("SELECT SUM(COALESCE(s.disk_write, 0)) FROM sample_minute s WHERE " +
-                                     std::string(byApp) + "s.t >= ? AND s.t < ?",
-                                 {wholeNumber(*start), wholeNumber(*end)}))
+            if (auto value = c.fetchValue("SELECT SUM(disk_write) FROM minute_total WHERE t >= ? AND t < ?",
+                                          {wholeNumber(*start), wholeNumber(*end)}))
                 bytes = realOr(*value, 0);
         });
         result.push_back({*start, bytes});

@@ -2,6 +2,7 @@
 // What the history queries return.
 
 #include "QuorvelCore/History/AppRecord.hpp"
+#include "QuorvelCore/Model/Hashing.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 
 #include <optional>
@@ -84,3 +85,17 @@ struct DayBytes {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::SeriesPoint> {
+    std::size_t operator()(const quorvel::SeriesPoint& p) const noexcept
+    {
+        return quorvel::hashing::values(p.date, p.value);
+    }
+};
+
+template <> struct std::hash<quorvel::AppTotal> {
+    std::size_t operator()(const quorvel::AppTotal& t) const noexcept
+    {
+        return quorvel::hashing::values(t.app, t.cpuSeconds, t.energyMJ);
+    }
+};

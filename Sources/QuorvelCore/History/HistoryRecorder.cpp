@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace quorvel {
@@ -49,8 +50,11 @@ std::string ruleOfKey(const std::string& key)
 
 } // namespace
 
-HistoryRecorder::HistoryRecorder(std::shared_ptr<HistoryStore> store, const Clock& clock)
-    : store_(std::move(store)), clock_(clock), queue_("app.quorvel.history", SerialQueue::Priority::utility)
+HistoryRecorder::HistoryRecorder(std::shared_ptr<HistoryStore> store, const Clock& clock, HistoryLog log)
+    : store_(std::move(store)), clock_(clock),
+      log_(log ? std::move(log)
+               : [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }),
+      queue_("app.quorvel.history", SerialQueue::Priority::utility)
 {
 }
 
@@ -198,10 +202,41 @@ void HistoryRecorder::flushLocked(std::int64_t minute)
     row.netIn = wholeNumber(s.netIn);
     row.netOut = wholeNumber(s.netOut);
 
-    queue_.async([this, records = std::move(records), minutes = std::move(minutes), row, minute] {
-        store_->write(records, minutes, {}, {row}, clock_.now());
+    queue_.async([this, batch = Batch{std::move(records), std::move(minutes), {}, {row}}, minute]() mutable {
+        writeOrKeep(std::move(batch));
         rollUpIfDue(double(minute + 60));
     });
+}
+
+void HistoryRecorder::writeOrKeep(Batch batch)
+{
+    unwritten_.push_back(std::move(batch));
+    while (!unwritten_.empty()) {
+        const Batch& next = unwritten_.front();
+        if (auto failure =
+                store_->write(next.apps, next.minutes, next.incidents, next.system, clock_.now())) {
+            noteFailure("write", *failure, "keeping the minutes to write at the next one");
+            break;
+        }
+        unwritten_.pop_front();
+    }
+    if (unwritten_.size() > maxUnwritten) {
+        unwritten_.erase(unwritten_.begin(), unwritten_.end() - std::ptrdiff_t(maxUnwritten));
+        noteFailure("keep", {0, "more unwritten minutes than history keeps"}, "dropping the oldest");
+    }
+}
+
+void HistoryRecorder::noteFailure(const std::string& operation, const db::DatabaseError& error,
+                                  const std::string& outcome)
+{
+    // The primary result code names the kind (disk full, read-only, damaged, busy); the same kind again says
+    // nothing new, so it is logged once per run.
+    if (!loggedFailures_.insert(operation + ":" + std::to_string(error.code & 0xff)).second)
+        return;
+    const std::string what = operation == "rollUp" ? "roll up history"
+                             : operation == "keep" ? "keep every minute"
+                                                   : "write history";
+    log_("Quorvel: couldn't " + what + " (" + error.message + "); " + outcome);
 }
 
 void HistoryRecorder::rollUpIfDue(double now)
@@ -209,7 +244,9 @@ void HistoryRecorder::rollUpIfDue(double now)
     if (lastRollup_ && now - *lastRollup_ < rollUpEvery)
         return;
     lastRollup_ = now;
-    store_->rollUp(now);
+    // A failed roll-up changed nothing; the next one, an hour on, covers the same hours again.
+    if (auto failure = store_->rollUp(now))
+        noteFailure("rollUp", *failure, "trying again in an hour");
 }
 
 void HistoryRecorder::recordEvents(const Verdict& verdict, double uptime)
@@ -312,7 +349,7 @@ void HistoryRecorder::recordEvents(const Verdict& verdict, double uptime)
 
 void HistoryRecorder::write(const Incident& incident)
 {
-    queue_.async([this, incident] { store_->write({}, {}, {incident}, {}, clock_.now()); });
+    queue_.async([this, incident] { writeOrKeep(Batch{{}, {}, {incident}, {}}); });
 }
 
 void HistoryRecorder::flushNow()

@@ -10,20 +10,22 @@
 #include "Platform/Dispatch/SerialQueue.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelCore/History/AppRecord.hpp"
+#include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/History/Incident.hpp"
 #include "QuorvelCore/Model/Snapshot.hpp"
 #include "QuorvelCore/Verdict/Verdict.hpp"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace quorvel {
-
-class HistoryStore;
 
 class HistoryRecorder {
 public:
@@ -73,7 +75,12 @@ public:
     // An episode shorter than this (seconds) is not stored.
     static constexpr double minimumIncident = 180;
 
-    explicit HistoryRecorder(std::shared_ptr<HistoryStore> store, const Clock& clock = SystemClock::shared());
+    // At most this many unwritten batches (minutes and incidents) wait in memory for the database to take
+    // writes again: two hours of minutes. Beyond it the oldest are dropped.
+    static constexpr std::size_t maxUnwritten = 120;
+
+    explicit HistoryRecorder(std::shared_ptr<HistoryStore> store, const Clock& clock = SystemClock::shared(),
+                             HistoryLog log = {});
     // Runs the writes already queued, then stops the queue.
     ~HistoryRecorder();
     HistoryRecorder(const HistoryRecorder&) = delete;
@@ -89,8 +96,25 @@ public:
     // The queue every database write runs on.
     SerialQueue& queue() { return queue_; }
 
+    // Batches waiting for the database; read on the queue only (tests drain the queue first).
+    std::size_t unwrittenCount() const { return unwritten_.size(); }
+
 private:
+    // What one write hands the store: a minute's apps, rows and machine row, or one incident.
+    struct Batch {
+        std::vector<AppRecord> apps;
+        std::vector<MinuteSample> minutes;
+        std::vector<Incident> incidents;
+        std::vector<SystemMinute> system;
+    };
+
     void flushLocked(std::int64_t minute);
+    // On the queue: writes the batches kept from failed writes, oldest first, then `batch`; keeps whatever
+    // the database refuses for the next write.
+    void writeOrKeep(Batch batch);
+    // On the queue: one log line for the first failure of each kind of each operation.
+    void noteFailure(const std::string& operation, const db::DatabaseError& error,
+                     const std::string& outcome);
     void recordEvents(const Verdict& verdict, double uptime);
     void rollUpIfDue(double now);
     void write(const Incident& incident);
@@ -109,6 +133,9 @@ private:
 
     // Touched only on the queue.
     std::optional<double> lastRollup_;
+    std::deque<Batch> unwritten_;
+    std::set<std::string> loggedFailures_;
+    HistoryLog log_;
 
     // Last, so that it stops first and its remaining work still finds the members above.
     SerialQueue queue_;

@@ -92,4 +92,19 @@ CREATE TABLE alert_log (
 )sql";
 }
 
+std::string minuteTotalSchema()
+{
+    return R"sql(
+CREATE TABLE minute_total (
+  t INTEGER PRIMARY KEY,
+  cpu_ns INTEGER NOT NULL,
+  energy_mj INTEGER NOT NULL,
+  disk_write INTEGER NOT NULL
+);
+INSERT INTO minute_total (t, cpu_ns, energy_mj, disk_write)
+  SELECT t, SUM(cpu_ns), SUM(COALESCE(energy_mj, 0)), SUM(COALESCE(disk_write, 0))
+  FROM sample_minute GROUP BY t;
+)sql";
+}
+
 } // namespace quorvel

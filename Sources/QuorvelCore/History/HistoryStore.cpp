@@ -3,12 +3,18 @@
 #include "QuorvelCore/History/HistoryNumbers.hpp"
 #include "QuorvelCore/History/HistorySchema.hpp"
 
+#include "QuorvelShared/Identifiers.hpp"
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -19,7 +25,10 @@ namespace {
 
 std::vector<db::Migration> migrations()
 {
-    return {{"v1", [](DatabaseConnection& c) { return c.executeScript(historySchemaV1()); }}};
+    return {
+        {"v1", [](DatabaseConnection& c) { return c.executeScript(historySchemaV1()); }},
+        {"minute_total", [](DatabaseConnection& c) { return c.executeScript(minuteTotalSchema()); }},
+    };
 }
 
 db::DatabaseConfiguration poolConfiguration()
@@ -29,25 +38,88 @@ db::DatabaseConfiguration poolConfiguration()
     config.setup = [](DatabaseConnection& c) -> std::optional<DatabaseError> {
         if (auto error = c.executeScript("PRAGMA cache_size = -1000"))
             return error;
+        if (c.isReadOnly())
+            return std::nullopt;
+        // In write-ahead-log mode NORMAL syncs at checkpoints only: a killed app loses nothing it committed,
+        // and only a power cut can lose the last few commits. A minute flush then never waits for the disk.
+        if (auto error = c.executeScript("PRAGMA synchronous = NORMAL"))
+            return error;
         // Must run before the first table exists, which the pool guarantees by setting up the writer first.
-        if (!c.isReadOnly())
-            return c.executeScript("PRAGMA auto_vacuum = INCREMENTAL");
-        return std::nullopt;
+        return c.executeScript("PRAGMA auto_vacuum = INCREMENTAL");
     };
     return config;
 }
 
-// Creates the missing folders of `folder`, private to the user: history says what every app did.
-bool makeFolders(const std::filesystem::path& folder)
+// The history says what every app did: its file is the user's alone. Creating it here (SQLite would make it
+// 0644) also gives the -wal and -shm files SQLite makes beside it the same mode.
+void makePrivateFile(const std::string& path)
 {
-    if (folder.empty())
-        return true;
-    std::error_code ignored;
-    if (std::filesystem::is_directory(folder, ignored))
-        return true;
-    if (!makeFolders(folder.parent_path()))
-        return false;
-    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
+            ::fchmod(fd, 0600);
+        ::close(fd);
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        struct stat info {};
+        const std::string companion = path + suffix;
+        if (::stat(companion.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
+            ::chmod(companion.c_str(), 0600);
+    }
+}
+
+bool isDamage(const DatabaseError& error)
+{
+    const int primary = error.code & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Why the file at the pool's path is damaged, or nothing when it is sound (or could not be checked, which is
+// no proof of damage). Runs once per launch, when the store opens.
+std::optional<std::string> damage(db::DatabasePool& pool)
+{
+    std::optional<std::string> found;
+    pool.withWriter([&](DatabaseConnection& c) {
+        auto verdict = c.fetchValue("PRAGMA quick_check");
+        if (auto error = c.lastError()) {
+            if (isDamage(*error))
+                found = error->message;
+        } else if (verdict && verdict->text() != "ok") {
+            found = verdict->text().value_or("damaged pages");
+        }
+    });
+    return found;
+}
+
+std::string utcStamp(double now)
+{
+    time_t whole = static_cast<time_t>(now);
+    tm utc{};
+    gmtime_r(&whole, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
+// Moves the damaged file and its -wal and -shm aside under one new name, so a fresh file can start and the
+// old one stays for whoever wants to rescue it. The companions must go too: SQLite would read a left-behind
+// -wal into the new file.
+std::optional<std::string> moveAside(const std::string& path, double now)
+{
+    std::string aside = path + ".damaged-" + utcStamp(now);
+    for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n)
+        aside = path + ".damaged-" + utcStamp(now) + "-" + std::to_string(n);
+    if (::rename(path.c_str(), aside.c_str()) != 0)
+        return std::nullopt;
+    for (const char* suffix : {"-wal", "-shm"})
+        ::rename((path + suffix).c_str(), (aside + suffix).c_str());
+    return aside;
+}
+
+void logToStandardError(const std::string& line)
+{
+    std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 } // namespace
@@ -57,13 +129,35 @@ HistoryStore::HistoryStore(std::unique_ptr<db::DatabasePool> pool, std::optional
 {
 }
 
-std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, DatabaseError& error)
+std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, DatabaseError& error,
+                                                 HistoryLog log)
 {
-    if (!makeFolders(std::filesystem::path(path).parent_path())) {
+    if (!log)
+        log = logToStandardError;
+    if (!Identifiers::ensurePrivateDirectory(std::filesystem::path(path).parent_path())) {
         error = {SQLITE_CANTOPEN, std::string("couldn't create the folder: ") + std::strerror(errno)};
         return nullptr;
     }
+    makePrivateFile(path);
     auto pool = db::DatabasePool::open(path, poolConfiguration(), error);
+    std::optional<std::string> damaged;
+    if (!pool && isDamage(error))
+        damaged = error.message;
+    else if (pool)
+        damaged = damage(*pool);
+    if (damaged) {
+        pool.reset();
+        auto aside = moveAside(path, double(std::time(nullptr)));
+        if (!aside) {
+            error = {SQLITE_CANTOPEN, "the history database is damaged and couldn't be moved aside: " +
+                                          std::string(std::strerror(errno))};
+            return nullptr;
+        }
+        log("Quorvel: the history database was damaged (" + *damaged + "); moved it to " + *aside +
+            " and started a new one");
+        makePrivateFile(path);
+        pool = db::DatabasePool::open(path, poolConfiguration(), error);
+    }
     if (!pool)
         return nullptr;
     if (auto failure = pool->migrate(migrations())) {
@@ -85,6 +179,18 @@ std::unique_ptr<HistoryStore> HistoryStore::openReadOnly(const std::string& path
     auto pool = db::DatabasePool::openSingle(path, true, config, error);
     if (!pool)
         return nullptr;
+    // SQLite opens lazily. A write-ahead-log file whose -shm is missing cannot be read by someone who may not
+    // create it in the folder; every query would then answer empty, as if nothing had happened. Read once now
+    // so that such a file is reported unavailable instead.
+    std::optional<DatabaseError> unreadable;
+    pool->read([&](DatabaseConnection& c) {
+        c.fetchValue("SELECT COUNT(*) FROM sqlite_master");
+        unreadable = c.lastError();
+    });
+    if (unreadable) {
+        error = *unreadable;
+        return nullptr;
+    }
     return std::unique_ptr<HistoryStore>(new HistoryStore(std::move(pool), path));
 }
 
@@ -203,7 +309,7 @@ std::optional<DatabaseError> HistoryStore::deleteAll()
         for (auto table : order)
             if (auto error = c.execute("DELETE FROM \"" + std::string(sqlName(table)) + "\""))
                 return error;
-        return std::nullopt;
+        return c.execute("DELETE FROM minute_total");
     });
 }
 

@@ -13,6 +13,7 @@
 #include "QuorvelCore/History/SystemMinute.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +22,9 @@
 
 namespace quorvel {
 
+// Where history's few log lines go: one line each, "Quorvel: " first.
+using HistoryLog = std::function<void(const std::string& line)>;
+
 class HistoryStore {
 public:
     static constexpr double minuteRetention = 604800;
@@ -28,9 +32,14 @@ public:
     // Windows starting at least this long ago read the hour tables: one hour less than the minute retention.
     static constexpr double minuteWindow = 601200;
 
-    // Opens or creates the file (and its folder, 0700) for reading and writing and brings its schema to v1.
-    static std::unique_ptr<HistoryStore> open(const std::string& path, db::DatabaseError& error);
-    // Opens an existing file read-only, without migrating it; waits up to 2 s for a lock.
+    // Opens or creates the file (0600, in a 0700 folder) for reading and writing and brings its schema up to
+    // date. A file whose pages are damaged is moved aside as "<name>.damaged-<UTC time>", with one line to
+    // `log` (standard error when empty), and a fresh file takes its place.
+    static std::unique_ptr<HistoryStore> open(const std::string& path, db::DatabaseError& error,
+                                              HistoryLog log = {});
+    // Opens an existing file read-only, without migrating it; waits up to 2 s for a lock. A file this process
+    // cannot really read (a write-ahead-log file in a folder it may not write to) fails here rather than
+    // answering every query empty.
     static std::unique_ptr<HistoryStore> openReadOnly(const std::string& path, db::DatabaseError& error);
     // An empty store in memory with schema v1.
     static std::unique_ptr<HistoryStore> inMemory(db::DatabaseError& error);

@@ -6,6 +6,7 @@
 #include "QuorvelCore/History/AppRecord.hpp"
 #include "QuorvelCore/History/HistoryQueryResults.hpp"
 #include "QuorvelCore/History/Incident.hpp"
+#include "QuorvelCore/Model/Hashing.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 
 #include <cstdint>
@@ -94,3 +95,17 @@ template <> struct RawValues<HistoryView::Range> {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::HistoryView::Pin> {
+    std::size_t operator()(const quorvel::HistoryView::Pin& p) const noexcept
+    {
+        return quorvel::hashing::values(p.id, p.incident, p.date, p.value);
+    }
+};
+
+template <> struct std::hash<quorvel::HistoryView::TopApp> {
+    std::size_t operator()(const quorvel::HistoryView::TopApp& t) const noexcept
+    {
+        return quorvel::hashing::values(t.app, t.cpuSeconds, t.energyShare);
+    }
+};

@@ -4,6 +4,7 @@
 #include "QuorvelCore/History/HistoryNumbers.hpp"
 
 #include <cmath>
+#include <set>
 #include <string>
 #include <unordered_map>
 
@@ -60,6 +61,24 @@ std::optional<DatabaseError> storeMinutes(DatabaseConnection& c, const std::vect
                                          m.aneMJ, m.diskRead, m.diskWrite, m.wakeups, m.source}))
             return error;
     }
+    return std::nullopt;
+}
+
+// Sums the apps' rows of every minute the batch touched again, so a minute written twice (its rows replaced)
+// is counted once.
+std::optional<DatabaseError> updateMinuteTotals(DatabaseConnection& c,
+                                                const std::vector<MinuteSample>& minutes)
+{
+    static constexpr const char* sql =
+        "INSERT OR REPLACE INTO minute_total (t, cpu_ns, energy_mj, disk_write) "
+        "SELECT t, SUM(cpu_ns), SUM(COALESCE(energy_mj, 0)), SUM(COALESCE(disk_write, 0)) "
+        "FROM sample_minute WHERE t = ? GROUP BY t";
+    std::set<std::int64_t> touched;
+    for (const auto& m : minutes)
+        touched.insert(m.t);
+    for (std::int64_t t : touched)
+        if (auto error = c.execute(sql, {t}))
+            return error;
     return std::nullopt;
 }
 
@@ -127,6 +146,8 @@ std::optional<DatabaseError> HistoryStore::write(const std::vector<AppRecord>& a
             return c.lastError();
         if (auto error = storeMinutes(c, minutes, *ids))
             return error;
+        if (auto error = updateMinuteTotals(c, minutes))
+            return error;
         if (auto error = storeSystem(c, system))
             return error;
         if (auto error = storeIncidents(c, incidents, *ids))
@@ -184,6 +205,7 @@ std::optional<DatabaseError> HistoryStore::rollUp(double now)
         const std::int64_t hourCut = wholeNumber(now - hourRetention);
         const std::pair<const char*, std::int64_t> prunes[] = {
             {"DELETE FROM sample_minute WHERE t < ?", minuteCut},
+            {"DELETE FROM minute_total WHERE t < ?", minuteCut},
             {"DELETE FROM system_minute WHERE t < ?", minuteCut},
             {"DELETE FROM sample_hour WHERE t < ?", hourCut},
             {"DELETE FROM system_hour WHERE t < ?", hourCut},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelCore/Model/Hashing.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,3 +31,11 @@ struct Incident {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::Incident> {
+    std::size_t operator()(const quorvel::Incident& i) const noexcept
+    {
+        return quorvel::hashing::values(i.id, i.start, i.end, i.rule, i.appKey, i.appName, i.bundlePath,
+                                        i.state, i.peakValue, i.peakMetric, i.title, i.source);
+    }
+};

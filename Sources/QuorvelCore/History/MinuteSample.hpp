@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelCore/Model/Hashing.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -25,3 +27,11 @@ struct MinuteSample {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::MinuteSample> {
+    std::size_t operator()(const quorvel::MinuteSample& m) const noexcept
+    {
+        return quorvel::hashing::values(m.appKey, m.t, m.cpuNS, m.energyMJ, m.gpuNS, m.aneMJ, m.memAvg,
+                                        m.memMax, m.diskRead, m.diskWrite, m.wakeups, m.source);
+    }
+};

@@ -13,6 +13,7 @@
 #include "QuorvelCore/History/MinuteSample.hpp"
 #include "QuorvelCore/History/PowerLogFailure.hpp"
 #include "QuorvelCore/History/PowerLogRow.hpp"
+#include "QuorvelCore/Model/Hashing.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -124,3 +125,10 @@ private:
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::PowerLogImporter::NeuralEngineUse> {
+    std::size_t operator()(const quorvel::PowerLogImporter::NeuralEngineUse& u) const noexcept
+    {
+        return quorvel::hashing::values(u.id, u.name, u.bundlePath, u.isSystem, u.joules, u.share);
+    }
+};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelCore/Model/Hashing.hpp"
+
 #include <optional>
 #include <string>
 
@@ -24,3 +26,11 @@ struct PowerLogRow {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::PowerLogRow> {
+    std::size_t operator()(const quorvel::PowerLogRow& r) const noexcept
+    {
+        return quorvel::hashing::values(r.start, r.end, r.bundleID, r.launchdName, r.cpuSeconds, r.energyNJ,
+                                        r.gpuEnergyNJ, r.aneEnergyNJ, r.bytesRead, r.bytesWritten, r.wakeups);
+    }
+};

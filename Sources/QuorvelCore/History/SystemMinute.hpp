@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QuorvelCore/Model/Hashing.hpp"
+
 #include <cstdint>
 #include <optional>
 
@@ -32,3 +34,12 @@ struct SystemMinute {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::SystemMinute> {
+    std::size_t operator()(const quorvel::SystemMinute& s) const noexcept
+    {
+        return quorvel::hashing::values(s.t, s.cpu, s.user, s.system, s.load1, s.memUsed, s.pressure,
+                                        s.swapUsed, s.compressed, s.gpu, s.tempCPU, s.tempMax, s.fanMax,
+                                        s.powerW, s.battery, s.onBattery, s.netIn, s.netOut, s.thermal);
+    }
+};
