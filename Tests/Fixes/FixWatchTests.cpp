@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 using namespace quorvel;
 
 namespace {
@@ -160,4 +162,56 @@ TEST(FixResult, JsonRoundTripAndRejections)
     bad = result.toJson();
     bad["before"].erase("macCPU");
     EXPECT_FALSE(FixResult::fromJson(bad));
+}
+
+// A point takes the shares of groups at 0.5 or more, two groups of one id adding up, and battery minutes only
+// while the machine runs on its battery.
+TEST(FixPoint, OfASnapshot)
+{
+    auto groupOf = [](std::string id, double share) {
+        AppGroup g;
+        g.id = std::move(id);
+        g.cpuShare = share;
+        return g;
+    };
+    Snapshot s;
+    s.uptime = 500;
+    s.system.cpu.total = 42;
+    s.apps = {groupOf("app.editor", 10), groupOf("app.editor", 5.5), groupOf("app.mail", 0.5),
+              groupOf("app.clock", 0.49)};
+    s.system.heat.cpuCelsius = 71;
+    s.system.heat.systemWatts = 12;
+    BatterySample battery;
+    battery.percent = 80;
+    battery.minutesToEmpty = 240;
+    battery.onBattery = false;
+    s.system.battery = battery;
+
+    FixPoint plugged = FixPoint::of(s);
+    EXPECT_EQ(plugged.uptime, 500);
+    EXPECT_EQ(plugged.macCPU, 42);
+    EXPECT_EQ(plugged.shares,
+              (std::unordered_map<std::string, double>{{"app.editor", 15.5}, {"app.mail", 0.5}}));
+    EXPECT_EQ(plugged.temperature, 71);
+    EXPECT_EQ(plugged.watts, 12);
+    EXPECT_FALSE(plugged.fanRPM);
+    EXPECT_FALSE(plugged.batteryMinutes);
+
+    s.system.battery->onBattery = true;
+    EXPECT_EQ(FixPoint::of(s).batteryMinutes, 240.0);
+    s.system.battery->minutesToEmpty.reset();
+    EXPECT_FALSE(FixPoint::of(s).batteryMinutes);
+    s.system.battery.reset();
+    EXPECT_FALSE(FixPoint::of(s).batteryMinutes);
+}
+
+TEST(FixMetrics, HashOverAllFields)
+{
+    FixMetrics base{40, 20, 70.0, std::nullopt, 12.0, std::nullopt};
+    FixMetrics hotter = base, withFans = base, withBattery = base;
+    hotter.temperature = 71;
+    withFans.fanRPM = 2000;
+    withBattery.batteryMinutes = 0;
+    std::unordered_set<FixMetrics> set{base, FixMetrics(base), hotter, withFans, withBattery};
+    EXPECT_EQ(set.size(), 4u);
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+
 using namespace quorvel;
 using namespace quorvel::testing;
 
@@ -494,6 +497,56 @@ TEST(AllGoodSentences, PartOfDayByLocalHour)
     EXPECT_EQ(Sentences::partOfDay(midnightUTC + 3 * 3600, plusTwo), "morning"); // 05:00 local
     EXPECT_EQ(Sentences::allGoodHeadline(), "Your Mac is fine. Nothing needs you.");
     EXPECT_EQ(Sentences::busyButFineHeadline(), "Your Mac is busy, but nothing needs you.");
+}
+
+// On the days the clocks change, the part of the day follows the local clock, not the hours since midnight.
+TEST(AllGoodSentences, PartOfDayOnDaylightSavingDaysInNewYork)
+{
+    const char* previous = std::getenv("TZ");
+    const std::string saved = previous ? previous : "";
+    setenv("TZ", "America/New_York", 1);
+    tzset();
+    const LocalCalendar& newYork = LocalCalendar::shared();
+    struct Case {
+        const char* local;
+        // The same moment in UTC: y, m, d, h, min.
+        int year, month, day, hour, minute;
+        const char* text;
+    };
+    const Case cases[] = {
+        // 2026-03-08: 02:00 EST becomes 03:00 EDT.
+        {"03-08 01:30 EST", 2026, 3, 8, 6, 30, "night"},
+        {"03-08 04:30 EDT", 2026, 3, 8, 8, 30, "night"},
+        {"03-08 05:30 EDT", 2026, 3, 8, 9, 30, "morning"},
+        {"03-08 11:59 EDT", 2026, 3, 8, 15, 59, "morning"},
+        {"03-08 12:30 EDT", 2026, 3, 8, 16, 30, "afternoon"},
+        {"03-08 17:00 EDT", 2026, 3, 8, 21, 0, "evening"},
+        {"03-08 22:00 EDT", 2026, 3, 9, 2, 0, "night"},
+        // 2026-11-01: 02:00 EDT becomes 01:00 EST; 01:30 happens twice.
+        {"11-01 01:30 EDT", 2026, 11, 1, 5, 30, "night"},
+        {"11-01 01:30 EST", 2026, 11, 1, 6, 30, "night"},
+        {"11-01 04:30 EST", 2026, 11, 1, 9, 30, "night"},
+        {"11-01 05:00 EST", 2026, 11, 1, 10, 0, "morning"},
+        {"11-01 11:30 EST", 2026, 11, 1, 16, 30, "morning"},
+        {"11-01 12:00 EST", 2026, 11, 1, 17, 0, "afternoon"},
+        {"11-01 16:30 EST", 2026, 11, 1, 21, 30, "afternoon"},
+        {"11-01 21:30 EST", 2026, 11, 2, 2, 30, "evening"},
+        {"11-01 22:00 EST", 2026, 11, 2, 3, 0, "night"},
+    };
+    for (const Case& c : cases) {
+        tm utc{};
+        utc.tm_year = c.year - 1900;
+        utc.tm_mon = c.month - 1;
+        utc.tm_mday = c.day;
+        utc.tm_hour = c.hour;
+        utc.tm_min = c.minute;
+        EXPECT_EQ(Sentences::partOfDay(double(timegm(&utc)), newYork), c.text) << c.local;
+    }
+    if (previous)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(TitleSentences, StartedAndEndedByRule)

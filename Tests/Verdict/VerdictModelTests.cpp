@@ -1,3 +1,4 @@
+#include "QuorvelCore/Verdict/Finding.hpp"
 #include "QuorvelCore/Verdict/HealthState.hpp"
 #include "QuorvelCore/Verdict/RuleID.hpp"
 #include "QuorvelCore/Verdict/Sustained.hpp"
@@ -5,6 +6,8 @@
 #include "QuorvelCore/Verdict/Verdict.hpp"
 
 #include <gtest/gtest.h>
+
+#include <unordered_set>
 
 using namespace quorvel;
 
@@ -117,4 +120,64 @@ TEST(HealthState, RawValuesWordsAndOrder)
     EXPECT_FALSE(fromRaw<RuleID>("fans"));
     EXPECT_EQ(Verdict::starting().headline, "Taking a first look at your Mac.");
     EXPECT_EQ(Verdict::starting().detail, "This takes a few seconds.");
+}
+
+// Records written by other programs or older versions decode only with states and rule ids from the tables.
+TEST(HealthState, JsonReadersRefuseValuesOutsideTheirTables)
+{
+    using json::Value;
+    EXPECT_EQ(toJson(HealthState::needsLook), Value(1));
+    EXPECT_EQ(toJson(RuleID::diskSpace), Value("diskSpace"));
+    struct StateCase {
+        Value json;
+        std::optional<HealthState> state;
+    };
+    for (const StateCase& c :
+         {StateCase{Value(0), HealthState::allGood}, StateCase{Value(2), HealthState::actNow},
+          StateCase{Value(3), std::nullopt}, StateCase{Value(-1), std::nullopt},
+          StateCase{Value(1.0), std::nullopt}, StateCase{Value("1"), std::nullopt},
+          StateCase{Value(true), std::nullopt}, StateCase{Value(), std::nullopt}})
+        EXPECT_EQ(healthStateFromJson(c.json), c.state) << c.json.dump();
+    struct RuleCase {
+        Value json;
+        std::optional<RuleID> rule;
+    };
+    for (const RuleCase& c :
+         {RuleCase{Value("heat"), RuleID::heat}, RuleCase{Value("cpuCulprit"), RuleID::cpuCulprit},
+          RuleCase{Value("Heat"), std::nullopt}, RuleCase{Value("fans"), std::nullopt},
+          RuleCase{Value(""), std::nullopt}, RuleCase{Value(2), std::nullopt},
+          RuleCase{Value(), std::nullopt}})
+        EXPECT_EQ(ruleIDFromJson(c.json), c.rule) << c.json.dump();
+}
+
+// Findings, their fixes and history events key sets by value: equal values collide, and a change in any one
+// field makes a new key.
+TEST(VerdictRecords, HashOverAllTheirFields)
+{
+    Finding base;
+    base.id = "cpuCulprit:app.editor";
+    base.groupID = "app.editor";
+    base.action = FixAction{FixAction::QuitApp{"app.editor", 42}, "Quit Editor", std::nullopt};
+    std::vector<Finding> findings(9, base);
+    findings[1].score = 1;
+    findings[2].process = ProcessKey{42, 7};
+    findings[3].action->kind = FixAction::QuitProcess{ProcessKey{42, 7}};
+    findings[4].action->kind = FixAction::ShowStorage{};
+    findings[5].action->confirmation = "Save first";
+    findings[6].safety = SafeToQuit::saveFirst;
+    findings[7].fansOnly = true;
+    findings[8].groupName = "Editor";
+    std::unordered_set<Finding> set(findings.begin(), findings.end());
+    EXPECT_EQ(set.size(), findings.size());
+    EXPECT_EQ(std::hash<Finding>{}(base), std::hash<Finding>{}(Finding(base)));
+
+    VerdictEvent event =
+        VerdictEvent::make(10, VerdictEvent::Kind::started, "app.editor", std::nullopt, "t", "d");
+    VerdictEvent copy = event;
+    VerdictEvent fresh =
+        VerdictEvent::make(10, VerdictEvent::Kind::started, "app.editor", std::nullopt, "t", "d");
+    VerdictEvent longer = event;
+    longer.normalDuration = 300;
+    std::unordered_set<VerdictEvent> events{event, copy, fresh, longer};
+    EXPECT_EQ(events.size(), 3u); // a fresh event has its own id
 }

@@ -50,6 +50,16 @@ std::optional<double> LocalCalendar::addingDays(double unixSeconds, int days) co
     return static_cast<double>(moved) + fraction;
 }
 
+std::optional<int> Calendar::hourOfDay(double unixSeconds) const
+{
+    auto offset = secondsFromUTC(unixSeconds);
+    if (!offset || !fitsTime(unixSeconds))
+        return std::nullopt;
+    const double local = std::floor(unixSeconds) + *offset;
+    const double intoDay = local - std::floor(local / 86400) * 86400;
+    return static_cast<int>(intoDay / 3600);
+}
+
 std::optional<int> LocalCalendar::secondsFromUTC(double unixSeconds) const
 {
     if (!fitsTime(unixSeconds))

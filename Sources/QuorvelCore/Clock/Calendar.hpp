@@ -16,6 +16,9 @@ public:
     // How far the zone's clocks are ahead of UTC at `unixSeconds`, daylight-saving time included; absent when
     // it cannot be formed. With it a moment reads as a local clock time and weekday.
     virtual std::optional<int> secondsFromUTC(double unixSeconds) const = 0;
+    // The local clock's hour (0 to 23) at `unixSeconds`. Not the hours since midnight: on a day the clocks
+    // change, 12:30 is hour 12 although 11 or 13 hours have passed.
+    std::optional<int> hourOfDay(double unixSeconds) const;
 };
 
 // The machine's time zone, through localtime_r and mktime (daylight-saving changes included).

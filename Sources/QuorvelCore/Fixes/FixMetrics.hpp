@@ -1,6 +1,7 @@
 #pragma once
 // Averages of the readings over a window around a fix.
 
+#include "QuorvelCore/Model/Hashing.hpp"
 #include "QuorvelShared/Json.hpp"
 
 #include <optional>
@@ -27,3 +28,11 @@ struct FixMetrics {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::FixMetrics> {
+    std::size_t operator()(const quorvel::FixMetrics& m) const noexcept
+    {
+        return quorvel::hashing::values(m.macCPU, m.subjectCPU, m.temperature, m.fanRPM, m.watts,
+                                        m.batteryMinutes);
+    }
+};

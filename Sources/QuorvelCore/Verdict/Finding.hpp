@@ -1,6 +1,7 @@
 #pragma once
 // One problem a verdict reports, with its words and its fix.
 
+#include "QuorvelCore/Model/Hashing.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/SafeToQuit.hpp"
 #include "QuorvelCore/Verdict/FixAction.hpp"
@@ -39,3 +40,12 @@ struct Finding {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::Finding> {
+    std::size_t operator()(const quorvel::Finding& f) const noexcept
+    {
+        return quorvel::hashing::values(f.id, f.rule, f.state, f.groupID, f.groupName, f.process, f.since,
+                                        f.score, f.headline, f.detail, f.action, f.safetyNote, f.safety,
+                                        f.shortText, f.fansOnly);
+    }
+};

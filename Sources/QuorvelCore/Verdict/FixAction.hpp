@@ -1,6 +1,7 @@
 #pragma once
 // One fix the user can apply with one click.
 
+#include "QuorvelCore/Model/Hashing.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 
 #include <cstdint>
@@ -38,3 +39,28 @@ struct FixAction {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::FixAction::QuitApp> {
+    std::size_t operator()(const quorvel::FixAction::QuitApp& q) const noexcept
+    {
+        return quorvel::hashing::values(q.groupID, q.pid);
+    }
+};
+
+template <> struct std::hash<quorvel::FixAction::QuitProcess> {
+    std::size_t operator()(const quorvel::FixAction::QuitProcess& q) const noexcept
+    {
+        return quorvel::hashing::values(q.key);
+    }
+};
+
+template <> struct std::hash<quorvel::FixAction::ShowStorage> {
+    std::size_t operator()(const quorvel::FixAction::ShowStorage&) const noexcept { return 0; }
+};
+
+template <> struct std::hash<quorvel::FixAction> {
+    std::size_t operator()(const quorvel::FixAction& a) const noexcept
+    {
+        return quorvel::hashing::values(a.kind, a.title, a.confirmation);
+    }
+};

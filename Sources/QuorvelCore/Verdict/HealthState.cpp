@@ -17,4 +17,15 @@ std::string word(HealthState state)
     return tr("All good");
 }
 
+json::Value toJson(HealthState state)
+{
+    return static_cast<int>(state);
+}
+
+std::optional<HealthState> healthStateFromJson(const json::Value& value)
+{
+    auto raw = json::asInteger<long long>(value);
+    return raw ? healthStateFromRaw(*raw) : std::nullopt;
+}
+
 } // namespace quorvel

@@ -1,6 +1,8 @@
 #pragma once
 // The three health states, ordered: a larger state is a worse one. Written to JSON as the bare raw value.
 
+#include "QuorvelShared/Json.hpp"
+
 #include <optional>
 #include <string>
 
@@ -18,5 +20,10 @@ constexpr std::optional<HealthState> healthStateFromRaw(long long raw)
 
 // "All good", "Needs a look" or "Act now" in the current language, looked up on every call.
 std::string word(HealthState state);
+
+// As JSON a state is its bare raw value. Reading accepts only the integers 0, 1 and 2 (not 1.0, "1" or true),
+// so a record holding anything else fails to decode.
+json::Value toJson(HealthState state);
+std::optional<HealthState> healthStateFromJson(const json::Value& value);
 
 } // namespace quorvel

@@ -2,6 +2,7 @@
 // The five rules of the verdict engine. Written to JSON as the raw value text.
 
 #include "QuorvelCore/Model/RawValue.hpp"
+#include "QuorvelShared/Json.hpp"
 
 namespace quorvel {
 
@@ -16,5 +17,17 @@ template <> struct RawValues<RuleID> {
         {RuleID::diskSpace, "diskSpace"},
     }};
 };
+
+// As JSON a rule id is its raw value text; reading accepts only the five raw values, exactly.
+inline json::Value toJson(RuleID rule)
+{
+    return std::string(rawValue(rule));
+}
+
+inline std::optional<RuleID> ruleIDFromJson(const json::Value& value)
+{
+    auto text = json::asString(value);
+    return text ? fromRaw<RuleID>(*text) : std::nullopt;
+}
 
 } // namespace quorvel

@@ -215,9 +215,7 @@ std::string allGoodDetail(const Snapshot& snapshot, const Calendar& calendar)
 
 std::string partOfDay(double unixSeconds, const Calendar& calendar)
 {
-    int hour = 12;
-    if (auto midnight = calendar.startOfDay(unixSeconds))
-        hour = static_cast<int>(std::clamp((unixSeconds - *midnight) / 3600.0, 0.0, 23.0));
+    const int hour = calendar.hourOfDay(unixSeconds).value_or(12);
     if (hour >= 5 && hour <= 11)
         return tr("morning");
     if (hour >= 12 && hour <= 16)

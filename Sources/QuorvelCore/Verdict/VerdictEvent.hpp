@@ -1,6 +1,7 @@
 #pragma once
 // One entry for history: a finding started or ended, or normal busy work ended.
 
+#include "QuorvelCore/Model/Hashing.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 #include "QuorvelShared/Uuid.hpp"
 
@@ -46,3 +47,12 @@ template <> struct RawValues<VerdictEvent::Kind> {
 };
 
 } // namespace quorvel
+
+template <> struct std::hash<quorvel::VerdictEvent> {
+    std::size_t operator()(const quorvel::VerdictEvent& e) const noexcept
+    {
+        return quorvel::hashing::values(
+            std::string_view(reinterpret_cast<const char*>(e.id.bytes.data()), e.id.bytes.size()), e.at,
+            e.kind, e.groupID, e.bundlePath, e.title, e.detail, e.normalDuration, e.findingID);
+    }
+};
