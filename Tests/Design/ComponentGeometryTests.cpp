@@ -1,6 +1,7 @@
 // Geometry and colours other views rely on: button heights and paddings, picker height, meter widths, card
 // and list corners and insets, status marks.
 
+#include "QuorvelApp/Design/AppIcon.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
 #include "QuorvelApp/Design/LinkButton.hpp"
@@ -83,7 +84,7 @@ TEST(CapsuleButton, ColoursPerKindAndOpacityRules)
     EXPECT_EQ(buttons::capsuleColors(Kind::primary), (CapsuleColors{fixedColor(rgba::white), Theme::blue}));
     EXPECT_EQ(buttons::capsuleColors(Kind::secondary), (CapsuleColors{Theme::label, Theme::fill}));
     EXPECT_EQ(buttons::capsuleColors(Kind::danger), (CapsuleColors{Theme::redText, Theme::redTint}));
-    EXPECT_EQ(buttons::capsuleColors(Kind::dark), (CapsuleColors{fixedColor(rgba::white), Theme::label}));
+    EXPECT_EQ(buttons::capsuleColors(Kind::dark), (CapsuleColors{Theme::pane, Theme::label}));
     // enabled, pressed -> opacity; disabled wins over pressed.
     EXPECT_EQ(buttons::capsuleOpacity(true, false), 1.0);
     EXPECT_EQ(buttons::capsuleOpacity(true, true), 0.75);
@@ -151,10 +152,15 @@ TEST(SegmentedPicker, TwentyEightHighAndHighlightFollowsTheBoundValue)
     picker.setSelection(QStringLiteral("month"));
     EXPECT_EQ(picker.selectedIndex(), -1);
 
-    // A tap selects and reports the segment's value; the segment's checked state carries the selection to
-    // assistive technologies.
+    // A tap reports the segment's value; the highlight moves only when the caller takes it (sets it back).
+    // The segment's checked state carries the selection to assistive technologies.
     QVariant reported;
-    picker.setOnSelect([&](const QVariant& value) { reported = value; });
+    bool accept = false;
+    picker.setOnSelect([&](const QVariant& value) {
+        reported = value;
+        if (accept)
+            picker.setSelection(value);
+    });
     picker.resize(picker.sizeHint());
     QAbstractButton* hour = picker.segments()[0];
     EXPECT_EQ(hour->geometry(), frames[0].toRect());
@@ -163,9 +169,15 @@ TEST(SegmentedPicker, TwentyEightHighAndHighlightFollowsTheBoundValue)
                       Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, hour->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+    picker.setSelection(QStringLiteral("day"));
     QCoreApplication::sendEvent(hour, &press);
     QCoreApplication::sendEvent(hour, &release);
     EXPECT_EQ(reported, QVariant(QStringLiteral("hour")));
+    EXPECT_EQ(picker.selectedIndex(), 1); // refused: the highlight stays
+    EXPECT_FALSE(hour->isChecked());
+    accept = true;
+    QCoreApplication::sendEvent(hour, &press);
+    QCoreApplication::sendEvent(hour, &release);
     EXPECT_EQ(picker.selectedIndex(), 0);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(hour);
     ASSERT_NE(accessible, nullptr);
@@ -225,7 +237,35 @@ TEST(Meter, WidgetTakesItsWidthAndFixedHeight)
     layOut(row, 200);
     EXPECT_EQ(meter->size(), QSize(200, 6));
     EXPECT_DOUBLE_EQ(meter->fillWidth(), 100);
-    EXPECT_EQ(meter->accessibleDescription(), QStringLiteral("50 percent"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(meter);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("50 percent"));
+    ASSERT_NE(accessible->valueInterface(), nullptr);
+    EXPECT_EQ(accessible->valueInterface()->currentValue().toLongLong(), 50);
+    meter->setValue(1.2);
+    EXPECT_EQ(accessible->text(QAccessible::Value), QStringLiteral("120 percent"));
+}
+
+// Decorations that repeat the text beside them are skipped by screen readers.
+TEST(Accessibility, StatusSymbolAndAppIconAreHidden)
+{
+    testing::qtApp();
+    QWidget row;
+    auto* badge = new StatusSymbol(Tone::warn, 20, &row);
+    auto* icon = new AppIcon(std::nullopt, false, 16, &row);
+    auto* word = new StatusWord(QStringLiteral("Needs a look"), Tone::warn, 13, false, &row);
+    row.setAttribute(Qt::WA_DontShowOnScreen);
+    row.show();
+    for (QWidget* hidden : {static_cast<QWidget*>(badge), static_cast<QWidget*>(icon)}) {
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(hidden);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_TRUE(accessible->state().invisible);
+        EXPECT_TRUE(accessible->text(QAccessible::Name).isEmpty());
+    }
+    QAccessibleInterface* readable = QAccessible::queryAccessibleInterface(word);
+    EXPECT_FALSE(readable->state().invisible);
+    EXPECT_EQ(readable->text(QAccessible::Name), QStringLiteral("Needs a look"));
 }
 
 TEST(Card, FullWidthWithContentInsetByItsPadding)

@@ -1,5 +1,7 @@
 #include "QuorvelApp/Design/AppIcon.hpp"
 
+#include "QuorvelApp/Design/DesignAccessibility.hpp"
+
 #include "QuorvelApp/Design/IconCache.hpp"
 
 #include <QPainter>
@@ -15,6 +17,7 @@ AppIcon::AppIcon(std::optional<std::string> path, bool isThisMac, double size, Q
 {
     const int edge = static_cast<int>(std::ceil(size));
     setFixedSize(edge, edge);
+    installDesignAccessibility();
 }
 
 void AppIcon::paintEvent(QPaintEvent*)

@@ -29,7 +29,9 @@ CapsuleColors capsuleColors(CapsuleButtonStyle::Kind kind)
     case CapsuleButtonStyle::Kind::danger:
         return {Theme::redText, Theme::redTint};
     case CapsuleButtonStyle::Kind::dark:
-        return {fixedColor(rgba::white), Theme::label};
+        // The fill is the label colour, near-white in the dark appearance, so a white title would vanish; the
+        // title takes the pane colour, which is white in light and near-black in dark.
+        return {Theme::pane, Theme::label};
     }
     return {Theme::label, Theme::fill};
 }

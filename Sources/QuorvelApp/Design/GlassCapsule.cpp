@@ -12,7 +12,9 @@ namespace quorvel {
 GlassCapsule::GlassCapsule(QWidget* parent) : QWidget(parent), row_(new QHBoxLayout(this))
 {
     const int padding = static_cast<int>(buttons::glassPadding);
-    row_->setContentsMargins(padding, padding, padding, padding);
+    const QMargins shadow = shadowMargins();
+    row_->setContentsMargins(padding + shadow.left(), padding + shadow.top(), padding + shadow.right(),
+                             padding + shadow.bottom());
     row_->setSpacing(static_cast<int>(buttons::glassSpacing));
     row_->setAlignment(Qt::AlignVCenter);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -23,14 +25,18 @@ void GlassCapsule::addWidget(QWidget* tool)
     row_->addWidget(tool, 0, Qt::AlignVCenter);
 }
 
+QRectF GlassCapsule::capsuleRect() const
+{
+    return QRectF(rect().marginsRemoved(shadowMargins()));
+}
+
 void GlassCapsule::paintEvent(QPaintEvent*)
 {
     const Appearance appearance = appearanceOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF bounds(rect());
+    const QRectF bounds = capsuleRect();
     const QPainterPath outline = shapes::capsule(bounds);
-    // The shadow mostly falls outside the widget; what shows is the part under its lower edge.
     shapes::drawShadow(painter, outline, rgba::black.withAlpha(0.06).toQColor(), 5, QPointF(0, 2));
     painter.fillPath(outline, Theme::glass.in(appearance));
     shapes::strokeInside(painter, bounds, bounds.height() / 2, 0.5, Theme::glassBorder.in(appearance));

@@ -55,7 +55,7 @@ SegmentedPicker::SegmentedPicker(std::vector<Option> options, QVariant selection
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     for (size_t i = 0; i < options_.size(); ++i) {
         auto* segment = new SegmentButton(options_[i].title, this);
-        QObject::connect(segment, &QAbstractButton::clicked, this, [this, i] { select(i); });
+        QObject::connect(segment, &QAbstractButton::clicked, this, [this, i] { tap(i); });
         segments_.push_back(segment);
     }
     syncSegments();
@@ -72,13 +72,12 @@ void SegmentedPicker::setSelection(const QVariant& value)
     update();
 }
 
-void SegmentedPicker::select(size_t index)
+void SegmentedPicker::tap(size_t index)
 {
-    selection_ = options_[index].value;
+    // The tapped segment's button must not look checked unless the caller takes the value.
     syncSegments();
-    update();
     if (onSelect_)
-        onSelect_(selection_);
+        onSelect_(options_[index].value);
 }
 
 void SegmentedPicker::syncSegments()

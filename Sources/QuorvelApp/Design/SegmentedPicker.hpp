@@ -1,8 +1,9 @@
 #pragma once
 // A row of segments on a neutral capsule track; the selected one sits on a raised capsule. The selection is
-// the caller's: the picker shows whatever value it is given and reports taps through `onSelect`.
-// Each segment is a child button whose checked state is its selection, so assistive technologies announce
-// which one is chosen.
+// the caller's, as a binding: a tap hands the segment's value to `onSelect`, and the highlight moves only
+// when the caller takes the value and sets it back with setSelection() (from `onSelect` or later, when its
+// state changed). A caller that refuses the value leaves the highlight where it was. Each segment is a child
+// button whose checked state is its selection, so assistive technologies announce which one is chosen.
 
 #include <QAbstractButton>
 #include <QVariant>
@@ -26,7 +27,7 @@ public:
     // highlights nothing.
     void setSelection(const QVariant& value);
     const QVariant& selection() const { return selection_; }
-    // Called with the tapped segment's value, after the highlight moved to it.
+    // Called with the tapped segment's value; the highlight stays until setSelection() moves it.
     void setOnSelect(std::function<void(const QVariant&)> onSelect) { onSelect_ = std::move(onSelect); }
 
     // Index of the highlighted segment, or -1.
@@ -44,7 +45,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void select(size_t index);
+    void tap(size_t index);
     void syncSegments();
     void placeSegments();
 

@@ -1,5 +1,7 @@
 #include "QuorvelApp/Design/StatusSymbol.hpp"
 
+#include "QuorvelApp/Design/DesignAccessibility.hpp"
+
 #include "QuorvelApp/Design/Symbols.hpp"
 
 #include <QPainter>
@@ -12,7 +14,7 @@ StatusSymbol::StatusSymbol(Tone tone, double size, QWidget* parent)
     : QWidget(parent), tone_(tone), size_(size)
 {
     setFixedSize(sizeHint());
-    setAccessibleName(QString());
+    installDesignAccessibility();
 }
 
 void StatusSymbol::setTone(Tone tone)

@@ -1,9 +1,11 @@
 #include "QuorvelApp/Design/Surfaces.hpp"
 
+#include "QuorvelApp/Design/DesignAccessibility.hpp"
 #include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/SurfaceMetrics.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 
+#include <QAccessible>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -92,8 +94,11 @@ Meter::Meter(double value, double height, DynamicColor color, QWidget* parent)
 void Meter::setValue(double value)
 {
     value_ = value;
-    // Qt Widgets has no accessible value for a plain widget; the description carries it.
-    setAccessibleDescription(QString::fromStdString(surfaces::meterAccessibilityValue(value)));
+    installDesignAccessibility();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, QVariant::fromValue(surfaces::meterPercent(value)));
+        QAccessible::updateAccessibility(&changed);
+    }
     update();
 }
 

@@ -70,6 +70,7 @@ private:
 };
 
 // A horizontal bar showing a fraction: a neutral capsule track and a capsule fill from the leading edge.
+// Assistive technologies read it as a progress bar whose value is its whole percentage ("50 percent").
 class Meter : public QWidget {
 public:
     Meter(double value, double height, DynamicColor color, QWidget* parent = nullptr);
