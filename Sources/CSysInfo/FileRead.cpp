@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel::csysinfo {
@@ -23,9 +24,33 @@ ssize_t preadText(int fd, char* buffer, size_t size)
     return got;
 }
 
+int openRegular(const char* path)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+FILE* openTable(const char* path)
+{
+    int fd = openRegular(path);
+    if (fd < 0)
+        return nullptr;
+    FILE* file = fdopen(fd, "r");
+    if (file == nullptr)
+        close(fd);
+    return file;
+}
+
 ssize_t readText(const char* path, char* buffer, size_t size)
 {
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    int fd = openRegular(path);
     if (fd < 0)
         return -1;
     ssize_t got = preadText(fd, buffer, size);
@@ -40,6 +65,12 @@ bool readNumber(const char* path, unsigned long long* value)
         return false;
     char* end = nullptr;
     errno = 0;
+    // A negative number would wrap to a huge unsigned one: refused, as strtoull would take it.
+    const char* first = text;
+    while (*first == ' ' || *first == '\t' || *first == '\n')
+        ++first;
+    if (*first == '-' || *first == '+')
+        return false;
     // sysfs writes flags as "0x1003" and counters in decimal; a leading zero is never octal here.
     bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
     const char* digits = hex ? text + 2 : text;

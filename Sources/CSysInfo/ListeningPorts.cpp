@@ -80,9 +80,9 @@ void listeningSockets(int32_t pid, bool ipv6, const ScratchArray<uint64_t>& inod
     char path[PATH_MAX];
     FILE* file = nullptr;
     if (rootPath(path, sizeof path, "proc/%d/net/%s", pid, table))
-        file = fopen(path, "re");
+        file = openTable(path);
     if (file == nullptr && rootPath(path, sizeof path, "proc/net/%s", table))
-        file = fopen(path, "re");
+        file = openTable(path);
     if (file == nullptr)
         return;
     TcpSocket socket;

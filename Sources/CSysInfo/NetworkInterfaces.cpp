@@ -56,6 +56,10 @@ bool parseDevLine(char* line, csi_netif* out)
     char* cursor = colon + 1;
     unsigned long long values[9] = {};
     for (unsigned long long& value : values) {
+        while (*cursor == ' ')
+            ++cursor;
+        if (*cursor == '-' || *cursor == '+')
+            return false; // strtoull would wrap a negative counter to an absurd one
         char* end = nullptr;
         value = strtoull(cursor, &end, 10);
         if (end == cursor)
@@ -76,7 +80,7 @@ template <typename Visit> bool forEachCountedInterface(Visit visit)
     char path[PATH_MAX];
     if (!rootPath(path, sizeof path, "proc/net/dev"))
         return false;
-    FILE* file = fopen(path, "re");
+    FILE* file = openTable(path);
     if (file == nullptr)
         return false;
     forEachLine(file, [&](char* line) {

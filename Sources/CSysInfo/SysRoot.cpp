@@ -25,7 +25,7 @@ uint64_t readBootTime()
     char path[PATH_MAX];
     if (!rootPath(path, sizeof path, "proc/stat"))
         return 0;
-    FILE* file = fopen(path, "re");
+    FILE* file = openTable(path);
     if (file == nullptr)
         return 0;
     uint64_t bootTime = 0;

@@ -53,7 +53,13 @@ bool TcpSocket::isLoopback() const
 {
     if (!ipv6)
         return localAddress[0] == 127;
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 10; ++i)
+        if (localAddress[i] != 0)
+            return false;
+    // ::ffff:127.x.x.x is an IPv4 loopback address carried on an IPv6 socket.
+    if (localAddress[10] == 0xff && localAddress[11] == 0xff)
+        return localAddress[12] == 127;
+    for (int i = 10; i < 15; ++i)
         if (localAddress[i] != 0)
             return false;
     return localAddress[15] == 1;

@@ -94,7 +94,7 @@ bool isMountPoint(const char* path)
     char mountinfo[PATH_MAX];
     if (!rootPath(mountinfo, sizeof mountinfo, "proc/self/mountinfo"))
         return false;
-    FILE* file = fopen(mountinfo, "re");
+    FILE* file = openTable(mountinfo);
     if (file == nullptr)
         return false;
     bool found = false;

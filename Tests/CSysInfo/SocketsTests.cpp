@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+
 #include <bit>
 #include <cstring>
 #include <string>
@@ -39,7 +43,8 @@ TEST(TcpTable, AddressesAreHostOrderWordsAndLoopbackIsExact)
         {"00000000:1388", false, 5000, 0, 0, false},
         {"00000000000000000000000001000000:0277", true, 631, 0, 1, true},    // ::1
         {"000080FE000000000000000001000000:0016", true, 22, 0xFE, 1, false}, // fe80::1
-        {"0000000000000000FFFF00000100007F:2382", true, 9090, 0, 1, false},  // ::ffff:127.0.0.1
+        {"0000000000000000FFFF00000100007F:2382", true, 9090, 0, 1, true},   // ::ffff:127.0.0.1
+        {"0000000000000000FFFF00000101A8C0:2382", true, 9090, 0, 1, false},  // ::ffff:192.168.1.1
         {"00000000000000000000000000000000:0050", true, 80, 0, 0, false},    // ::
     };
     for (const Case& c : cases) {
@@ -82,7 +87,7 @@ TEST(ListeningPorts, OnePerPortLoopbackOnlyWhenEverySocketIs)
         uint16_t port;
         bool loopbackOnly;
         bool ipv6;
-    } expected[] = {{8080, true, false}, {5000, false, false}, {631, true, true}, {9090, false, true}};
+    } expected[] = {{8080, true, false}, {5000, false, false}, {631, true, true}, {9090, true, true}};
     for (int i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(ports[i].port, expected[i].port);
@@ -114,6 +119,38 @@ TEST(NetworkTotals, PhysicalInterfacesThatAreUp)
     EXPECT_STREQ(interfaces[2].name, "usb0");
     EXPECT_EQ(interfaces[2].bytes_out, 600u);
     EXPECT_EQ(csi_network_interfaces(interfaces, 1), 1);
+}
+
+// A FIFO or an endless device in place of the table hung or aborted the reader; a negative counter wrapped to
+// 1.8e19 bytes.
+TEST(NetworkTotals, DamagedTablesAreRefusedWithoutHangingOrWrapping)
+{
+    struct Case {
+        const char* name;
+        void (*damage)(const std::filesystem::path& dev);
+        uint64_t in;
+    };
+    const Case cases[] = {
+        {"endless", [](const std::filesystem::path& dev) { std::filesystem::create_symlink("/dev/zero", dev); }, 0},
+        {"fifo", [](const std::filesystem::path& dev) { mkfifo(dev.c_str(), 0600); }, 0},
+        {"negative",
+         [](const std::filesystem::path& dev) {
+             std::ofstream(dev) << "Inter-|\n face |\n  eth0: -5 10 0 0 0 0 0 0 2000 20 0 0 0 0 0 0\n"
+                                << "enp3s0: 30000 30 0 0 0 0 0 0 40000 40 0 0 0 0 0 0\n";
+         },
+         30000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        quorvel::testing::FixtureCopy copy("machine");
+        std::filesystem::path dev = copy.path() / "proc/net/dev";
+        std::filesystem::remove(dev);
+        c.damage(dev);
+        FixtureRoot root(copy.path());
+        uint64_t in = 0, out = 0;
+        EXPECT_EQ(csi_network_totals(&in, &out), c.in != 0 ? 1 : 0);
+        EXPECT_EQ(in, c.in);
+    }
 }
 
 TEST(NetworkTotals, UnreadableCountersLeaveTheOutputsAlone)

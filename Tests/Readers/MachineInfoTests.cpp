@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace quorvel {
 namespace {
 
@@ -16,6 +18,56 @@ TEST(MachineInfo, NamesFromProductNamesAndModelIdentifiers)
     EXPECT_EQ(MachineInfo::familyName("Mac14,2"), "Mac");
     EXPECT_EQ(MachineInfo::familyName("MacBookAir10,1"), "MacBook Air");
     EXPECT_EQ(MachineInfo::familyName("iMacPro1,1"), "iMac Pro");
+}
+
+TEST(MachineInfo, PCNamesAsTheirOwnersKnowThem)
+{
+    struct Case {
+        MachineInfo::DMIProduct product;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        // Lenovo puts the order number in product_name and the model in product_version.
+        {{"LENOVO", "21HM004GUS", "ThinkPad T14s Gen 4", "ThinkPad T14s Gen 4"}, "ThinkPad T14s Gen 4"},
+        {{"LENOVO", "82SJ", "Lenovo Slim 7 Pro X 14ARH7", "Slim 7 Pro X"}, "Lenovo Slim 7 Pro X 14ARH7"},
+        {{"LENOVO", "20XW0055GE", "", "ThinkPad X1 Carbon Gen 9"}, "ThinkPad X1 Carbon Gen 9"},
+        {{"Dell Inc.", "Latitude 5420", "", "Latitude"}, "Dell Latitude 5420"},
+        {{"Dell Inc.", "XPS 13 9310", "", ""}, "Dell XPS 13 9310"},
+        {{"HP", "HP EliteBook 840 G8 Notebook PC", "SBKPF", ""}, "HP EliteBook 840 G8 Notebook PC"},
+        {{"ASUSTeK COMPUTER INC.", "ZenBook UX425EA_UX425EA", "1.0", ""}, "ASUS ZenBook UX425EA_UX425EA"},
+        {{"Framework", "Laptop", "A6", "Laptop"}, "Framework Laptop"},
+        {{"Microsoft Corporation", "Surface Laptop 4", "124I:00036T:000M:0300000D:11", ""}, "Surface Laptop 4"},
+        {{"QEMU", "Standard PC", "pc-q35-7.2", ""}, "Standard PC"},
+        {{"System manufacturer", "System Product Name", "System Version", "To be filled by O.E.M."}, std::nullopt},
+        {{std::nullopt, "X570 AORUS ELITE", std::nullopt, std::nullopt}, "X570 AORUS ELITE"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MachineInfo::dmiModelName(c.product), c.expected) << c.product.name.value_or("");
+
+    TemporaryFolder lenovo;
+    lenovo.write("sys/class/dmi/id/sys_vendor", "LENOVO\n");
+    lenovo.write("sys/class/dmi/id/product_name", "21HM004GUS\n");
+    lenovo.write("sys/class/dmi/id/product_version", "ThinkPad T14s Gen 4\n");
+    EXPECT_EQ(MachineInfo::read(lenovo.path()).modelName, "ThinkPad T14s Gen 4");
+}
+
+// "0-2147483647" allocated gigabytes and hung; a FIFO in place of the file hung the reader.
+TEST(MachineInfo, DamagedCPUListsAreRefused)
+{
+    for (const char* online : {"0-2147483647\n", "0-15\n", "-3\n"}) {
+        TemporaryFolder tree;
+        tree.write("sys/devices/system/cpu/possible", "0-7\n");
+        tree.write("sys/devices/system/cpu/online", online);
+        EXPECT_EQ(MachineInfo::read(tree.path()).coreCount, 0) << online;
+    }
+    TemporaryFolder tree;
+    tree.write("sys/devices/system/cpu/possible", "0-7\n");
+    ASSERT_EQ(mkfifo(tree.path("sys/devices/system/cpu/online").c_str(), 0600), 0);
+    tree.write("sys/class/dmi/id/sys_vendor", "");
+    ASSERT_EQ(mkfifo(tree.path("sys/class/dmi/id/product_name").c_str(), 0600), 0);
+    MachineInfo info = MachineInfo::read(tree.path());
+    EXPECT_EQ(info.coreCount, 0);
+    EXPECT_EQ(info.modelName, "Mac");
 }
 
 TEST(MachineInfo, ChipNames)

@@ -41,6 +41,32 @@ TEST(BatteryReader, ChargeDriversHealthAndTheChargingEstimate)
     EXPECT_EQ(battery->healthPercent, 100); // above design is capped
 }
 
+// A negative level read as an empty battery (0 %), which raised a false alarm.
+TEST(BatteryReader, NegativeOrAbsurdLevelsAreRefused)
+{
+    struct Case {
+        const char* capacity;
+        const char* energyNow;
+        std::optional<double> percent;
+    };
+    const Case cases[] = {
+        {"-5", "30000000", 50.0},     // the energy pair stands in
+        {"-5", nullptr, std::nullopt}, // nothing left to read
+        {"99999", nullptr, std::nullopt},
+        {"-1", "-30000000", std::nullopt},
+        {"104", nullptr, 100.0}, // a slightly high gauge is still a full battery
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        TemporaryFolder tree;
+        writeSupply(tree, "BAT0", {{"type", "Battery"}, {"status", "Discharging"}, {"capacity", c.capacity}});
+        if (c.energyNow)
+            writeSupply(tree, "BAT0", {{"energy_now", c.energyNow}, {"energy_full", "60000000"}});
+        auto battery = BatteryReader::read(tree.path());
+        EXPECT_EQ(battery ? std::optional<double>(battery->percent) : std::nullopt, c.percent);
+    }
+}
+
 TEST(BatteryReader, NoEstimateUnderAMinuteAndNoBatteryAtAll)
 {
     TemporaryFolder tree;

@@ -1,10 +1,14 @@
 #include "Platform/SMC/HwmonSMCTransport.hpp"
 #include "Platform/SMC/SMCClient.hpp"
 #include "Platform/SMC/SMCValue.hpp"
+#include "QuorvelShared/Json.hpp"
 
 #include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
 
 namespace quorvel {
 namespace {
@@ -72,6 +76,85 @@ TEST(HwmonSMCTransport, ManualModeSavesTheOriginalAndNeverWritesZero)
     std::uint8_t rpm[4] = {};
     EXPECT_FALSE(smc.writeRaw("F0Ac", rpm, 4));
     EXPECT_EQ(smc.lastResult(), 0x86);
+}
+
+// Fans whose manual control could not be written or undone: the mode key is missing and nothing is written,
+// so a hold can never leave a fan in manual mode with a target it refused.
+TEST(HwmonSMCTransport, AFanIsControllableOnlyWhenItsControlCanBeWrittenAndUndone)
+{
+    struct Case {
+        const char* name;
+        const char* readOnly; // file made read-only (no write bits), or null
+        const char* missing;  // file removed, or null
+        const char* enable;   // pwm1_enable contents
+    };
+    const Case cases[] = {
+        {"writable", nullptr, nullptr, "2\n"},
+        {"speed read-only", "pwm1", nullptr, "2\n"},
+        {"mode read-only", "pwm1_enable", nullptr, "2\n"},
+        {"no mode file", nullptr, "pwm1_enable", "2\n"},
+        {"mode unreadable", nullptr, nullptr, "auto\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder tree;
+        writeFans(tree);
+        tree.write("sys/class/hwmon/hwmon3/pwm1_enable", c.enable);
+        if (c.readOnly)
+            chmod(tree.path(std::string("sys/class/hwmon/hwmon3/") + c.readOnly).c_str(), 0444);
+        if (c.missing)
+            std::filesystem::remove(tree.path(std::string("sys/class/hwmon/hwmon3/") + c.missing));
+        HwmonSMCTransport transport(tree.path());
+        SMCClient smc(&transport);
+        bool controllable = std::string(c.name) == "writable";
+        EXPECT_EQ(smc.readNumber("F0Md").has_value(), controllable);
+        std::uint8_t manual = 1;
+        auto target = *smc_value::encode("flt ", 3600);
+        EXPECT_EQ(smc.writeRaw("F0Md", &manual, 1), controllable);
+        EXPECT_EQ(smc.writeRaw("F0Tg", target.data(), 4), controllable);
+        if (!controllable) {
+            EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/pwm1"), "100\n");
+            if (!c.missing) {
+                EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/pwm1_enable"), c.enable);
+            }
+        }
+    }
+}
+
+TEST(HwmonSMCTransport, RestoreWritesOnlyFanModeFilesAndNeverFollowsALinkedStateFile)
+{
+    TemporaryFolder tree;
+    writeFans(tree);
+    tree.write("elsewhere/victim", "keep\n");
+    tree.write("sys/class/hwmon/hwmon3/name", "thinkpad\n");
+    const std::string hwmon = tree.path("sys/class/hwmon/");
+    json::Value planted = {
+        {hwmon + "hwmon3/pwm1_enable", "5"},
+        {tree.path("elsewhere/victim"), "2"},
+        {hwmon + "hwmon3/name", "2"},
+        {hwmon + "../../../elsewhere/victim", "2"},
+        {hwmon + "hwmon3/pwm1_enable/../name", "2"},
+    };
+    tree.write("fan-state.json", json::dump(planted).value());
+    HwmonSMCTransport transport(tree.path(), tree.path("fan-state.json"));
+    transport.restoreSavedModes();
+    EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/pwm1_enable"), "5");
+    EXPECT_EQ(tree.read("elsewhere/victim"), "keep\n");
+    EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/name"), "thinkpad\n");
+
+    // A state file that is a link to another file is neither read nor written through.
+    tree.write("elsewhere/state", json::dump(json::Value{{hwmon + "hwmon3/pwm1_enable", "3"}}).value());
+    std::filesystem::remove(tree.path("fan-state.json"));
+    tree.link("fan-state.json", tree.path("elsewhere/state"));
+    HwmonSMCTransport linked(tree.path(), tree.path("fan-state.json"));
+    linked.restoreSavedModes();
+    EXPECT_EQ(tree.read("sys/class/hwmon/hwmon3/pwm1_enable"), "5");
+    SMCClient smc(&linked);
+    std::uint8_t manual = 1;
+    ASSERT_TRUE(smc.writeRaw("F0Md", &manual, 1));
+    EXPECT_EQ(tree.read("elsewhere/state"),
+              json::dump(json::Value{{hwmon + "hwmon3/pwm1_enable", "3"}}).value());
+    EXPECT_FALSE(std::filesystem::is_symlink(tree.path("fan-state.json")));
 }
 
 TEST(HwmonSMCTransport, SystemPowerFromADischargingBatteryElseAPowerMeter)

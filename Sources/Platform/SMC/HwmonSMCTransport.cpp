@@ -1,12 +1,15 @@
 #include "Platform/SMC/HwmonSMCTransport.hpp"
 
 #include "Platform/SMC/SMCValue.hpp"
+#include "Platform/Settings/AtomicFile.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Json.hpp"
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel {
 namespace {
@@ -26,6 +29,22 @@ int fanNumber(const std::string& name)
     }
     return number;
 }
+
+// The kernel refuses writes to an attribute without write bits even to root, while a file elsewhere (a
+// fixture, a bind mount) would take them: the mode bits and access() together say what the kernel would do.
+bool writableAttribute(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(path.c_str(), W_OK) == 0;
+}
+
+bool isDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+constexpr std::size_t stateFileLimit = 64 * 1024;
 
 } // namespace
 
@@ -76,9 +95,41 @@ std::optional<HwmonSMCTransport::Resolved> HwmonSMCTransport::resolve(std::uint3
         return Resolved{Kind::maximum, fan};
     if (suffix == "Tg" && (sysfile::exists(f.file("target")) || sysfile::exists(f.pwm())))
         return Resolved{Kind::target, fan};
-    if (suffix == "Md" && sysfile::exists(f.pwm("_enable")))
+    if (suffix == "Md" && controllable(f))
         return Resolved{Kind::mode, fan};
     return std::nullopt;
+}
+
+std::string HwmonSMCTransport::speedFile(const Fan& fan)
+{
+    return sysfile::exists(fan.file("target")) ? fan.file("target") : fan.pwm();
+}
+
+bool HwmonSMCTransport::controllable(const Fan& fan)
+{
+    // Manual control is offered only when the speed and the mode can both be written and the mode in force
+    // can be read back, so that taking the fan can always be undone.
+    return writableAttribute(speedFile(fan)) && writableAttribute(fan.pwm("_enable")) &&
+           sysfile::readInteger(fan.pwm("_enable")).value_or(-1) >= 0;
+}
+
+bool HwmonSMCTransport::isModeFile(const std::string& path) const
+{
+    // Only <root>/sys/class/hwmon/<chip>/pwm<N>_enable: a damaged or planted state file must not make the
+    // restore write anywhere else.
+    const std::string hwmon = sysfile::join(root_, "sys/class/hwmon") + "/";
+    if (!path.starts_with(hwmon))
+        return false;
+    std::string_view rest = std::string_view(path).substr(hwmon.size());
+    std::size_t slash = rest.find('/');
+    if (slash == std::string_view::npos)
+        return false;
+    std::string_view chip = rest.substr(0, slash);
+    std::string_view name = rest.substr(slash + 1);
+    if (chip.empty() || chip == "." || chip == ".." || name.find('/') != std::string_view::npos)
+        return false;
+    return name.starts_with("pwm") && name.ends_with("_enable") && name.size() > 10 &&
+           isDigits(name.substr(3, name.size() - 10));
 }
 
 std::optional<double> HwmonSMCTransport::systemWatts() const
@@ -162,18 +213,15 @@ void HwmonSMCTransport::saveState() const
     json::Value state = json::Value::object();
     for (const auto& [path, original] : savedModes_)
         state[path] = original;
-    std::string temporary = stateFile_ + ".new";
-    if (FILE* file = std::fopen(temporary.c_str(), "we")) {
-        std::string text = json::dump(state).value_or("{}");
-        bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        written = std::fclose(file) == 0 && written;
-        if (written)
-            std::rename(temporary.c_str(), stateFile_.c_str());
-    }
+    // A fresh temporary name created exclusively, renamed over the file: a link planted at the state file's
+    // path is replaced, never followed.
+    AtomicFile::write(stateFile_, json::dump(state).value_or("{}"));
 }
 
 std::uint8_t HwmonSMCTransport::write(const Resolved& key, double value)
 {
+    if ((key.kind == Kind::mode || key.kind == Kind::target) && !controllable(fans_[key.fan]))
+        return smc_result::keyNotWritable;
     if (key.kind == Kind::mode) {
         const std::string enable = fans_[key.fan].pwm("_enable");
         if (value == 1) {
@@ -224,10 +272,11 @@ std::uint8_t HwmonSMCTransport::write(const Resolved& key, double value)
 bool HwmonSMCTransport::restoreSavedModes()
 {
     if (!stateFile_.empty())
-        if (auto text = sysfile::read(stateFile_))
-            if (auto state = json::parse(*text))
+        if (auto text = sysfile::readNoFollow(stateFile_, stateFileLimit))
+            if (auto state = json::parse(*text, json::Kind::object))
                 for (const auto& [path, original] : state->items())
-                    if (original.is_string() && !savedModes_.count(path))
+                    if (original.is_string() && isDigits(original.get<std::string>()) &&
+                        isModeFile(path) && !savedModes_.count(path))
                         savedModes_[path] = original.get<std::string>();
     bool allRestored = true;
     for (auto it = savedModes_.begin(); it != savedModes_.end();) {

@@ -4,11 +4,15 @@
 //   FNum (ui8)           number of fans (fanN_input files of every hwmon chip, chips and fans in order)
 //   F<i>Ac, F<i>Mn, F<i>Mx  current, lowest and highest speed (fanN_input/_min/_max), rpm
 //   F<i>Tg               target speed: fanN_target, else estimated from pwmN in the min…max range; writable
-//   F<i>Md (ui8)         1 while the fan is under manual control (pwmN_enable 1); writable
+//   F<i>Md (ui8)         1 while the fan is under manual control (pwmN_enable 1); writable. Offered only
+//                        for a controllable fan: its speed (fanN_target, else pwmN) and pwmN_enable are
+//                        writable and pwmN_enable reads back, so manual control can always be undone. A fan
+//                        that is not has no mode key, and writes to its target are refused untouched.
 //   PSTR                 whole-system power in watts: batteries' draw while discharging, else an ACPI power
 //   meter
 // Manual control saves the fan's original pwmN_enable and gives it back when mode 0 is written. It never
-// writes pwmN_enable 0 (full speed on many drivers): an original 0 comes back as 2 (automatic).
+// writes pwmN_enable 0 (full speed on many drivers): an original 0 comes back as 2 (automatic). The state
+// file is never followed through a link, and its restore writes only pwmN_enable files under sys/class/hwmon.
 
 #include "Platform/SMC/SMCTransport.hpp"
 
@@ -48,6 +52,9 @@ private:
     std::optional<double> value(const Resolved& key) const;
     std::uint8_t write(const Resolved& key, double value);
     std::optional<double> systemWatts() const;
+    static std::string speedFile(const Fan& fan);
+    static bool controllable(const Fan& fan);
+    bool isModeFile(const std::string& path) const;
     void saveState() const;
 
     std::string root_;

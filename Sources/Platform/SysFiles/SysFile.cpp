@@ -23,11 +23,27 @@ std::string join(std::string_view root, std::string_view relative)
     return path;
 }
 
-std::optional<std::string> read(const std::string& path, std::size_t limit)
+namespace {
+
+// Opens a file for reading only when it is a regular file: a FIFO, socket or device put in the place of a
+// /proc, /sys or settings file would block the reader or never end. O_NONBLOCK keeps the open itself from
+// waiting on a FIFO; it changes nothing for regular files.
+int openRegular(const std::string& path, int extraFlags)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags);
     if (fd < 0)
-        return std::nullopt;
+        return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+std::optional<std::string> readOpened(int fd, std::size_t limit)
+{
     std::string text;
     char chunk[8192];
     bool failed = false;
@@ -43,15 +59,39 @@ std::optional<std::string> read(const std::string& path, std::size_t limit)
             break;
         text.append(chunk, std::min(static_cast<std::size_t>(got), limit - text.size()));
     }
+    int savedErrno = errno;
     close(fd);
-    if (failed)
+    if (failed) {
+        errno = savedErrno;
+        return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> read(const std::string& path, std::size_t limit)
+{
+    int fd = openRegular(path, 0);
+    if (fd < 0)
+        return std::nullopt;
+    return readOpened(fd, limit);
+}
+
+std::optional<std::string> readNoFollow(const std::string& path, std::size_t limit)
+{
+    int fd = openRegular(path, O_NOFOLLOW);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> text = readOpened(fd, limit + 1);
+    if (text && text->size() > limit)
         return std::nullopt;
     return text;
 }
 
 std::optional<std::string> readAll(const std::string& path)
 {
-    return read(path, SIZE_MAX);
+    return readWhole(path, readAllLimit);
 }
 
 std::optional<std::string> readWhole(const std::string& path, std::size_t limit)
@@ -200,7 +240,7 @@ std::optional<std::string> readLink(const std::string& path)
     return std::string(target, static_cast<std::size_t>(length));
 }
 
-std::optional<std::vector<int>> parseCPUList(std::string_view text)
+std::optional<std::vector<int>> parseCPUList(std::string_view text, int limit)
 {
     text = trim(text);
     std::vector<int> cpus;
@@ -225,6 +265,9 @@ std::optional<std::vector<int>> parseCPUList(std::string_view text)
                    last < first) {
             return std::nullopt;
         }
+        // A damaged list ("0-2147483647") would otherwise fill memory with numbers of CPUs no kernel has.
+        if (first < 0 || last >= limit)
+            return std::nullopt;
         for (int cpu = first; cpu <= last; ++cpu)
             cpus.push_back(cpu);
     }

@@ -80,7 +80,15 @@ std::optional<BatterySample> BatteryReader::read(const std::string& root)
         design = number(folder, "charge_full_design");
         rate = number(folder, "current_now");
     }
+    // A negative or absurd level is a damaged reading, not an empty battery: it is refused like a missing
+    // one rather than shown as 0 %. Charge and energy amounts cannot be negative either (only rates can).
+    auto amount = [](std::optional<double> value) { return value && *value >= 0 ? value : std::nullopt; };
     std::optional<double> capacity = number(folder, "capacity");
+    if (capacity && (*capacity < 0 || *capacity > 200))
+        capacity.reset();
+    now = amount(now);
+    full = amount(full);
+    design = amount(design);
     BatterySample sample;
     if (capacity)
         sample.percent = std::clamp(*capacity, 0.0, 100.0);

@@ -36,6 +36,79 @@ bool hasFamily(std::string_view model)
     return false;
 }
 
+bool isPlaceholder(std::string_view text)
+{
+    static constexpr std::string_view placeholders[] = {
+        "to be filled by o.e.m.", "system product name", "system version", "default string", "not applicable",
+        "not specified", "none", "n/a", "0123456789", "123456789", "type1productconfigid", "invalid", "x.x"};
+    std::string lower = TextParsing::lowercased(sysfile::trim(text));
+    if (lower.empty())
+        return true;
+    for (std::string_view placeholder : placeholders)
+        if (lower == placeholder)
+            return true;
+    return false;
+}
+
+std::optional<std::string> usable(const std::optional<std::string>& field)
+{
+    return field && !isPlaceholder(*field) ? field : std::nullopt;
+}
+
+// "21HM004GUS", "20XW0055GE": an order number, letters and digits with no space, mostly digits.
+bool looksLikePartNumber(std::string_view text)
+{
+    int digits = 0;
+    for (char c : text) {
+        if (c == ' ')
+            return false;
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+    }
+    return text.size() >= 6 && digits * 2 >= static_cast<int>(text.size());
+}
+
+struct VendorLayout {
+    std::string_view vendorPrefix; // sys_vendor starts with this (compared without case)
+    std::string_view shownAs;      // the maker's name as people say it
+    bool nameInVersion;            // product_name is a part number; product_version has the model
+    // Model names that already say whose they are, so the maker is not put in front.
+    std::array<std::string_view, 8> ownBrands;
+};
+
+constexpr VendorLayout vendorLayouts[] = {
+    {"lenovo", "Lenovo", true, {"Lenovo", "ThinkPad", "ThinkCentre", "ThinkStation", "ThinkBook", "IdeaPad", "Legion", "Yoga"}},
+    {"dell", "Dell", false, {"Dell", "Alienware"}},
+    {"hp", "HP", false, {"HP", "OMEN", "Victus"}},
+    {"hewlett-packard", "HP", false, {"HP", "Compaq"}},
+    {"asustek", "ASUS", false, {"ASUS", "ROG", "TUF"}},
+    {"acer", "Acer", false, {"Acer", "Predator"}},
+    {"microsoft", "Microsoft", false, {"Surface", "Microsoft"}},
+    {"framework", "Framework", false, {"Framework"}},
+    {"system76", "System76", false, {"System76"}},
+    {"samsung", "Samsung", false, {"Samsung", "Galaxy"}},
+    {"micro-star", "MSI", false, {"MSI"}},
+    {"gigabyte", "Gigabyte", false, {"GIGABYTE", "AORUS"}},
+    {"huawei", "Huawei", false, {"HUAWEI", "MateBook"}},
+    {"tuxedo", "TUXEDO", false, {"TUXEDO"}},
+};
+
+const VendorLayout* layoutFor(std::string_view vendor)
+{
+    std::string lower = TextParsing::lowercased(vendor);
+    for (const VendorLayout& layout : vendorLayouts)
+        if (lower.starts_with(layout.vendorPrefix))
+            return &layout;
+    return nullptr;
+}
+
+bool startsWithWord(std::string_view text, std::string_view word)
+{
+    return !word.empty() && text.size() >= word.size() &&
+           TextParsing::lowercased(text.substr(0, word.size())) == TextParsing::lowercased(word) &&
+           (text.size() == word.size() || text[word.size()] == ' ' || text[word.size()] == '-');
+}
+
 void eraseAll(std::string& text, std::string_view part)
 {
     for (std::size_t at; (at = text.find(part)) != std::string::npos;)
@@ -62,6 +135,13 @@ std::optional<std::string> readProductName(const std::string& path)
     return raw ? MachineInfo::cleanProductName(*raw) : std::nullopt;
 }
 
+MachineInfo::DMIProduct readDMIProduct(const std::string& root)
+{
+    std::string folder = sysfile::join(root, "sys/class/dmi/id/");
+    return {readProductName(folder + "sys_vendor"), readProductName(folder + "product_name"),
+            readProductName(folder + "product_version"), readProductName(folder + "product_family")};
+}
+
 int cpuListCount(const std::string& path)
 {
     auto text = sysfile::read(path, 4096);
@@ -69,6 +149,14 @@ int cpuListCount(const std::string& path)
         return 0;
     auto cpus = sysfile::parseCPUList(*text);
     return cpus ? static_cast<int>(cpus->size()) : 0;
+}
+
+// One more than the highest CPU number the kernel can ever bring online; no online list may go past it.
+int possibleCPUs(const std::string& root)
+{
+    auto text = sysfile::read(sysfile::join(root, "sys/devices/system/cpu/possible"), 4096);
+    auto cpus = text ? sysfile::parseCPUList(*text) : std::nullopt;
+    return cpus && !cpus->empty() ? cpus->back() + 1 : sysfile::maximumCPUs;
 }
 
 } // namespace
@@ -99,6 +187,33 @@ std::optional<std::string> MachineInfo::cleanProductName(std::string_view raw)
     if (text.empty())
         return std::nullopt;
     return std::string(text);
+}
+
+std::optional<std::string> MachineInfo::dmiModelName(const DMIProduct& product)
+{
+    std::optional<std::string> vendor = usable(product.vendor);
+    std::optional<std::string> name = usable(product.name);
+    std::optional<std::string> version = usable(product.version);
+    std::optional<std::string> family = usable(product.family);
+    const VendorLayout* layout = vendor ? layoutFor(*vendor) : nullptr;
+
+    std::optional<std::string> model = name;
+    if ((layout && layout->nameInVersion) || (name && looksLikePartNumber(*name))) {
+        if (version && !looksLikePartNumber(*version))
+            model = version;
+        else if (family)
+            model = family;
+    }
+    if (!model)
+        model = family;
+    if (!model)
+        return std::nullopt;
+    if (!layout)
+        return model;
+    for (std::string_view brand : layout->ownBrands)
+        if (startsWithWord(*model, brand))
+            return model;
+    return std::string(layout->shownAs) + " " + *model;
 }
 
 std::string MachineInfo::chipName(std::optional<std::string> brand)
@@ -169,14 +284,16 @@ MachineInfo MachineInfo::read(const std::string& root)
         readProductName(sysfile::join(root, "sys/firmware/devicetree/base/model"));
     if (deviceTree)
         info.modelName = *deviceTree;
-    else if (dmiProduct && !hasFamily(*dmiProduct))
-        info.modelName = *dmiProduct;
+    else if (dmiProduct && hasFamily(*dmiProduct))
+        info.modelName = familyName(model);
+    else if (auto named = dmiModelName(readDMIProduct(root)))
+        info.modelName = *named;
     else
         info.modelName = familyName(model);
 
     std::optional<std::string> onlineText =
         sysfile::read(sysfile::join(root, "sys/devices/system/cpu/online"), 4096);
-    auto online = onlineText ? sysfile::parseCPUList(*onlineText) : std::nullopt;
+    auto online = onlineText ? sysfile::parseCPUList(*onlineText, possibleCPUs(root)) : std::nullopt;
     if (online && !online->empty())
         info.coreCount = static_cast<int>(online->size());
     else if (root == "/" || root.empty())

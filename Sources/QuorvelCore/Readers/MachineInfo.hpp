@@ -41,6 +41,19 @@ struct MachineInfo {
     static std::string chipName(std::optional<std::string> brand);
     // A product name trimmed of NULs and spaces and cut at " ("; absent when empty.
     static std::optional<std::string> cleanProductName(std::string_view raw);
+
+    // The firmware's (DMI) description of a PC, as cleanProductName leaves each field.
+    struct DMIProduct {
+        std::optional<std::string> vendor;  // sys_vendor
+        std::optional<std::string> name;    // product_name
+        std::optional<std::string> version; // product_version
+        std::optional<std::string> family;  // product_family
+    };
+    // The model as its owner knows it: makers that put a part number in product_name ("21HM004GUS") have the
+    // marketing name in product_version; the maker goes in front of a name that alone says little ("Latitude
+    // 5420" → "Dell Latitude 5420", "Laptop" → "Framework Laptop"). Firmware placeholders ("To be filled by
+    // O.E.M.", "System Product Name") count as missing. Absent when nothing usable is there.
+    static std::optional<std::string> dmiModelName(const DMIProduct& product);
 };
 
 } // namespace quorvel
