@@ -3,7 +3,7 @@ BUILD_DIR := build
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps configure build run test bench format clean
+.PHONY: all deps configure build run test bench fuzz format clean
 
 all: build
 
@@ -33,6 +33,21 @@ bench: configure
 		"$$b" $(BENCH_ARGS) || failed="$$failed $$(basename $$b)"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
+
+# libFuzzer targets of the outside-input parsers, built with clang in their own tree; each runs FUZZ_SECONDS.
+FUZZ_DIR := build-fuzz
+FUZZ_SECONDS ?= 180
+fuzz:
+	@bash scripts/install-deps fuzz
+	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then cmake -S Fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null; fi
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@set -e; for t in command-line-mask plist-texts json; do \
+	  work=$$(mktemp -d); cp Fuzz/corpus/$${t%%-*}/* $$work/; \
+	  echo "== fuzz-$$t"; \
+	  $(FUZZ_DIR)/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	    -artifact_prefix=$(FUZZ_DIR)/ $$work > $(FUZZ_DIR)/fuzz-$$t.log 2>&1 || { tail -40 $(FUZZ_DIR)/fuzz-$$t.log; exit 1; }; \
+	  grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|Done)' $(FUZZ_DIR)/fuzz-$$t.log; \
+	  rm -rf $$work; done
 
 format:
 	@find Sources Tests Benchmarks DevTools Widgets -name '*.[ch]pp' -o -name '*.[ch]' 2>/dev/null | xargs -r clang-format -i

@@ -1,5 +1,7 @@
 #include "QuorvelShared/Json.hpp"
 
+#include <vector>
+
 namespace quorvel::json {
 
 namespace {
@@ -53,6 +55,32 @@ bool kindMatches(const Value& value, Kind kind)
     return false;
 }
 
+// The deepest nesting of arrays and objects in `text`, counting only brackets outside strings; stops counting
+// once `limit` is passed. Parsing itself would cope with deeper documents, but copying, dumping or destroying
+// one recurses once per level and runs out of stack.
+bool nestingWithin(std::string_view text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 std::string validUtf8(std::string_view text)
@@ -76,6 +104,8 @@ std::optional<Value> parse(std::string_view text, Kind topLevel)
 {
     // Repair the bytes first: nlohmann refuses invalid UTF-8 inside strings, and a single bad byte in a
     // process name must not cost the whole document.
+    if (!nestingWithin(text, maximumDepth))
+        return std::nullopt;
     std::string repaired = validUtf8(text);
     Value value = Value::parse(repaired, nullptr, /*allow_exceptions=*/false);
     if (value.is_discarded() || !kindMatches(value, topLevel))
@@ -85,12 +115,16 @@ std::optional<Value> parse(std::string_view text, Kind topLevel)
 
 bool isFinite(const Value& value)
 {
-    if (value.is_number_float())
-        return std::isfinite(value.get<double>());
-    if (value.is_structured()) {
-        for (const auto& element : value)
-            if (!isFinite(element))
-                return false;
+    // With a stack of its own, so that a deep value built in memory cannot exhaust the thread's stack.
+    std::vector<const Value*> pending{&value};
+    while (!pending.empty()) {
+        const Value* next = pending.back();
+        pending.pop_back();
+        if (next->is_number_float() && !std::isfinite(next->get<double>()))
+            return false;
+        if (next->is_structured())
+            for (const auto& element : *next)
+                pending.push_back(&element);
     }
     return true;
 }

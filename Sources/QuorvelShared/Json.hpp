@@ -19,8 +19,11 @@ using Value = nlohmann::json;
 // The kind the top level of a document must have.
 enum class Kind { object, array, any };
 
-// Parses `text`; invalid UTF-8 inside strings is replaced with U+FFFD. Absent when the text is not JSON or
-// the top level is not of `topLevel` kind. Never throws.
+// Deepest nesting of arrays and objects a parsed document may have; none of our files comes near it.
+constexpr int maximumDepth = 256;
+
+// Parses `text`; invalid UTF-8 inside strings is replaced with U+FFFD. Absent when the text is not JSON, is
+// nested deeper than maximumDepth, or the top level is not of `topLevel` kind. Never throws.
 std::optional<Value> parse(std::string_view text, Kind topLevel = Kind::object);
 
 // Encodes `value`; absent when a NaN or infinity is anywhere inside (nlohmann would write null). Invalid

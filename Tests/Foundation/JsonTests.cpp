@@ -68,3 +68,34 @@ TEST(Json, InvalidUtf8IsReplaced)
     EXPECT_EQ(json::validUtf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"); // surrogate
     EXPECT_EQ(json::validUtf8("h\xC3\xA9"), "h\xC3\xA9");
 }
+
+// A document nested 80,000 deep parsed fine, then overflowed the stack when it was copied, dumped or checked.
+TEST(Json, NestingDeeperThanTheLimitIsRefused)
+{
+    auto nested = [](int depth, const std::string& open, const std::string& close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += "1";
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    EXPECT_FALSE(json::parse(nested(80000, "[", "]"), json::Kind::array));
+    EXPECT_FALSE(json::parse(nested(80000, "{\"a\":", "}")));
+    EXPECT_FALSE(json::parse(nested(json::maximumDepth + 1, "[", "]"), json::Kind::array));
+    auto deepest = json::parse(nested(json::maximumDepth, "[", "]"), json::Kind::array);
+    ASSERT_TRUE(deepest);
+    EXPECT_TRUE(json::dump(*deepest));
+    // Brackets inside strings are text, not nesting.
+    EXPECT_TRUE(json::parse("{\"a\":\"" + std::string(100000, '[') + "\\\"]\"}"));
+
+    // A deep value built in memory is still checked without recursion.
+    json::Value deep = 1.0;
+    for (int i = 0; i < 80000; ++i) {
+        json::Value wrapper = json::Value::array();
+        wrapper.push_back(std::move(deep));
+        deep = std::move(wrapper);
+    }
+    EXPECT_TRUE(json::isFinite(deep));
+}

@@ -1,4 +1,5 @@
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
+#include "Platform/Bundles/PlistDictionary.hpp"
 #include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,44 @@ TEST(DiskBundleInfoProvider, RemembersEveryAnswerIncludingMisses)
     EXPECT_EQ(provider.info(known)->name, "Old");
     writeBundle(folder.path(), "Known.app", "<key>CFBundleDisplayName</key><string>New</string>");
     EXPECT_EQ(provider.info(known)->name, "Old");
+}
+
+// A binary property list can carry a NUL inside a UTF-16 text; libplist's copying getter aborted the process
+// on it.
+TEST(PlistDictionary, ATextWithANulIsRefusedNotFatal)
+{
+    plist_t dictionary = plist_new_dict();
+    plist_dict_set_item(dictionary, "CFBundleName", plist_new_string("Evil\u00e9XName"));
+    plist_t list = plist_new_array();
+    plist_array_append_item(list, plist_new_string("run"));
+    plist_array_append_item(list, plist_new_string("arg\u00e9Xument"));
+    plist_dict_set_item(dictionary, "ProgramArguments", list);
+    plist_dict_set_item(dictionary, "Label", plist_new_string("fine"));
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(dictionary, &binary, &length);
+    plist_free(dictionary);
+    std::string bytes(binary, length);
+    free(binary);
+    // Big-endian UTF-16 "X" (00 58) becomes the code unit 0000.
+    for (std::size_t i = 1; i < bytes.size(); ++i)
+        if (bytes[i] == 'X' && bytes[i - 1] == '\0')
+            bytes[i] = '\0';
+
+    PlistPointer parsed = plistDictionary(bytes);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(plistText(parsed.get(), "CFBundleName"), std::nullopt);
+    EXPECT_EQ(plistText(parsed.get(), "Label"), "fine");
+    plist_t arguments = plist_dict_get_item(parsed.get(), "ProgramArguments");
+    EXPECT_EQ(plistString(plist_array_get_item(arguments, 0)), "run");
+    EXPECT_EQ(plistString(plist_array_get_item(arguments, 1)), std::nullopt);
+    EXPECT_EQ(plistString(arguments), std::nullopt);
+
+    // The same list as an app's Info.plist reads with the fallback name instead of ending the process.
+    TemporaryFolder folder;
+    folder.write("Evil.app/Contents/Info.plist", bytes);
+    DiskBundleInfoProvider provider;
+    auto info = provider.info(folder.path("Evil.app"));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->name, "Evil");
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace quorvel {
 
@@ -17,18 +18,22 @@ PlistPointer plistDictionary(std::string_view bytes)
     return owner;
 }
 
-std::optional<std::string> plistText(plist_t dictionary, const char* key)
+std::optional<std::string> plistString(plist_t node)
 {
-    plist_t node = plist_dict_get_item(dictionary, key);
     if (!node || plist_get_node_type(node) != PLIST_STRING)
         return std::nullopt;
-    char* value = nullptr;
-    plist_get_string_val(node, &value);
-    if (!value)
+    // Read with its length: a binary list can hold a NUL inside a text, on which libplist's copying getter
+    // aborts the process. Such a text is no name, path or label we could use.
+    std::uint64_t length = 0;
+    const char* value = plist_get_string_ptr(node, &length);
+    if (!value || std::memchr(value, '\0', length) != nullptr)
         return std::nullopt;
-    std::string text = value;
-    std::free(value);
-    return text;
+    return std::string(value, length);
+}
+
+std::optional<std::string> plistText(plist_t dictionary, const char* key)
+{
+    return plistString(plist_dict_get_item(dictionary, key));
 }
 
 } // namespace quorvel

@@ -19,7 +19,10 @@ using PlistPointer = std::unique_ptr<void, PlistFree>;
 // parse, or another top level.
 PlistPointer plistDictionary(std::string_view bytes);
 
-// The text under `key`; absent when the key is missing or holds anything but a text.
+// The text of a string node; absent for any other node, and for a text holding a NUL.
+std::optional<std::string> plistString(plist_t node);
+
+// The text under `key`; absent when the key is missing or holds anything but a text (or a text with a NUL).
 std::optional<std::string> plistText(plist_t dictionary, const char* key);
 
 } // namespace quorvel
