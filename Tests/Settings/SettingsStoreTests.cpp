@@ -4,7 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -153,4 +160,108 @@ TEST(SettingsStore, ObserversHearChangesMadeHereAndByOtherPrograms)
     heard.clear();
     app.set("onboarded", true);
     EXPECT_TRUE(heard.empty());
+}
+
+namespace {
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// A damaged file used to read as empty, and the next set replaced it with one key: every other setting lost.
+TEST(SettingsStore, ADamagedFileIsSetAsideBeforeAnythingIsWritten)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"truncated", R"({"checkEvery": 5, "alertRules": [{"id": "cpu.ap)"},
+        {"not an object", "[1, 2]"},
+        {"over the limit", "{\"a\":\"" + std::string(16 * 1024 * 1024, 'x') + "\"}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsTestFolder folder;
+        fs::path file = folder.root / "settings.json";
+        SettingsTestFolder::writeText(file, c.text);
+        SettingsStore store(file);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(store.set("onboarded", true));
+        std::string log = testing::internal::GetCapturedStderr();
+        auto names = namesIn(folder.root);
+        ASSERT_EQ(names.size(), 2u);
+        ASSERT_EQ(names[1].rfind("settings.json.damaged-", 0), 0u);
+        EXPECT_EQ(SettingsTestFolder::readText(folder.root / names[1]), c.text) << "kept whole";
+        EXPECT_NE(log.find("kept it as " + (folder.root / names[1]).string()), std::string::npos) << log;
+        EXPECT_EQ(SettingsStore(file).boolean("onboarded"), true);
+    }
+}
+
+TEST(SettingsStore, AFIFOInPlaceOfTheFileNeitherHangsNorIsWrittenThrough)
+{
+    SettingsTestFolder folder;
+    fs::path file = folder.root / "settings.json";
+    ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    SettingsStore store(file);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(store.has("a"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("not a regular file"), std::string::npos);
+    EXPECT_TRUE(store.set("a", 1));
+    EXPECT_TRUE(fs::is_regular_file(file));
+}
+
+// Too many open files (or a moment without permission) used to read as empty and the next set overwrote the
+// file with one key.
+TEST(SettingsStore, WritesWaitForAGoodReadAfterATransientError)
+{
+    SettingsTestFolder folder;
+    fs::path file = folder.root / "settings.json";
+    SettingsTestFolder::writeText(file, R"({"checkEvery": 5, "flag.nettop": false})");
+    SettingsStore store(file);
+
+    rlimit saved {};
+    getrlimit(RLIMIT_NOFILE, &saved);
+    int lowestFree = dup(0);
+    close(lowestFree);
+    testing::internal::CaptureStderr(); // opens its own file first
+    lowestFree = dup(0);
+    close(lowestFree);
+    rlimit starved = saved;
+    starved.rlim_cur = static_cast<rlim_t>(lowestFree); // every open now fails with EMFILE
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &starved), 0);
+    bool savedWhileStarved = store.set("onboarded", true);
+    bool readWhileStarved = store.boolean("onboarded").value_or(false);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_FALSE(savedWhileStarved);
+    EXPECT_TRUE(readWhileStarved) << "kept for this run";
+    EXPECT_NE(log.find(std::strerror(EMFILE)), std::string::npos) << log;
+    EXPECT_EQ(SettingsTestFolder::readText(file), R"({"checkEvery": 5, "flag.nettop": false})");
+
+    EXPECT_EQ(store.number("checkEvery"), 5.0); // the next good read writes the waiting change
+    auto onDisk = json::parse(SettingsTestFolder::readText(file));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(*onDisk, (json::Value{{"checkEvery", 5}, {"flag.nettop", false}, {"onboarded", true}}));
+}
+
+TEST(SettingsStore, TemporaryFilesLeftByAKilledWriteAreRemovedAtOpen)
+{
+    SettingsTestFolder folder;
+    fs::path file = folder.root / "settings.json";
+    SettingsTestFolder::writeText(folder.root / ".settings.json.0A1B2C3D", std::string(1 << 20, 'x'));
+    SettingsTestFolder::writeText(folder.root / ".settings.json.99AA88BB", "a write in progress");
+    SettingsTestFolder::writeText(folder.root / ".other.json.0A1B2C3D", "not ours");
+    timespec old[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+    utimensat(AT_FDCWD, (folder.root / ".settings.json.0A1B2C3D").c_str(), old, 0);
+    SettingsStore store(file);
+    EXPECT_EQ(namesIn(folder.root), (std::vector<std::string>{".other.json.0A1B2C3D", ".settings.json.99AA88BB"}));
 }

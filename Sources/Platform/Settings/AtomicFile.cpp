@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -23,6 +24,13 @@ void syncFolder(const std::filesystem::path& folder)
     }
 }
 
+constexpr std::size_t randomPartLength = 8;
+
+std::string temporaryPrefix(const std::filesystem::path& path)
+{
+    return "." + path.filename().string() + ".";
+}
+
 bool fail(std::string* error, const std::string& what)
 {
     if (error)
@@ -38,7 +46,7 @@ bool write(const std::filesystem::path& path, std::string_view contents, std::st
     std::filesystem::path temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
-        temporary = folder / ("." + path.filename().string() + "." + Uuid::random().text().substr(0, 8));
+        temporary = folder / (temporaryPrefix(path) + Uuid::random().text().substr(0, randomPartLength));
         fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -67,9 +75,33 @@ bool write(const std::filesystem::path& path, std::string_view contents, std::st
     return true;
 }
 
-std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit)
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit, int* error)
 {
-    return sysfile::readWhole(path.string(), limit);
+    errno = 0;
+    std::optional<std::string> text = sysfile::read(path.string(), limit + 1);
+    int reason = text ? 0 : (errno != 0 ? errno : EIO);
+    if (text && text->size() > limit) {
+        text.reset();
+        reason = EFBIG;
+    }
+    if (error)
+        *error = reason;
+    return text;
+}
+
+void removeLeftovers(const std::filesystem::path& path, int minimumAgeSeconds)
+{
+    const std::string prefix = temporaryPrefix(path);
+    std::filesystem::path folder = path.parent_path();
+    for (const std::string& name : sysfile::list(folder.empty() ? "." : folder.string())) {
+        if (name.size() != prefix.size() + randomPartLength || !name.starts_with(prefix))
+            continue;
+        std::filesystem::path leftover = folder / name;
+        struct stat info {};
+        if (lstat(leftover.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            std::time(nullptr) - info.st_mtim.tv_sec >= minimumAgeSeconds)
+            unlink(leftover.c_str());
+    }
 }
 
 } // namespace quorvel::AtomicFile

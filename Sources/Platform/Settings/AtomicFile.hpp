@@ -14,7 +14,14 @@ namespace quorvel::AtomicFile {
 // untouched, no temporary file is left, and `error` (when given) says why.
 bool write(const std::filesystem::path& path, std::string_view contents, std::string* error = nullptr);
 
-// The whole file, or absent when it cannot be read or is larger than `limit` bytes.
-std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit = 16 * 1024 * 1024);
+// The whole file, or absent when it cannot be read or is larger than `limit` bytes. `error` (when given) is
+// then the reason as an errno value: EFBIG for a file over the limit, EINVAL for one that is not a regular
+// file (a FIFO or device is refused, never waited on).
+std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit = 16 * 1024 * 1024,
+                                int* error = nullptr);
+
+// Removes the temporary files that writes of `path` left behind when their process was killed, once they
+// are older than `minimumAgeSeconds` (younger ones may belong to a write in progress in another program).
+void removeLeftovers(const std::filesystem::path& path, int minimumAgeSeconds = 60);
 
 } // namespace quorvel::AtomicFile

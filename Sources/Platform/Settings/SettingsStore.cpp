@@ -5,10 +5,14 @@
 #include "Platform/Settings/SettingsReading.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <set>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -26,9 +30,38 @@ std::vector<std::string> differingKeys(const json::Value& before, const json::Va
     return {keys.begin(), keys.end()};
 }
 
+// Errors after which the file is known to be bad, rather than unreadable for a moment (too many open files,
+// no permission while another program fixes it, an I/O hiccup).
+bool isDamage(int error)
+{
+    return error == EFBIG || error == EINVAL || error == EISDIR;
+}
+
+std::string describe(int error)
+{
+    if (error == EFBIG)
+        return "bigger than the settings limit";
+    if (error == EINVAL)
+        return "not a regular file";
+    return std::strerror(error);
+}
+
+std::string timeStamp()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm utc {};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return text;
+}
+
 } // namespace
 
-SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {}
+SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file))
+{
+    AtomicFile::removeLeftovers(file_);
+}
 
 SettingsStore& SettingsStore::standard()
 {
@@ -124,6 +157,7 @@ bool SettingsStore::set(std::string_view key, json::Value value)
         if (value.is_null() ? !present : (present && *found == value)) {
             // Nothing to change or write.
         } else {
+            pending_[std::string(key)] = value;
             if (value.is_null())
                 stored_.erase(found);
             else
@@ -170,30 +204,80 @@ std::optional<SettingsStore::FileIdentity> SettingsStore::identityOnDisk() const
 std::vector<std::string> SettingsStore::reloadIfChanged() const
 {
     auto identity = identityOnDisk();
-    if (loadedOnce_ && identity == loadedIdentity_)
+    if (loadedOnce_ && !readFailure_ && identity == loadedIdentity_)
         return {};
     bool firstLoad = !loadedOnce_;
     loadedOnce_ = true;
-    loadedIdentity_ = identity;
 
     json::Value fresh = json::Value::object();
     if (identity) {
-        auto text = AtomicFile::read(file_);
+        int error = 0;
+        auto text = AtomicFile::read(file_, fileLimit, &error);
+        if (!text && !isDamage(error)) {
+            // Unreadable for now: keep what we have and write nothing until a read succeeds, so the file's
+            // other settings are never replaced by this run's few.
+            if (readFailure_ != error)
+                std::fprintf(stderr, "Quorvel: couldn't read the settings file %s (%s); changes wait until it can be read\n",
+                             file_.c_str(), describe(error).c_str());
+            readFailure_ = error;
+            return {};
+        }
         auto parsed = text ? json::parse(*text, json::Kind::object) : std::nullopt;
-        if (parsed)
+        if (parsed) {
             fresh = std::move(*parsed);
+        } else {
+            std::string reason = text ? "not a JSON object" : describe(error);
+            std::filesystem::path keptAs = setAsideDamaged();
+            std::fprintf(stderr, "Quorvel: the settings file %s isn't a readable JSON object (%s); %s, using no settings\n",
+                         file_.c_str(), reason.c_str(),
+                         keptAs.empty() ? "couldn't keep a copy" : ("kept it as " + keptAs.string()).c_str());
+            identity = identityOnDisk();
+        }
+    }
+    readFailure_ = 0;
+    loadedIdentity_ = identity;
+    // Changes made while the file could not be read go on top of what it holds.
+    for (const auto& [key, value] : pending_) {
+        if (value.is_null())
+            fresh.erase(key);
         else
-            std::fprintf(stderr,
-                         "Quorvel: the settings file %s isn't a readable JSON object; using no settings\n",
-                         file_.c_str());
+            fresh[key] = value;
     }
     auto changed = differingKeys(stored_, fresh);
     stored_ = std::move(fresh);
+    if (!pending_.empty()) {
+        std::string error;
+        if (!writeLocked(error))
+            std::fprintf(stderr, "Quorvel: couldn't save settings to %s (%s)\n", file_.c_str(), error.c_str());
+    }
     return firstLoad ? std::vector<std::string>{} : changed;
 }
 
-bool SettingsStore::writeLocked(std::string& error)
+std::filesystem::path SettingsStore::setAsideDamaged() const
 {
+    std::string base = file_.string() + ".damaged-" + timeStamp();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::filesystem::path target = attempt == 0 ? base : base + "-" + std::to_string(attempt);
+        // link() never replaces an earlier copy; the damaged file then leaves its place.
+        if (link(file_.c_str(), target.c_str()) == 0) {
+            unlink(file_.c_str());
+            return target;
+        }
+        if (errno != EEXIST) {
+            if (rename(file_.c_str(), target.c_str()) == 0)
+                return target;
+            return {};
+        }
+    }
+    return {};
+}
+
+bool SettingsStore::writeLocked(std::string& error) const
+{
+    if (readFailure_ != 0) {
+        error = "the file couldn't be read (" + describe(readFailure_) + "); the change waits until it can be";
+        return false;
+    }
     if (!Identifiers::ensurePrivateDirectory(file_.parent_path())) {
         error = "couldn't create " + file_.parent_path().string();
         return false;
@@ -207,6 +291,7 @@ bool SettingsStore::writeLocked(std::string& error)
     if (!AtomicFile::write(file_, *text, &error))
         return false;
     loadedIdentity_ = identityOnDisk();
+    pending_.clear();
     return true;
 }
 

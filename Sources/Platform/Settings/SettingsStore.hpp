@@ -56,7 +56,10 @@ public:
     std::optional<std::string> string(std::string_view key) const;
 
     // Stores `value` (null removes) and writes the file. The value is kept for this run even when the file
-    // cannot be written; false then, with one log line. False also for a value holding NaN or infinity,
+    // cannot be written; false then, with one log line. While the file exists but cannot be read (too many
+    // open files, no permission for a moment) nothing is written, so its other settings are never lost: the
+    // change is written after the next successful read. A file that is damaged (not a JSON object, over the
+    // size limit) is set aside as "<file>.damaged-<time>" before the store starts afresh. False also for a value holding NaN or infinity,
     // which is not stored. A launch argument of the same key still reads first.
     bool set(std::string_view key, json::Value value);
     bool remove(std::string_view key);
@@ -76,8 +79,9 @@ private:
     // Re-reads the file when it changed on disk since the last read or write; returns the keys that changed.
     // Called with mutex_ held.
     std::vector<std::string> reloadIfChanged() const;
+    std::filesystem::path setAsideDamaged() const;
     std::optional<FileIdentity> identityOnDisk() const;
-    bool writeLocked(std::string& error);
+    bool writeLocked(std::string& error) const;
     void notify(const std::vector<std::string>& keys) const;
 
     const std::filesystem::path file_;
@@ -85,6 +89,11 @@ private:
     mutable json::Value stored_ = json::Value::object();
     mutable std::optional<FileIdentity> loadedIdentity_;
     mutable bool loadedOnce_ = false;
+    // The errno of the last failed read of an existing file; 0 after a good read. Writes wait while set.
+    mutable int readFailure_ = 0;
+    // Sets and removals (null) not yet written, applied again over the file's content at the next read.
+    mutable std::map<std::string, json::Value> pending_;
+    static constexpr std::size_t fileLimit = 16 * 1024 * 1024;
     std::map<std::string, std::string, std::less<>> launch_;
     std::map<ObserverID, Observer> observers_;
     ObserverID nextObserver_ = 1;
