@@ -1,10 +1,15 @@
 // Sections of the on-demand readers: process details, volumes, startup items, sound and Bluetooth.
 //
-// Process details and volumes read the running machine; startup items read the fixture home and etc tree, and
-// sound and Bluetooth the fixture server and registry (this machine has no sound server or Bluetooth; their
-// live readings are printed beside the fixtures).
+// Each reads the running machine, or the --root tree: process details of --pid from the tree's proc/, startup
+// items from its machine folders and the home folder below home/, sound from the server state captured as
+// pactl-list.json at the tree's top (`pactl --format=json list` with the two default names added), and
+// Bluetooth from the device batteries of its sys/class/power_supply plus a bluez-devices.json at its top (the
+// Device1 dictionaries BlueZ would answer with).
 
 #include "CSysInfo/CSysInfo.h"
+#include "Platform/Bluetooth/BluetoothRegistry.hpp"
+#include "Platform/Sound/AudioServer.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelCore/Devices/BluetoothReader.hpp"
 #include "QuorvelCore/Devices/SoundReader.hpp"
 #include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
@@ -18,8 +23,6 @@
 namespace quorvel::devtool {
 namespace {
 
-const std::string kFixtures = std::string(QUORVEL_SOURCE_DIR) + "/Tests/Fixtures";
-
 template <class T> json::Value optionalText(const std::optional<T>& value)
 {
     return value ? json::Value(*value) : json::Value(nullptr);
@@ -27,21 +30,24 @@ template <class T> json::Value optionalText(const std::optional<T>& value)
 
 json::Value processDetails(Context& context)
 {
-    if (!context.live)
-        return {{"skipped", "process details read the running machine"}};
-    ProcessSample self;
-    self.pid = getpid();
-    self.uid = getuid();
+    if (!context.pid && !context.live)
+        return {{"skipped", "give --pid N to read a process of the tree"}};
+    ProcessSample sample;
+    sample.pid = context.pid.value_or(getpid());
     csi_proc record{};
-    if (csi_read_process(self.pid, &record)) {
-        self.uid = record.uid;
-        self.startTime = record.start_usec;
-    }
-    if (auto exe = Identifiers::ownExecutable())
-        self.path = exe->string();
-    ProcessDetails details = ProcessDetails::read(self);
+    if (!csi_read_process(sample.pid, &record))
+        return {{"pid", sample.pid}, {"error", "no such process"}};
+    sample.uid = record.uid;
+    sample.startTime = record.start_usec;
+    sample.name = record.name;
+    const std::string proc = sysfile::join(context.root, "proc");
+    if (auto exe = sysfile::readLink(proc + "/" + std::to_string(sample.pid) + "/exe"))
+        sample.path = *exe;
+    ProcessDetails::Sources sources = ProcessDetails::machine();
+    sources.procRoot = proc;
+    ProcessDetails details = ProcessDetails::read(sample, sources);
     // Only the masked command line ever leaves the process.
-    return {{"pid", self.pid},
+    return {{"pid", sample.pid},
             {"commandLine", optionalText(details.shownCommandLine)},
             {"openFiles", optionalNumber(details.openFiles)},
             {"networkConnections", optionalNumber(details.networkConnections)},
@@ -81,19 +87,29 @@ json::Value volumes(Context& context)
     return result;
 }
 
-json::Value startupItems(Context&)
+// The user's home inside a tree: the first folder of home/, else root/.
+std::string homeInTree(const std::string& root)
 {
-    const std::string root = kFixtures + "/Startup/machine";
-    StartupItemsReader::Environment environment;
-    environment.root = root;
-    environment.home = root + "/home/user";
-    environment.uid = 501;
-    environment.launchctl = kFixtures + "/Startup/fake-launchctl";
+    for (const std::string& name : sysfile::listInByteOrder(sysfile::join(root, "home")))
+        return sysfile::join(root, "home/" + name);
+    return sysfile::join(root, "root");
+}
+
+json::Value startupItems(Context& context)
+{
+    StartupItemsReader::Environment environment = StartupItemsReader::machine();
+    if (!context.live) {
+        environment.root = context.root;
+        environment.home = homeInTree(context.root);
+        environment.trashFolder.clear();
+    }
+    const std::string& root = environment.root;
     StartupItemsReader reader(environment);
     json::Value list = json::Value::array();
     for (const auto& item : reader.read(StartupItemsReader::desktopAppLookup(root, environment.home))) {
-        std::string path =
-            item.plistPath.rfind(root, 0) == 0 ? item.plistPath.substr(root.size()) : item.plistPath;
+        std::string path = !context.live && item.plistPath.starts_with(root)
+                               ? item.plistPath.substr(root.size())
+                               : item.plistPath;
         list.push_back({{"label", item.label},
                         {"file", path},
                         {"scope", std::string(rawValue(item.scope))},
@@ -104,7 +120,7 @@ json::Value startupItems(Context&)
                         {"runsAtLoad", item.runsAtLoad},
                         {"canChange", item.canChange()}});
     }
-    return {{"fixture", "Tests/Fixtures/Startup/machine"}, {"items", list}};
+    return {{"home", environment.home}, {"items", list}};
 }
 
 json::Value soundState(const SoundState& state)
@@ -130,16 +146,12 @@ json::Value soundState(const SoundState& state)
 
 json::Value sound(Context& context)
 {
-    // The fixture server lists pid 999 as this program, which is never among its own audio processes.
-    auto fixture = SoundReader::read(*makeFixtureAudioServer(kFixtures + "/Devices/pactl-list.json"), 999);
-    json::Value result = {{"fixture", soundState(fixture)}};
-    std::vector<std::string> names;
-    for (auto pid : fixture.playing)
-        names.push_back("pid " + std::to_string(pid));
-    result["fixture"]["headline"] = SoundReader::headline(names, fixture.isMuted.value_or(false));
     if (context.live)
-        result["machine"] = soundState(SoundReader::read());
-    return result;
+        return soundState(SoundReader::read());
+    const std::string captured = sysfile::join(context.root, "pactl-list.json");
+    if (!sysfile::exists(captured))
+        return {{"skipped", "the tree has no pactl-list.json"}};
+    return soundState(SoundReader::read(*makeFixtureAudioServer(captured), getpid()));
 }
 
 json::Value bluetoothDevices(const std::vector<BluetoothDevice>& devices)
@@ -154,13 +166,33 @@ json::Value bluetoothDevices(const std::vector<BluetoothDevice>& devices)
     return {{"devices", list}, {"headline", BluetoothReader::headline(devices)}};
 }
 
+// A tree's accessories: the device batteries of its power_supply folder and the BlueZ dictionaries saved in
+// bluez-devices.json at the tree's top.
+class TreeBluetoothRegistry final : public BluetoothRegistry {
+public:
+    explicit TreeBluetoothRegistry(std::string root) : root_(std::move(root)) {}
+    std::vector<json::Value> services(std::string_view serviceClass) const override
+    {
+        if (serviceClass == kPowerSupplyClass)
+            return readPowerSupplyBatteries(root_);
+        if (serviceClass != kBlueZDeviceClass)
+            return {};
+        auto text = sysfile::read(sysfile::join(root_, "bluez-devices.json"));
+        auto list = text ? json::parse(*text, json::Kind::array) : std::nullopt;
+        if (!list)
+            return {};
+        return std::vector<json::Value>(list->begin(), list->end());
+    }
+
+private:
+    std::string root_;
+};
+
 json::Value bluetooth(Context& context)
 {
-    json::Value result = {{"fixture", bluetoothDevices(BluetoothReader::read(*makeFixtureBluetoothRegistry(
-                                          kFixtures + "/Devices/bluetooth.json")))}};
     if (context.live)
-        result["machine"] = bluetoothDevices(BluetoothReader::read());
-    return result;
+        return bluetoothDevices(BluetoothReader::read());
+    return bluetoothDevices(BluetoothReader::read(TreeBluetoothRegistry(context.root)));
 }
 
 } // namespace

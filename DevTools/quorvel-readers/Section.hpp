@@ -8,6 +8,7 @@
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelShared/Json.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -27,6 +28,8 @@ struct Context {
     FeatureFlags* flags = nullptr;
     // True once time has passed between the two readings.
     bool second = false;
+    // The process the details section reads (--pid); this program itself on the running machine when absent.
+    std::optional<std::int32_t> pid;
 
     // The tree the current phase reads.
     const std::string& currentRoot() const { return second ? laterRoot : root; }

@@ -1,10 +1,11 @@
 // quorvel-readers: one reading of every machine reader as JSON.
 //
-//   quorvel-readers [--root DIR [--later DIR]] [--only NAME[,NAME...]] [--list]
+//   quorvel-readers [--root DIR [--later DIR]] [--pid N] [--only NAME[,NAME...]] [--list]
 //
 // Without --root it reads the running machine, waiting one second between the two readings that rates need.
 // With --root it reads a fixture tree (proc/ and sys/ below DIR) on a fake clock; --later names the tree of
-// the second reading (the same moment one second later), else the first tree is read twice.
+// the second reading (the same moment one second later), else the first tree is read twice. --pid names the
+// process whose details are read (this program itself by default on the running machine).
 
 #include "CSysInfo/CSysInfo.h"
 #include "Platform/SMC/HwmonSMCTransport.hpp"
@@ -13,6 +14,7 @@
 #include "Section.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -26,7 +28,7 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: quorvel-readers [--root DIR [--later DIR]] [--only NAME[,NAME...]] [--list]\n",
+    std::fputs("usage: quorvel-readers [--root DIR [--later DIR]] [--pid N] [--only NAME[,NAME...]] [--list]\n",
                stderr);
     return 2;
 }
@@ -58,6 +60,13 @@ int main(int argc, char** argv)
             std::stringstream names(argv[++i]);
             for (std::string name; std::getline(names, name, ',');)
                 only.insert(name);
+        } else if (argument == "--pid" && i + 1 < argc) {
+            std::string text = argv[++i];
+            std::int32_t pid = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), pid);
+            if (error != std::errc() || end != text.data() + text.size() || pid <= 0)
+                return usage();
+            context.pid = pid;
         } else if (argument == "--list") {
             list = true;
         } else {

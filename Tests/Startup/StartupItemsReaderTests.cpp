@@ -375,3 +375,41 @@ TEST(StartupItemsReaderOnThisMachine, ReadsTheSystemsUnitsAndEntries)
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// ~/.config/autostart linked to a folder outside home: its entries are listed, but neither switched (which
+// rewrites the file) nor moved to the Trash, as that would reach a file outside home.
+TEST_F(StartupChanges, ALinkedFolderInsideHomeDoesNotLetAFileOutsideHomeBeChanged)
+{
+    const std::string autostart = folder.path() + "/machine/home/user/.config/autostart";
+    folder.copyTree(autostart, "outside");
+    std::filesystem::remove_all(autostart);
+    folder.link("machine/home/user/.config/autostart", folder.path() + "/outside");
+    items = reader->read(nullptr);
+    const StartupItem& notes = item("notes-sync");
+    std::string before = testing::readText(folder.path() + "/outside/notes-sync.desktop");
+    EXPECT_FALSE(reader->moveToTrash(notes));
+    EXPECT_FALSE(reader->setEnabled(!notes.isDisabled, notes));
+    EXPECT_EQ(testing::readText(folder.path() + "/outside/notes-sync.desktop"), before);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/machine/home/user/.local/share/Trash/files/notes-sync.desktop"));
+}
+
+// The rewrite's temporary file had one fixed name: a crash between create and rename left it behind and every
+// later switch of that entry failed.
+TEST_F(StartupChanges, ALeftoverTemporaryFileDoesNotBlockTheNextSwitch)
+{
+    const StartupItem& notes = item("notes-sync");
+    const std::string autostart = folder.path() + "/machine/home/user/.config/autostart";
+    folder.write("machine/home/user/.config/autostart/.notes-sync.desktop.quorvel-new", "left by a crash");
+    EXPECT_TRUE(reader->setEnabled(true, notes));
+    EXPECT_TRUE(reader->setEnabled(false, notes));
+    int temporaries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(autostart))
+        temporaries += entry.path().filename().string().starts_with(".notes-sync.desktop.quorvel-");
+    EXPECT_EQ(temporaries, 1) << "only the old leftover";
+}
+
+} // namespace
+} // namespace quorvel

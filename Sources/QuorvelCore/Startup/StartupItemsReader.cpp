@@ -10,10 +10,13 @@
 #include "Platform/Trash/Trash.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelShared/TextParsing.hpp"
+#include "QuorvelShared/Uuid.hpp"
 
 #include <plist/plist.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,12 +123,10 @@ std::optional<std::vector<std::string>> plistTexts(plist_t dictionary, const cha
     std::vector<std::string> texts;
     for (uint32_t i = 0; i < plist_array_get_size(node); ++i) {
         plist_t element = plist_array_get_item(node, i);
-        if (plist_get_node_type(element) != PLIST_STRING)
+        std::optional<std::string> text = plistString(element);
+        if (!text)
             return std::nullopt;
-        char* value = nullptr;
-        plist_get_string_val(element, &value);
-        texts.push_back(value ? value : "");
-        std::free(value);
+        texts.push_back(std::move(*text));
     }
     return texts;
 }
@@ -150,9 +151,16 @@ bool writeFileReplacing(const std::string& path, const std::string& text)
     auto slash = path.find_last_of('/');
     if (slash == std::string::npos)
         return false;
-    std::string temporary =
-        path.substr(0, slash + 1) + "." + std::string(lastComponent(path)) + ".quorvel-new";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // A fresh random name each time: a fixed one left by a crashed write would block every later switch.
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        temporary = path.substr(0, slash + 1) + "." + std::string(lastComponent(path)) + ".quorvel-" +
+                    Uuid::random().text().substr(0, 8);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EEXIST)
+            return false;
+    }
     if (fd < 0)
         return false;
     bool ok = sysfile::writeAll(fd, text) && fsync(fd) == 0;
@@ -310,13 +318,14 @@ std::optional<StartupItem> StartupItemsReader::unitItem(const std::string& name,
                                                         const std::set<std::string>& disabled,
                                                         const AppLookup& appForID) const
 {
-    auto file = KeyFile::load(path);
+    auto state = domain.state(name);
+    // A masked unit is a link to /dev/null, which is never read as a file: it has no text to read.
+    auto file = state == UnitDomain::State::masked ? std::optional<KeyFile>(KeyFile::parse("")) : KeyFile::load(path);
     if (!file)
         return std::nullopt;
     ItemFacts facts;
     facts.label = name;
     facts.program = unitProgram(*file);
-    auto state = domain.state(name);
     facts.disabledByFile = state == UnitDomain::State::disabled || state == UnitDomain::State::masked;
     facts.runsAtLoad = state == UnitDomain::State::enabled;
     return finishItem(std::move(facts), path, scope, disabled, appForID);
@@ -378,8 +387,23 @@ std::set<std::string> StartupItemsReader::readDisabled() const
 
 bool StartupItemsReader::isInHome(const std::string& path) const
 {
+    // Compared after resolving links: a linked folder inside home (~/.config/autostart → somewhere else)
+    // must not let a file outside home be switched or moved to the Trash. The item itself is not resolved,
+    // as it is what gets rewritten or moved (a link is moved, never its target).
     const std::string& home = environment_.home;
-    return !home.empty() && path.starts_with(home + "/") && path.find("/../") == std::string::npos;
+    if (home.empty() || !path.starts_with(home + "/"))
+        return false;
+    std::string_view name = lastComponent(path);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    char resolvedHome[PATH_MAX];
+    char resolvedParent[PATH_MAX];
+    std::string parent = path.substr(0, path.size() - name.size());
+    if (!realpath(home.c_str(), resolvedHome) || !realpath(parent.c_str(), resolvedParent))
+        return false;
+    std::string_view inside = resolvedParent;
+    std::string_view root = resolvedHome;
+    return inside == root || (inside.starts_with(root) && inside.size() > root.size() && inside[root.size()] == '/');
 }
 
 bool StartupItemsReader::shadowsMachineItem(const StartupItem& item) const
