@@ -3,7 +3,6 @@
 #include "QuorvelCore/Ask/AskEngine.hpp"
 
 #include "QuorvelCore/Ask/AskText.hpp"
-#include "QuorvelCore/Ask/AskWords.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
@@ -73,15 +72,6 @@ std::string percentOfMac(double share)
 }
 
 } // namespace
-
-const std::set<std::string>& AskEngine::plainWords()
-{
-    static const std::set<std::string> words{
-        "should", "would",     "could",   "loud",   "need",    "happened",   "used",      "cloud",
-        "upload", "download",  "started", "worked", "asked",   "background", "around",    "good",
-        "weird",  "installed", "needed",  "wi-fi",  "plugged", "tired",      "overloaded"};
-    return words;
-}
 
 std::optional<AskEngine::Subject> AskEngine::subject(const std::string& question) const
 {
@@ -196,30 +186,6 @@ AskAnswer AskEngine::runningProcess(const ProcessSample& process, const AppGroup
         return card(match->entry, process.name, match->partOf, live, bundlePath);
     }
     return unknown(process.name, process.path, group, live, process.uid == 0);
-}
-
-std::optional<std::string> AskEngine::programName(const std::string& loweredQuestion)
-{
-    std::string pattern = "(" + AskWords::regexAlternatives(AskWords::asking()) + ")\\s+([a-z0-9_.\\-]{4,})";
-    std::optional<AskText::Match> match = AskText::firstMatch(pattern, loweredQuestion);
-    if (!match)
-        return std::nullopt;
-    std::string_view matched = match->text;
-    size_t lastBlank = matched.find_last_of(' ');
-    std::string_view candidate =
-        lastBlank == std::string_view::npos ? matched : matched.substr(lastBlank + 1);
-    size_t first = candidate.find_first_not_of(".-?");
-    if (first == std::string_view::npos)
-        return std::nullopt;
-    candidate = candidate.substr(first, candidate.find_last_not_of(".-?") - first + 1);
-
-    bool looksLikeAProgram =
-        candidate.find('_') != std::string_view::npos || candidate.find('-') != std::string_view::npos ||
-        std::any_of(candidate.begin(), candidate.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-        (candidate.back() == 'd' && candidate.size() > 4);
-    if (!looksLikeAProgram || plainWords().count(std::string(candidate)))
-        return std::nullopt;
-    return std::string(candidate);
 }
 
 } // namespace quorvel
