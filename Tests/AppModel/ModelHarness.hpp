@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,53 @@ struct FakeWidgets final : WidgetFeedSink {
     std::vector<std::filesystem::path> renders;
 };
 
+// Dialogs the test answers by hand.
+struct FakeDialogs final : DialogPresenter {
+    void present(const Dialog& dialog, std::function<void(bool)> done) override
+    {
+        shown.push_back(dialog);
+        answers.push_back(std::move(done));
+    }
+    // Answers the newest dialog.
+    void answer(bool firstButton)
+    {
+        auto done = std::move(answers.back());
+        answers.pop_back();
+        done(firstButton);
+    }
+    std::vector<Dialog> shown;
+    std::vector<std::function<void(bool)>> answers;
+};
+
+struct FakeWorkspace final : Workspace {
+    void copyText(const std::string& text) override { copied.push_back(text); }
+    void open(const std::filesystem::path& path) override { opened.push_back(path); }
+    bool launch(const std::vector<std::string>& arguments) override
+    {
+        launched.push_back(arguments);
+        return true;
+    }
+    std::optional<std::vector<std::string>> launchCommand(const std::string& bundlePath) override
+    {
+        return std::vector<std::string>{"/usr/bin/open-app", bundlePath};
+    }
+    std::vector<std::string> copied;
+    std::vector<std::filesystem::path> opened;
+    std::vector<std::vector<std::string>> launched;
+};
+
+// Signals that fail with a chosen error, and count what was asked.
+struct RefusingSignaller final : ProcessSignaller {
+    int send(const ProcessKey&, int signal) override
+    {
+        sent.push_back(signal);
+        return error;
+    }
+    bool isRunning(const ProcessKey&) override { return true; }
+    int error = EPERM;
+    std::vector<int> sent;
+};
+
 class ModelHarness {
 public:
     explicit ModelHarness(std::vector<std::string> launchArguments = {})
@@ -134,6 +182,9 @@ public:
         made.banner = &banner;
         made.helper = &helper;
         made.widgets = &widgets;
+        made.dialogs = &dialogs;
+        made.workspace = &workspace;
+        made.after = [this](double seconds, std::function<void()> work) { scheduled.emplace_back(seconds, work); };
         return made;
     }
 
@@ -166,6 +217,9 @@ public:
     FakeBanner banner;
     FakeHelper helper;
     FakeWidgets widgets;
+    FakeDialogs dialogs;
+    FakeWorkspace workspace;
+    std::vector<std::pair<double, std::function<void()>>> scheduled;
     FakeUpdateSource* sampler = nullptr;
     std::unique_ptr<AppModel> model;
 };

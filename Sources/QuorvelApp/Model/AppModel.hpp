@@ -24,6 +24,7 @@
 #include <QObject>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <set>
@@ -190,9 +191,59 @@ public:
     std::filesystem::path verdictFile() const;
 
     // --- Actions on apps and processes ---
+    // Seconds after quitting an app at which the app model checks that it really closed.
+    static constexpr double stillOpenAfter = 10;
     // Runs a finding's one-click fix; `alertID` is the alert it came from, answered "quit" once a quit was
     // confirmed and sent.
-    void perform(const FixAction& action, const Finding& finding, std::optional<Uuid> alertID = std::nullopt);
+    void perform(const FixAction& action, const std::optional<Finding>& finding,
+                 std::optional<Uuid> alertID = std::nullopt);
+    // Quits an app row: at once, after asking, or not at all with an explanation, by what the guide says.
+    void quit(const AppGroup& group, const std::optional<std::string>& confirmation, bool alreadyDecided);
+    // Quits one process the plain way.
+    void quit(const ProcessSample& process, const AppGroup& group);
+    // The technical view's quit and force quit of one process; always asks.
+    void technicalQuit(const ProcessSample& process, const AppGroup& group, bool force);
+    // Force quits an app row after asking.
+    void forceQuit(const AppGroup& group);
+    // Quits an app by its main process without asking: SIGTERM, then a check 10 seconds later.
+    void terminateApp(std::int32_t pid, const AppGroup& group);
+    // Sends one signal to one process and records the outcome.
+    void terminate(const ProcessSample& process, const AppGroup& group, int signal);
+    void explainCantQuit(const AppGroup& group);
+    void explainCantQuit(const ProcessSample& process, const GuideEntry& entry);
+    // The guide entry of a row's representative process in the shown snapshot.
+    const GuideEntry* guideEntry(const AppGroup& group) const;
+    // The detail sentence of an app's quit event.
+    std::string cpuNote(const AppGroup& group) const;
+    // A two-button question; `action` runs only for the first button.
+    void confirm(const std::string& title, const std::string& text, const std::string& button, bool destructive,
+                 std::function<void()> action);
+    // A one-button message.
+    void inform(const std::string& title, const std::string& text);
+    void present(const Dialog& dialog, std::function<void(bool firstButton)> done);
+
+    // --- Pausing, sampling, copying ---
+    void toggleSuspend(const ProcessSample& process);
+    // Writes a three-second stack report into the private report folder and opens it.
+    void sample(const ProcessSample& process);
+    void copyInfo(const AppGroup& group);
+    void copyInfo(const ProcessSample& process);
+    // The report's file name: the process name with only [A-Za-z0-9._-] kept and no leading dot.
+    static std::string reportFileName(const ProcessSample& process);
+    static std::string infoText(const AppGroup& group);
+    static std::string infoText(const ProcessSample& process);
+
+    // --- Requests from other programs ---
+    // Seconds of uptime after an accepted request during which further requests are dropped.
+    static constexpr double requestQuietTime = 5;
+    // Percent of the whole machine an app must use to be worth quitting for a shortcut.
+    static constexpr double busiestFloor = 5.0;
+    // The companion tool asks to quit the app of this name (when the MCP switch is on).
+    void handleQuitRequest(const std::string& name);
+    // A shortcut asks to quit the busiest app.
+    void handleShortcutRequest();
+    // The app a shortcut means: the busiest quittable app row at 5 % or more, not this app; first of equals.
+    static std::optional<AppGroup> busiestQuittable(const std::vector<AppGroup>& apps, std::string_view ownBundleID);
 
     // --- Watches ---
     void watchNewProcesses(const Snapshot& snapshot);
@@ -204,8 +255,12 @@ public:
                   const std::optional<std::string>& note);
     void advanceFix(const Snapshot& snapshot);
     void finishFix();
+    // Reopens the quit app from its desktop entry and closes the session.
+    void undoFix();
     // Records the finding whose fix the person started, at the uptime clock.
     void notePendingFix(const Finding& finding);
+    // The newest points a new fix watch takes its before-values from, oldest first.
+    const std::vector<FixPoint>& fixPoints() const { return fixPoints_; }
 
     // Replaces the published state at once; the screenshot tool and screen tests load it from a fixture.
     struct PublishedState {
@@ -277,6 +332,15 @@ private:
     double latestUptime() const;
     void setToast(std::optional<std::string> text);
     void publishEvents();
+    std::string shownName(const ProcessSample& process) const;
+    std::optional<AppGroup> currentRow(const std::string& id) const;
+    const std::vector<AppGroup>& currentRows() const;
+    void checkStillOpen(const ProcessKey& key, const std::string& name, const std::string& id);
+    void showSignalFailure(int error, const std::string& name);
+    void answerPendingAlert(const std::string& groupID);
+    void runAfter(double seconds, std::function<void()> work);
+    bool requestQuietTimePassed() const;
+    void acceptRequest();
 
     AppServices services_;
     // Tasks off the main thread hold this weakly: they find the model gone when it was destroyed.
@@ -334,8 +398,14 @@ private:
     std::int64_t lastHistoryMinute_ = 0;
     std::optional<std::string> pendingSelectionName_;
     std::uint64_t toastGeneration_ = 0;
-    // The alert whose action started the pending fix.
-    std::optional<Uuid> pendingAlert_;
+    // The alert whose action started the quit now being asked about, and the row it is about.
+    struct PendingAlert {
+        Uuid id;
+        std::string groupID;
+    };
+    std::optional<PendingAlert> pendingAlert_;
+    // Uptime of the last accepted request from another program.
+    double lastQuitRequest_ = -std::numeric_limits<double>::infinity();
 };
 
 } // namespace quorvel

@@ -142,7 +142,7 @@ void AppModel::act(const AlertEvent& event)
     if (event.groupID && latest_) {
         auto finding = AlertEngine::fix(*event.groupID, latest_->snapshot, latest_->verdict);
         if (finding && finding->action) {
-            perform(*finding->action, *finding, event.id);
+            perform(*finding->action, finding, event.id);
             return;
         }
     }

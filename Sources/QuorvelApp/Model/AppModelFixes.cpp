@@ -3,6 +3,8 @@
 
 #include "QuorvelApp/Model/AppModel.hpp"
 
+#include "QuorvelCore/Localization/Strings.hpp"
+
 namespace quorvel {
 
 void AppModel::notePendingFix(const Finding& finding)
@@ -56,6 +58,18 @@ void AppModel::finishFix()
     if (fix_->tellMe && fix_->watch.isDone())
         alertEngine_.watchForReturn(fix_->findingID, fix_->appName, latestUptime());
     setFix(std::nullopt);
+}
+
+void AppModel::undoFix()
+{
+    if (!fix_ || !fix_->reopenPath)
+        return;
+    if (services_.workspace)
+        if (auto command = services_.workspace->launchCommand(*fix_->reopenPath))
+            services_.workspace->launch(*command);
+    std::string name = fix_->appName;
+    setFix(std::nullopt);
+    showToast(trf("%@ is opening again.", name));
 }
 
 } // namespace quorvel

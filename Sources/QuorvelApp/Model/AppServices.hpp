@@ -8,6 +8,7 @@
 #include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
+#include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Startup/StartupItem.hpp"
 #include "QuorvelShared/ProcessStatsWire.hpp"
 
@@ -87,6 +88,49 @@ public:
                         const std::filesystem::path& folder) = 0;
 };
 
+// Signals to one exact process (pid and start time), re-checked just before sending.
+class ProcessSignaller {
+public:
+    virtual ~ProcessSignaller() = default;
+    // 0 on success, else an errno (ESRCH: that process no longer runs; EPERM: not ours to signal).
+    virtual int send(const ProcessKey& key, int signal) = 0;
+    virtual bool isRunning(const ProcessKey& key) = 0;
+};
+
+// A modal question or message. Texts are plain: names from other programs never become markup.
+struct Dialog {
+    enum class Style { informational, warning, critical };
+    std::string title;
+    std::string text;
+    std::string button;
+    Style style = Style::informational;
+    bool destructive = false;
+    // A second button "Cancel"; a message has only its first button.
+    bool hasCancel = true;
+    friend bool operator==(const Dialog&, const Dialog&) = default;
+};
+
+// Shows dialogs on the visible main window, else application-modal; tests answer them.
+class DialogPresenter {
+public:
+    virtual ~DialogPresenter() = default;
+    // `done` runs on the main thread with true when the first button was chosen.
+    virtual void present(const Dialog& dialog, std::function<void(bool firstButton)> done) = 0;
+};
+
+// The desktop around the app: the clipboard, opening files, starting programs.
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    virtual void copyText(const std::string& text) = 0;
+    // Opens `path` with the person's default application for it.
+    virtual void open(const std::filesystem::path& path) = 0;
+    // Starts a program from an argument vector (never through a shell); false when it cannot start.
+    virtual bool launch(const std::vector<std::string>& arguments) = 0;
+    // The argument vector that starts the app at `bundlePath` (its desktop entry's Exec), if one is known.
+    virtual std::optional<std::vector<std::string>> launchCommand(const std::string& bundlePath) = 0;
+};
+
 struct AppServices {
     SettingsStore* settings = nullptr;
     const Clock* clock = &SystemClock::shared();
@@ -120,6 +164,18 @@ struct AppServices {
     BannerPresenter* banner = nullptr;
     HelperLink* helper = nullptr;
     WidgetFeedSink* widgets = nullptr;
+
+    ProcessSignaller* signaller = nullptr;
+    DialogPresenter* dialogs = nullptr;
+    Workspace* workspace = nullptr;
+    // Runs `work` on the main thread after `seconds`; a Qt timer when not given.
+    std::function<void(double seconds, std::function<void()> work)> after;
+    // Writes a three-second stack report of a process to an open file; slow, called off the main thread.
+    std::function<bool(const ProcessKey& process, int fd)> sampleProcess;
+    // The folder the sample reports go to (private, 0700); made when first needed.
+    std::function<std::optional<std::filesystem::path>()> reportFolder;
+    // The bundle "Contents" folder whose companion tool and shortcut command may send requests.
+    std::filesystem::path bundleContents;
 };
 
 } // namespace quorvel

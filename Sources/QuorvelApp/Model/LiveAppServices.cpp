@@ -8,11 +8,13 @@
 #include "QuorvelCore/History/FirstLook.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
+#include "QuorvelCore/ProcessDetails/StackReport.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -98,6 +100,16 @@ AppServices LiveAppServices::services()
     made.focus = &focus_;
     made.sound = &sound_;
     made.helper = &helper_;
+    made.signaller = &signaller_;
+    made.workspace = &workspace_;
+    made.reportFolder = [this] { return reports_.get(); };
+    made.sampleProcess = [](const ProcessKey& key, int fd) {
+        auto report = StackReport::take(key);
+        if (!report)
+            return false;
+        return ::write(fd, report->data(), report->size()) == static_cast<ssize_t>(report->size());
+    };
+    made.bundleContents = Identifiers::bundleContents().value_or(std::filesystem::path());
     return made;
 }
 

@@ -6,6 +6,7 @@
 
 #include "QuorvelApp/Model/AppServices.hpp"
 #include "QuorvelApp/Model/DesktopAlertServices.hpp"
+#include "QuorvelApp/Model/DesktopWorkspace.hpp"
 #include "QuorvelApp/Model/QtMainExecutor.hpp"
 
 #include "Platform/Dispatch/SerialQueue.hpp"
@@ -28,6 +29,7 @@ public:
     ~LiveAppServices();
 
     AppServices services();
+    DesktopWorkspace& workspace() { return workspace_; }
 
 private:
     SettingsStore& settings_;
@@ -39,6 +41,9 @@ private:
     DesktopFocusStatus focus_;
     ChimeSoundPlayer sound_;
     OfflineHelperLink helper_;
+    ExactProcessSignaller signaller_;
+    DesktopWorkspace workspace_;
+    ReportFolder reports_;
 };
 
 } // namespace quorvel
