@@ -1,15 +1,17 @@
 // quorvel-model: runs the app model headless on this machine, with the real sampler, as if the main window
 // were open, and says what it produced.
 //
-//   quorvel-model [--support DIR] [--seconds N] [-qv.key value ...]
+//   quorvel-model [--support DIR] [--seconds N] [--sample PID] [-qv.key value ...]
 //
 // The support folder (history.sqlite, alerts.json, now.json) and the settings file (settings.json in the
 // same folder) default to a new private folder under /tmp. Alerts go to the session's notification server
 // when there is one. After N seconds (default 30; SIGINT or SIGTERM end it sooner) it flushes history and
-// prints the verdict file, the number of minute rows and the alert log.
+// prints the verdict file, the number of minute rows and the alert log. --sample PID takes a three-second stack
+// report of that process as the app's Sample command does and prints where it went.
 
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Model/LiveAppServices.hpp"
+#include "QuorvelCore/Model/ProcessSample.hpp"
 
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
@@ -17,6 +19,7 @@
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/Identifiers.hpp"
+#include "CSysInfo/CSysInfo.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -36,6 +39,7 @@ namespace {
 struct Options {
     std::filesystem::path support;
     double seconds = 30;
+    std::optional<std::int32_t> sample;
 };
 
 std::optional<Options> parse(int argc, char** argv)
@@ -50,6 +54,12 @@ std::optional<Options> parse(int argc, char** argv)
             options.seconds = std::strtod(argv[++i], &end);
             if (*end != '\0' || !(options.seconds > 0))
                 return std::nullopt;
+        } else if (argument == "--sample" && i + 1 < argc) {
+            char* end = nullptr;
+            long pid = std::strtol(argv[++i], &end, 10);
+            if (*end != '\0' || pid < 2)
+                return std::nullopt;
+            options.sample = static_cast<std::int32_t>(pid);
         } else if (argument.starts_with("-qv.") && i + 1 < argc) {
             ++i; // a launch argument, read by the settings store
         } else {
@@ -99,7 +109,7 @@ int main(int argc, char** argv)
 
     auto options = parse(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: quorvel-model [--support DIR] [--seconds N] [-qv.key value ...]\n");
+        std::fprintf(stderr, "usage: quorvel-model [--support DIR] [--seconds N] [--sample PID] [-qv.key value ...]\n");
         return 2;
     }
     if (options->support.empty()) {
@@ -123,10 +133,27 @@ int main(int argc, char** argv)
         [[maybe_unused]] auto ignored = read(stopDescriptor, &info, sizeof info);
         app.quit();
     });
+    if (options->sample) {
+        csi_proc record{};
+        if (csi_read_process(*options->sample, &record) == 1) {
+            ProcessSample process;
+            process.pid = record.pid;
+            process.startTime = record.start_usec;
+            process.name = record.name;
+            model.sample(process);
+        } else {
+            std::fprintf(stderr, "no process %d\n", *options->sample);
+        }
+    }
     QTimer::singleShot(static_cast<int>(options->seconds * 1000), &app, [&] { app.quit(); });
     app.exec();
 
     model.flushHistory();
     report(model);
+    if (options->sample)
+        if (auto folder = live.reportFolder())
+            for (const auto& entry : std::filesystem::directory_iterator(*folder))
+                std::printf("sample report: %s (%ju bytes)\n", entry.path().c_str(),
+                            static_cast<std::uintmax_t>(entry.file_size()));
     return 0;
 }

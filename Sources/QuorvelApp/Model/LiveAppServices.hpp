@@ -30,6 +30,8 @@ public:
 
     AppServices services();
     DesktopWorkspace& workspace() { return workspace_; }
+    // This run's private folder of sample reports, made on first use.
+    std::optional<std::filesystem::path> reportFolder() { return reports_.get(); }
 
 private:
     SettingsStore& settings_;
