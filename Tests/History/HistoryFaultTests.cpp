@@ -89,6 +89,7 @@ TEST(HistoryFaults, DamagedFileIsFoundAtOpenMovedAsideAndReplaced)
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find("Quorvel: the history database was damaged"), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(copies[0]), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find('\n'), std::string::npos) << lines[0];
     }
 }
 

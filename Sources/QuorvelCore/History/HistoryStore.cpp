@@ -5,6 +5,7 @@
 
 #include "QuorvelShared/Identifiers.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +90,9 @@ std::optional<std::string> damage(db::DatabasePool& pool)
             found = verdict->text().value_or("damaged pages");
         }
     });
+    // The check's report spans lines; the log takes one.
+    if (found)
+        std::replace(found->begin(), found->end(), '\n', ' ');
     return found;
 }
 
