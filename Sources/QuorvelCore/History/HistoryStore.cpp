@@ -45,6 +45,10 @@ db::DatabaseConfiguration poolConfiguration()
         // and only a power cut can lose the last few commits. A minute flush then never waits for the disk.
         if (auto error = c.executeScript("PRAGMA synchronous = NORMAL"))
             return error;
+        // Checkpoints sync the file; left automatic, one in every few dozen minute flushes would pay for it.
+        // The roll-up checkpoints instead, hourly, and the log is cut back to 8 MiB afterwards.
+        if (auto error = c.executeScript("PRAGMA wal_autocheckpoint = 0; PRAGMA journal_size_limit = 8388608"))
+            return error;
         // Must run before the first table exists, which the pool guarantees by setting up the writer first.
         return c.executeScript("PRAGMA auto_vacuum = INCREMENTAL");
     };

@@ -67,7 +67,8 @@ public:
                                            const std::vector<Incident>& incidents,
                                            const std::vector<SystemMinute>& system, double now,
                                            std::optional<double> rollUpFrom = std::nullopt);
-    // Rolls finished hours up, prunes by retention, then gives at most 2000 free pages back.
+    // Rolls finished hours up, prunes by retention, then gives at most 2000 free pages back and folds the
+    // write-ahead log into the file.
     std::optional<db::DatabaseError> rollUp(double now);
 
     // Queries: never fail toward the caller; a failed read gives the empty result.

@@ -218,8 +218,12 @@ std::optional<DatabaseError> HistoryStore::rollUp(double now)
     });
     if (failure)
         return failure;
-    // Outside the transaction: give freed pages back a little at a time. Its failure changes nothing.
-    writer_->withWriter([](DatabaseConnection& c) { c.fetchAll("PRAGMA incremental_vacuum(2000)"); });
+    // Outside the transaction: give freed pages back a little at a time, then fold the hour's log into the
+    // file (the writer does not checkpoint on its own). Their failures change nothing.
+    writer_->withWriter([](DatabaseConnection& c) {
+        c.fetchAll("PRAGMA incremental_vacuum(2000)");
+        c.fetchAll("PRAGMA wal_checkpoint(PASSIVE)");
+    });
     return std::nullopt;
 }
 
