@@ -1,0 +1,68 @@
+#include "QuorvelApp/MenuBar/ReadoutSettings.hpp"
+
+#include "Platform/Settings/SettingsStore.hpp"
+
+namespace quorvel {
+
+ReadoutSettings& ReadoutSettings::shared()
+{
+    static ReadoutSettings settings(SettingsStore::standard());
+    return settings;
+}
+
+std::string ReadoutSettings::onKey(ReadoutKind kind)
+{
+    return "readout." + std::string(rawValue(kind));
+}
+
+std::string ReadoutSettings::styleKey(ReadoutKind kind)
+{
+    return onKey(kind) + ".style";
+}
+
+bool ReadoutSettings::isOn(ReadoutKind kind) const
+{
+    return settings_.boolean(onKey(kind)).value_or(false);
+}
+
+void ReadoutSettings::setOn(bool on, ReadoutKind kind)
+{
+    settings_.set(onKey(kind), json::Value(on));
+    changed();
+}
+
+ReadoutStyle ReadoutSettings::style(ReadoutKind kind) const
+{
+    if (const std::optional<std::string> stored = settings_.string(styleKey(kind)))
+        if (const std::optional<ReadoutStyle> style = fromRaw<ReadoutStyle>(*stored))
+            return *style;
+    return readouts::defaultStyle(kind);
+}
+
+void ReadoutSettings::setStyle(ReadoutStyle style, ReadoutKind kind)
+{
+    settings_.set(styleKey(kind), json::Value(std::string(rawValue(style))));
+    changed();
+}
+
+bool ReadoutSettings::showStatusIcon() const
+{
+    return settings_.boolean("statusIcon.show").value_or(true);
+}
+
+std::vector<ReadoutKind> ReadoutSettings::enabled() const
+{
+    std::vector<ReadoutKind> kinds;
+    for (ReadoutKind kind : readouts::allKinds())
+        if (isOn(kind))
+            kinds.push_back(kind);
+    return kinds;
+}
+
+void ReadoutSettings::changed()
+{
+    if (onChange)
+        onChange();
+}
+
+} // namespace quorvel
