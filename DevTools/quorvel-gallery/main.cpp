@@ -1,8 +1,13 @@
 // quorvel-gallery: renders every component of the design system in the light and the dark appearance to PNG
-// files, so anyone can look at it at once.
+// files, so anyone can look at it at once; or, with --shot, one window or screen built from an app-model
+// fixture.
 //   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
+//   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--appearance light|dark] [--scale N] --out FILE.png
+//     SUBJECT: window, a screen identifier (overview, heat, …), onboarding:welcome|firstlook|helper,
+//              popover or banner
 
 #include "GalleryPages.hpp"
+#include "ScreenShot.hpp"
 
 #include "QuorvelApp/Design/Appearance.hpp"
 
@@ -48,21 +53,37 @@ int main(int argc, char** argv)
 
     std::string out = "build/gallery";
     double scale = 2;
+    quorvel::gallery::ShotRequest shot;
+    bool shooting = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
+        if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
+            shooting = true;
+            shot.subject = argv[++i];
+        } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
+            shot.fixture = argv[++i];
+        } else if (std::strcmp(argv[i], "--appearance") == 0 && i + 1 < argc) {
+            shot.appearance = argv[++i];
+        } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
             out = argv[++i];
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             scale = std::atof(argv[++i]);
             if (!(scale > 0 && scale <= 4))
                 scale = 2;
         } else {
-            std::fprintf(stderr, "usage: quorvel-gallery [--out DIR] [--scale N]\n");
+            std::fprintf(stderr, "usage: quorvel-gallery [--out DIR] [--scale N]\n"
+                                 "       quorvel-gallery --shot SUBJECT [--fixture FILE] [--appearance light|dark] "
+                                 "[--scale N] --out FILE.png\n");
             return 2;
         }
     }
 
     qInstallMessageHandler(quietOffscreenNoise);
     QApplication app(argc, argv);
+    if (shooting) {
+        shot.output = out;
+        shot.scale = scale;
+        return quorvel::gallery::shoot(shot);
+    }
     const QDir folder(QString::fromStdString(out));
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "Quorvel: couldn't create %s\n", out.c_str());

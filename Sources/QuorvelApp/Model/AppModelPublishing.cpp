@@ -3,6 +3,8 @@
 
 #include "QuorvelApp/Model/AppModel.hpp"
 
+#include "QuorvelCore/History/HistoryRecorder.hpp"
+
 #include "Platform/Settings/SettingsStore.hpp"
 
 #include <cmath>
@@ -121,6 +123,12 @@ void AppModel::setPopoverVisible(bool visible)
         sampler_->setVisible(windowVisible_ || popoverVisible_);
     if (visible || windowVisible_)
         publish();
+}
+
+void AppModel::flushHistory()
+{
+    if (recorder_)
+        recorder_->flushNow();
 }
 
 } // namespace quorvel

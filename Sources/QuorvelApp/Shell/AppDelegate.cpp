@@ -1,36 +1,216 @@
 #include "QuorvelApp/Shell/AppDelegate.hpp"
 
-#include "QuorvelApp/Shell/TerminationSignal.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelApp/MenuBar/ReadoutItemsController.hpp"
+#include "QuorvelApp/MenuBar/ReadoutSettings.hpp"
+#include "QuorvelApp/MenuBar/StatusItemController.hpp"
+#include "QuorvelApp/MenuBar/TrayStatusItemHost.hpp"
+#include "QuorvelApp/Model/AppModel.hpp"
+#include "QuorvelApp/Shell/DesktopColorScheme.hpp"
+#include "QuorvelApp/Shell/LiveAppServices.hpp"
+#include "QuorvelApp/Shell/SettingsWindow.hpp"
+#include "QuorvelApp/Shell/TerminationSignal.hpp"
+#include "QuorvelApp/Shell/Updates.hpp"
+#include "QuorvelApp/Window/MainWindow.hpp"
+#include "QuorvelCore/Ask/SharedVerdict.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 
+#include <QAction>
 #include <QApplication>
-#include <QWidget>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
 
+#include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 namespace quorvel {
 
-AppDelegate::AppDelegate(int argc, char** argv)
+namespace {
+
+// With QUORVEL_STARTUP_TRACE set, the first time each start-up moment is reached it is written to standard
+// error, for the start-up benchmark.
+void traceStartup(const char* moment)
 {
-    SettingsStore::standard().setLaunchArguments(argc, argv);
+    static const bool tracing = std::getenv("QUORVEL_STARTUP_TRACE") != nullptr;
+    static std::set<std::string> seen;
+    if (!tracing || !seen.insert(moment).second)
+        return;
+    std::fprintf(stderr, "Quorvel: %s\n", moment);
 }
 
-AppDelegate::~AppDelegate() = default;
+} // namespace
+
+AppDelegate::AppDelegate(int argc, char** argv) : settings_(SettingsStore::standard())
+{
+    settings_.setLaunchArguments(argc, argv);
+}
+
+AppDelegate::~AppDelegate()
+{
+    // The windows and the panel go before the model they read.
+    window_.reset();
+    settingsWindow_.reset();
+    readouts_.reset();
+    statusItem_.reset();
+    model_.reset();
+}
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    services_ = std::make_unique<LiveAppServices>(settings_);
+    model_ = std::make_unique<AppModel>(services_->services());
+    model_->start();
+    connect(model_.get(), &AppModel::snapshotChanged, this, [] { traceStartup("first update published"); });
+
+    // 1. Appearance.
+    setApplicationAppearance(
+        DesktopColorScheme::choose(settings_.string("qv.appearance"), DesktopColorScheme::readDesktop()));
+
+    // 3. SIGTERM, read on the main loop.
     termination_ = std::make_unique<TerminationSignal>([this] { terminate(); });
-    window_ = std::make_unique<QWidget>();
-    window_->setObjectName(QStringLiteral("main"));
-    window_->setWindowTitle(QStringLiteral("Quorvel"));
-    window_->resize(1280, 820);
+
+    // The main window scene: the window opens at launch.
+    window_ = std::make_unique<MainWindow>(*model_, services_->helperStatus(), settings_);
+    window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
+    window_->onShown = [this] {
+        traceStartup("window shown");
+        if (const auto tab = settings_.string("qv.settings")) {
+            settings_.set("settings.tab", json::Value(*tab));
+            QTimer::singleShot(2500, this, [this] { openSettingsWindow(); });
+        }
+    };
+    model_->openMainWindow = [this] { openMainWindow(); };
+    model_->openSettingsWindow = [this] { openSettingsWindow(); };
+    installMenuCommands();
+
+    // 5–11. The panel item, its popover and the readouts.
+    tray_ = std::make_unique<TrayStatusItemHost>();
+    statusItem_ = std::make_unique<StatusItemController>(*model_, *tray_);
+    model_->onStateChange = [this](HealthState state) {
+        const PaneGlyph::Light light = PaneGlyph::lightFor(state);
+        if (light == statusItem_->light())
+            return;
+        statusItem_->setLight(light);
+        statusItem_->redraw();
+    };
+    model_->closePopover = [this] { statusItem_->closePopover(); };
+    readouts_ = std::make_unique<ReadoutItemsController>(*tray_);
+    readouts_->onClick = [this](QPoint click) { statusItem_->togglePopover(click); };
+    model_->menuBarChanged = [this] {
+        statusItem_->item().setVisible(ReadoutSettings::shared().showStatusIcon());
+        statusItem_->drawn().reset();
+        statusItem_->redraw();
+        const SystemSample sample = model_->latest() ? model_->latest()->snapshot.system : SystemSample();
+        readouts_->update(sample, ReadoutSettings::shared(), false);
+    };
+    model_->onSample = [this](const SystemSample& sample) { readouts_->update(sample, ReadoutSettings::shared()); };
+    statusItem_->item().setVisible(ReadoutSettings::shared().showStatusIcon());
+    statusItem_->drawn().reset();
+    statusItem_->redraw();
+
+    // 13, 14. Launch arguments that act later.
+    if (settings_.boolValue("qv.startHidden"))
+        QTimer::singleShot(2000, this, [this] { window_->close(); });
+    if (settings_.boolValue("qv.popover"))
+        QTimer::singleShot(3000, this, [this] { statusItem_->showPopover(); });
+
+    // 15. The visibility watch.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] { refreshVisibility(nullptr); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] { applicationWillTerminate(); });
     window_->show();
+    refreshVisibility(nullptr);
+
+    // 16. Updates (never an updater on this platform).
+    Updates::shared();
 }
 
-void AppDelegate::applicationWillTerminate() {}
+void AppDelegate::installMenuCommands()
+{
+    auto* updates = new QAction(QString::fromStdString(quorvel::tr("Check for Updates\u2026")), window_.get());
+    updates->setEnabled(Updates::shared().hasUpdater());
+    connect(updates, &QAction::triggered, this, [] { Updates::shared().checkForUpdates(); });
+    window_->addAction(updates);
+    const std::vector<Screen>& numbered = screens::numbered();
+    for (std::size_t i = 0; i < numbered.size(); ++i) {
+        const Screen screen = numbered[i];
+        auto* action = new QAction(QString::fromStdString(screens::title(screen)), window_.get());
+        action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i))));
+        action->setShortcutContext(Qt::ApplicationShortcut);
+        connect(action, &QAction::triggered, this, [this, screen] { model_->setScreen(screen); });
+        window_->addAction(action);
+    }
+    auto* ask = new QAction(QString::fromStdString(quorvel::tr("Ask Quorvel")), window_.get());
+    ask->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    ask->setShortcutContext(Qt::ApplicationShortcut);
+    connect(ask, &QAction::triggered, this, [this] { model_->setScreen(Screen::ask); });
+    window_->addAction(ask);
+}
+
+void AppDelegate::openMainWindow()
+{
+    if (window_->isMinimized())
+        window_->showNormal();
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+}
+
+void AppDelegate::openSettingsWindow()
+{
+    if (!settingsWindow_)
+        settingsWindow_ = std::make_unique<SettingsWindow>(settings_);
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    if (!settings_.boolValue("qv.alwaysVisible"))
+        settingsWindow_->activateWindow();
+}
+
+void AppDelegate::refreshVisibility(const QWidget* closing)
+{
+    if (!window_ || !model_)
+        return;
+    // Without a display nothing is ever exposed; a shown window then counts as seen, so the app still
+    // publishes and writes its files.
+    const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+    std::vector<WindowFacts> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        WindowFacts facts;
+        facts.identifier = widget->objectName().toStdString();
+        facts.visible = widget->isVisible();
+        facts.minimized = widget->isMinimized();
+        facts.exposed = offscreen ? widget->isVisible()
+                                  : widget->windowHandle() != nullptr && widget->windowHandle()->isExposed();
+        facts.closing = widget == closing;
+        windows.push_back(facts);
+    }
+    const bool hidden = QGuiApplication::applicationState() == Qt::ApplicationHidden;
+    const bool visible =
+        VisibilityRule::mainWindowVisible(windows, hidden, settings_.boolValue("qv.alwaysVisible"));
+    if (visible != model_->windowVisible())
+        model_->setWindowVisible(visible);
+}
+
+void AppDelegate::cleanUp()
+{
+    if (cleanedUp_ || !model_)
+        return;
+    cleanedUp_ = true;
+    model_->flushHistory();
+    SharedVerdict::remove(model_->verdictFile());
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    cleanUp();
+}
 
 void AppDelegate::terminate()
 {
+    cleanUp();
     std::fflush(nullptr);
     std::_Exit(0);
 }

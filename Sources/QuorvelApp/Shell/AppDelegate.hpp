@@ -1,6 +1,12 @@
 #pragma once
-// Wires the app together at launch and takes it down cleanly: SIGTERM and a normal quit both give the fans
-// back, stop per-app volume, flush history and remove the verdict file.
+// Wires the app together at launch, in order: the appearance, SIGTERM, the panel item with its popover and
+// the readouts connected to the model, the delayed "qv.startHidden" and "qv.popover" actions and the watch
+// on the main window's visibility. It takes the app down cleanly too: SIGTERM and a normal quit both flush
+// history and remove the verdict file (and give the fans back and stop per-app volume once those exist).
+
+#include "QuorvelApp/Shell/VisibilityRule.hpp"
+
+#include <QObject>
 
 #include <memory>
 
@@ -8,22 +14,49 @@ class QWidget;
 
 namespace quorvel {
 
+class AppModel;
+class LiveAppServices;
+class MainWindow;
+class ReadoutItemsController;
+class SettingsStore;
+class SettingsWindow;
+class StatusItemController;
 class TerminationSignal;
+class TrayStatusItemHost;
 
-class AppDelegate {
+class AppDelegate : public QObject {
 public:
     AppDelegate(int argc, char** argv);
-    ~AppDelegate();
+    ~AppDelegate() override;
 
     void applicationDidFinishLaunching();
-    // A normal quit: the same clean-up as SIGTERM, in the order a quit needs.
+    // A normal quit: flush history, then give the fans back, stop per-app volume, remove the verdict file.
     void applicationWillTerminate();
-    // SIGTERM: clean up and end the process with status 0.
-    void terminate();
+    // SIGTERM: the same clean-up, then the process ends with status 0.
+    [[noreturn]] void terminate();
+
+    // Recomputes whether the main window is seen; `closing` is a window that is closing now.
+    void refreshVisibility(const QWidget* closing);
+
+    AppModel& model() { return *model_; }
+    MainWindow& mainWindow() { return *window_; }
 
 private:
+    void openMainWindow();
+    void openSettingsWindow();
+    void installMenuCommands();
+    void cleanUp();
+
+    SettingsStore& settings_;
+    std::unique_ptr<LiveAppServices> services_;
+    std::unique_ptr<AppModel> model_;
     std::unique_ptr<TerminationSignal> termination_;
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<TrayStatusItemHost> tray_;
+    std::unique_ptr<StatusItemController> statusItem_;
+    std::unique_ptr<ReadoutItemsController> readouts_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<SettingsWindow> settingsWindow_;
+    bool cleanedUp_ = false;
 };
 
 } // namespace quorvel

@@ -1,0 +1,135 @@
+#include "ScreenShot.hpp"
+
+#include "QuorvelApp/Alerts/NotchBannerView.hpp"
+#include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelApp/MenuBar/PopoverView.hpp"
+#include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Onboarding/HelperLinkState.hpp"
+#include "QuorvelApp/Window/MainWindow.hpp"
+#include "QuorvelApp/Window/ScreenFactory.hpp"
+#include "QuorvelApp/Window/WindowPlacement.hpp"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace quorvel::gallery {
+
+namespace {
+
+QImage grab(QWidget* widget, QSize size, double scale)
+{
+    widget->setAttribute(Qt::WA_DontShowOnScreen);
+    widget->resize(size);
+    widget->show();
+    QCoreApplication::processEvents();
+    widget->resize(size);
+    QCoreApplication::processEvents();
+    QImage image((QSizeF(widget->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    widget->render(&image);
+    return image;
+}
+
+std::optional<OnboardingPage> onboardingPage(const std::string& name)
+{
+    if (name == "welcome")
+        return OnboardingPage::welcome;
+    if (name == "firstlook")
+        return OnboardingPage::firstLook;
+    if (name == "helper")
+        return OnboardingPage::helper;
+    return std::nullopt;
+}
+
+} // namespace
+
+int shoot(const ShotRequest& request)
+{
+    const std::optional<Appearance> appearance = fromRaw<Appearance>(request.appearance);
+    if (!appearance) {
+        std::fprintf(stderr, "quorvel-gallery: appearance is light or dark\n");
+        return 1;
+    }
+    setApplicationAppearance(*appearance);
+    char pattern[] = "/tmp/quorvel-shot-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    if (made == nullptr) {
+        std::fprintf(stderr, "quorvel-gallery: couldn't make a temporary folder\n");
+        return 1;
+    }
+    const std::filesystem::path folder(made);
+    std::unique_ptr<AppModelFixture> fixture =
+        request.fixture.empty() ? std::make_unique<AppModelFixture>(json::Value::object(), folder)
+                                : AppModelFixture::load(request.fixture, folder);
+    if (!fixture) {
+        std::fprintf(stderr, "quorvel-gallery: couldn't read the fixture %s\n", request.fixture.c_str());
+        return 1;
+    }
+    AppModel& model = fixture->model();
+    FixedHelperLinkStatus helper;
+
+    std::unique_ptr<QWidget> widget;
+    QSize size;
+    const std::string& subject = request.subject;
+    if (subject.rfind("onboarding:", 0) == 0) {
+        const std::optional<OnboardingPage> page = onboardingPage(subject.substr(11));
+        if (!page) {
+            std::fprintf(stderr, "quorvel-gallery: onboarding pages are welcome, firstlook and helper\n");
+            return 1;
+        }
+        model.setOnboarding(page);
+        auto window = std::make_unique<MainWindow>(model, helper, fixture->settings());
+        size = window->size();
+        widget = std::move(window);
+    } else if (subject == "popover") {
+        widget = std::make_unique<PopoverView>(model);
+        widget->adjustSize();
+        size = widget->sizeHint().expandedTo(QSize(PopoverView::fixedWidth, 100));
+    } else if (subject == "banner") {
+        AlertEvent event;
+        if (!model.alerts().empty())
+            event = model.alerts().front();
+        else {
+            event.title = "An app is using a lot of CPU";
+            event.detail = "It has used most of your computer for 5 minutes.";
+            event.actionTitle = "Quit";
+        }
+        widget = std::make_unique<NotchBannerView>(event, 0, false, NotchBannerView::Actions{});
+        size = QSize(422, 66);
+    } else {
+        model.setOnboarding(std::nullopt);
+        if (subject != "window") {
+            const std::optional<Screen> screen = fromRaw<Screen>(subject);
+            if (!screen) {
+                std::fprintf(stderr, "quorvel-gallery: no screen named %s\n", subject.c_str());
+                return 1;
+            }
+            model.setScreen(*screen);
+        }
+        widget = std::make_unique<MainWindow>(model, helper, fixture->settings());
+        size = WindowPlacement::mainDefaultSize.toSize();
+    }
+    const QImage image = grab(widget.get(), size, request.scale);
+    const QString output = QString::fromStdString(request.output);
+    QDir().mkpath(QFileInfo(output).absolutePath());
+    const bool saved = image.save(output);
+    widget.reset();
+    fixture.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    if (!saved) {
+        std::fprintf(stderr, "quorvel-gallery: couldn't write %s\n", request.output.c_str());
+        return 1;
+    }
+    std::printf("%s\n", request.output.c_str());
+    return 0;
+}
+
+} // namespace quorvel::gallery

@@ -1,0 +1,22 @@
+#pragma once
+// The gallery's screenshot mode: builds the main window, one screen, an onboarding page, the popover or the
+// banner from an app-model fixture, in the light or the dark appearance, and writes it to a PNG offscreen.
+
+#include <string>
+
+namespace quorvel::gallery {
+
+struct ShotRequest {
+    // "window", a screen identifier ("overview", "heat", …), "onboarding:welcome|firstlook|helper",
+    // "popover" or "banner".
+    std::string subject = "window";
+    std::string fixture;
+    std::string appearance = "light";
+    std::string output;
+    double scale = 2;
+};
+
+// 0 on success; otherwise prints why and answers 1.
+int shoot(const ShotRequest& request);
+
+} // namespace quorvel::gallery

@@ -1,0 +1,81 @@
+#include "QuorvelApp/Shell/HelperBridge.hpp"
+
+#include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelApp/Helper/HelperScheduler.hpp"
+
+namespace quorvel {
+
+class HelperBridge::Link final : public ModelHelperLink {
+public:
+    explicit Link(HelperClient& client) : client_(client) {}
+    void setOnStats(std::function<void(std::vector<ProcessStatsWire>)> onStats) override
+    {
+        client_.setOnStats(std::move(onStats));
+    }
+    void refresh() override { client_.refresh(); }
+
+private:
+    HelperClient& client_;
+};
+
+class HelperBridge::Status final : public HelperLinkStatus {
+public:
+    explicit Status(HelperClient& client) : client_(client)
+    {
+        client_.setOnChange([this] {
+            if (onChange_)
+                onChange_();
+        });
+    }
+    HelperLinkState state() const override { return HelperBridge::stateOf(client_); }
+    void refresh() override { client_.refresh(); }
+    void install() override { client_.install(); }
+    // Linux has no approval pane to open: the helper's unit is enabled with the system's own prompt, which
+    // an install starts again.
+    void openApprovalSettings() override { client_.install(); }
+    void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+
+private:
+    HelperClient& client_;
+    std::function<void()> onChange_;
+};
+
+HelperBridge::HelperBridge(MainExecutor& main, SettingsStore& settings)
+    : scheduler_(std::make_unique<QueueHelperScheduler>())
+{
+    client_ = std::make_unique<HelperClient>(HelperClient::systemEnvironment(main, *scheduler_, settings));
+    link_ = std::make_unique<Link>(*client_);
+    status_ = std::make_unique<Status>(*client_);
+}
+
+HelperBridge::~HelperBridge() = default;
+
+ModelHelperLink& HelperBridge::link()
+{
+    return *link_;
+}
+
+HelperLinkStatus& HelperBridge::status()
+{
+    return *status_;
+}
+
+HelperLinkState HelperBridge::stateOf(const HelperClient& client)
+{
+    const HelperClient::State& state = client.state();
+    switch (state.kind) {
+    case HelperClient::State::Kind::running:
+        return HelperLinkState::running(state.text);
+    case HelperClient::State::Kind::broken:
+        return HelperLinkState::broken(state.text);
+    case HelperClient::State::Kind::needsApproval:
+        return HelperLinkState::needsApproval();
+    case HelperClient::State::Kind::outdated:
+        return HelperLinkState::outdated();
+    case HelperClient::State::Kind::notInstalled:
+        break;
+    }
+    return HelperLinkState::notInstalled();
+}
+
+} // namespace quorvel

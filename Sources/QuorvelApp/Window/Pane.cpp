@@ -1,0 +1,72 @@
+#include "QuorvelApp/Window/Pane.hpp"
+
+#include "QuorvelApp/Design/Shapes.hpp"
+#include "QuorvelApp/Design/TextLabel.hpp"
+#include "QuorvelApp/Design/Theme.hpp"
+
+#include <QAccessible>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace quorvel {
+
+void paneSurface::paint(QWidget* widget)
+{
+    QPainter painter(widget);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(widget);
+    const QRectF rect(widget->rect());
+    painter.fillPath(shapes::roundedRect(rect, cornerRadius), Theme::pane.in(appearance));
+    shapes::strokeInside(painter, rect, cornerRadius, borderWidth, Theme::paneBorder.in(appearance));
+}
+
+Pane::Pane(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    header_ = new QWidget;
+    header_->setFixedHeight(headerHeight);
+    auto* row = new QHBoxLayout(header_);
+    row->setContentsMargins(24, 0, 20, 0);
+    row->setSpacing(10);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addStretch(1);
+    auto* heading = new TextLabel(title, Fonts::screenTitle, Theme::label);
+    heading->setAccessibleDescription(QStringLiteral("heading"));
+    texts->addWidget(heading);
+    FontSpec caption = Fonts::caption12;
+    caption.tabularDigits = true;
+    subtitle_ = new TextLabel(subtitle, caption, Theme::label3);
+    subtitle_->setVisible(!subtitle.isEmpty());
+    texts->addWidget(subtitle_);
+    texts->addStretch(1);
+    row->addLayout(texts, 1);
+    row->addSpacing(12 - 10);
+    tools_ = new QHBoxLayout;
+    tools_->setSpacing(8);
+    row->addLayout(tools_);
+    column->addWidget(header_);
+
+    content_ = new QVBoxLayout;
+    content_->setContentsMargins(0, 0, 0, 0);
+    content_->setSpacing(0);
+    content_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    column->addLayout(content_, 1);
+}
+
+void Pane::setSubtitle(const QString& subtitle)
+{
+    subtitle_->setText(subtitle);
+    subtitle_->setVisible(!subtitle.isEmpty());
+}
+
+void Pane::paintEvent(QPaintEvent*)
+{
+    paneSurface::paint(this);
+}
+
+} // namespace quorvel

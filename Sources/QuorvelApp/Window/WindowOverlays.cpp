@@ -1,0 +1,141 @@
+#include "QuorvelApp/Window/WindowOverlays.hpp"
+
+#include "QuorvelApp/Design/Fonts.hpp"
+#include "QuorvelApp/Design/Shapes.hpp"
+#include "QuorvelApp/Design/Theme.hpp"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+namespace quorvel {
+
+SheetOverlay::SheetOverlay(QWidget* sheet, int top, std::function<void()> onDimClick, QWidget* parent)
+    : QWidget(parent), sheet_(sheet), top_(top), onDimClick_(std::move(onDimClick))
+{
+    sheet_->setParent(this);
+    sheet_->show();
+    place();
+}
+
+void SheetOverlay::place()
+{
+    if (parentWidget() != nullptr)
+        setGeometry(parentWidget()->rect());
+    const QSize size = sheet_->sizeHint().boundedTo(QSize(width() - 40, height() - top_ - 20)).expandedTo(QSize(1, 1));
+    sheet_->setGeometry((width() - size.width()) / 2, top_, size.width(), size.height());
+    QRegion mask(shapes::roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 22).toFillPolygon().toPolygon());
+    sheet_->setMask(mask);
+}
+
+void SheetOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(this);
+    painter.fillRect(rect(), Theme::sheetDim.in(appearance));
+    const QRectF frame(sheet_->geometry());
+    shapes::drawShadow(painter, shapes::roundedRect(frame, 22), QColor(0, 0, 0, 71), 45, QPointF(0, 30));
+    painter.fillPath(shapes::roundedRect(frame, 22), Theme::pane.in(appearance));
+    shapes::strokeInside(painter, frame.adjusted(-0.5, -0.5, 0.5, 0.5), 22, 0.5, Theme::sheetBorder.in(appearance));
+}
+
+void SheetOverlay::mousePressEvent(QMouseEvent* event)
+{
+    if (!sheet_->geometry().contains(event->position().toPoint()) && onDimClick_)
+        onDimClick_();
+    event->accept();
+}
+
+void SheetOverlay::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+Toast::Toast(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleDescription(QStringLiteral("static text"));
+    hide();
+}
+
+void Toast::setText(const QString& text)
+{
+    text_ = text;
+    setAccessibleName(text);
+    place();
+    update();
+}
+
+void Toast::place()
+{
+    const QFont font = systemFont(13, FontWeight::medium);
+    const int width = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text_))) + 32;
+    if (parentWidget() == nullptr)
+        return;
+    const QRect area = parentWidget()->rect();
+    setGeometry((area.width() - width) / 2, area.height() - 22 - 34, width, 34);
+}
+
+void Toast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shapes::capsule(QRectF(rect())), QColor(0, 0, 0, 209));
+    painter.setFont(systemFont(13, FontWeight::medium));
+    painter.setPen(Qt::white);
+    painter.drawText(QRectF(rect()), Qt::AlignCenter | Qt::TextSingleLine, text_);
+}
+
+WindowButton::WindowButton(Role role, QWidget* parent) : QAbstractButton(parent), role_(role)
+{
+    setFixedSize(diameter, diameter);
+    setAttribute(Qt::WA_Hover);
+    static const char* names[] = {"Close", "Minimise", "Zoom"};
+    setAccessibleName(QString::fromLatin1(names[static_cast<int>(role)]));
+}
+
+void WindowButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    static const QColor fills[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fills[static_cast<int>(role_)]);
+    painter.drawEllipse(QRectF(0.5, 0.5, diameter - 1, diameter - 1));
+    if (!hovered_)
+        return;
+    painter.setPen(QPen(QColor(0, 0, 0, 140), 1.2, Qt::SolidLine, Qt::RoundCap));
+    const double c = diameter / 2.0;
+    switch (role_) {
+    case Role::close:
+        painter.drawLine(QPointF(c - 2.5, c - 2.5), QPointF(c + 2.5, c + 2.5));
+        painter.drawLine(QPointF(c - 2.5, c + 2.5), QPointF(c + 2.5, c - 2.5));
+        break;
+    case Role::minimize:
+        painter.drawLine(QPointF(c - 3, c), QPointF(c + 3, c));
+        break;
+    case Role::zoom:
+        painter.drawLine(QPointF(c - 3, c), QPointF(c + 3, c));
+        painter.drawLine(QPointF(c, c - 3), QPointF(c, c + 3));
+        break;
+    }
+}
+
+void WindowButton::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void WindowButton::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace quorvel

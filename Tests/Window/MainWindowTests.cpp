@@ -1,0 +1,128 @@
+// The main window on a fixture model: the content switch for every screen, the panels and their backdrop,
+// the toast, onboarding sizes, and the sidebar's spoken labels.
+
+#include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Onboarding/HelperLinkState.hpp"
+#include "QuorvelApp/Window/MainWindow.hpp"
+#include "QuorvelApp/Window/Sidebar.hpp"
+#include "QuorvelApp/Window/SidebarItem.hpp"
+#include "QuorvelApp/Window/WindowOverlays.hpp"
+#include "Support/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace quorvel {
+namespace {
+
+class Window : public ::testing::Test {
+protected:
+    Window() : fixture(json::Value::object(), folder.path())
+    {
+        fixture.model().setOnboarding(std::nullopt);
+        window = std::make_unique<MainWindow>(fixture.model(), helper, fixture.settings());
+    }
+    void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    testing::TemporaryFolder folder;
+    AppModelFixture fixture;
+    FixedHelperLinkStatus helper;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(Window, EveryScreenBuildsItsOwnContent)
+{
+    AppModel& model = fixture.model();
+    for (int i = 0; i < 17; ++i) {
+        const Screen screen = static_cast<Screen>(i);
+        QWidget* before = window->content();
+        model.setScreen(screen);
+        if (i > 0)
+            EXPECT_NE(window->content(), before) << "built anew";
+        EXPECT_EQ(window->content()->property("screen").toString().toStdString(), rawValue(screen));
+    }
+    EXPECT_EQ(window->sidebar()->width(), 236);
+    EXPECT_EQ(window->minimumSize(), QSize(1000, 680));
+    EXPECT_EQ(window->objectName(), "main");
+}
+
+TEST_F(Window, ReportClosesOnTheBackdropTheFixPanelDoesNotAndTheToastIsOnTop)
+{
+    AppModel& model = fixture.model();
+    window->resize(1280, 820);
+    model.setShowReport(true);
+    ASSERT_NE(window->reportOverlay(), nullptr);
+
+    FixSession session{Uuid::random(), FixWatch("app:firefox", {}, 0), "Firefox"};
+    model.setFix(session);
+    ASSERT_NE(window->fixOverlay(), nullptr);
+    model.showToast("Copied");
+    const QObjectList& children = window->children();
+    const auto index = [&](QObject* child) { return children.indexOf(child); };
+    EXPECT_LT(index(window->reportOverlay()), index(window->fixOverlay())) << "the fix panel above the report";
+    EXPECT_LT(index(window->fixOverlay()), index(window->toast())) << "the toast above both";
+    EXPECT_TRUE(window->toast()->isVisibleTo(window.get()));
+    EXPECT_EQ(window->toast()->text(), "Copied");
+
+    QMouseEvent corner(QEvent::MouseButtonPress, QPointF(5, 800), QPointF(5, 800), Qt::LeftButton, Qt::LeftButton,
+                       Qt::NoModifier);
+    QCoreApplication::sendEvent(window->fixOverlay(), &corner);
+    EXPECT_TRUE(model.fix().has_value()) << "the fix panel's backdrop does nothing";
+    model.setFix(std::nullopt);
+    settle();
+    QCoreApplication::sendEvent(window->reportOverlay(), &corner);
+    EXPECT_FALSE(model.showReport()) << "a click on the dim area closes the report";
+    settle();
+    EXPECT_EQ(window->reportOverlay(), nullptr);
+}
+
+TEST_F(Window, ToastFollowsTheModel)
+{
+    AppModel& model = fixture.model();
+    model.showToast("First");
+    model.showToast("Second");
+    EXPECT_EQ(window->toast()->text(), "Second") << "a new toast replaces the old at once";
+}
+
+TEST_F(Window, OnboardingHidesThePanelsAndPinsThePageSize)
+{
+    AppModel& model = fixture.model();
+    model.setShowReport(true);
+    model.setOnboarding(OnboardingPage::firstLook);
+    settle();
+    EXPECT_EQ(window->reportOverlay(), nullptr) << "never during onboarding";
+    EXPECT_NE(window->onboarding(), nullptr);
+    EXPECT_EQ(window->layout(), WindowLayout::fixed({760, 610}));
+    EXPECT_EQ(window->size(), QSize(760, 610));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    model.setOnboarding(std::nullopt);
+    settle();
+    EXPECT_EQ(window->onboarding(), nullptr);
+    EXPECT_NE(window->reportOverlay(), nullptr) << "appears as soon as onboarding ends";
+    EXPECT_EQ(window->minimumSize(), QSize(1000, 680));
+}
+
+TEST_F(Window, SidebarSelectsAndSpeaks)
+{
+    AppModel& model = fixture.model();
+    window->sidebar()->item(Screen::cpu)->click();
+    EXPECT_EQ(model.screen(), Screen::cpu);
+    EXPECT_TRUE(window->sidebar()->item(Screen::cpu)->isOn());
+    window->sidebar()->askPill()->click();
+    EXPECT_EQ(model.screen(), Screen::ask);
+    EXPECT_TRUE(window->sidebar()->askPill()->isOn());
+    EXPECT_FALSE(window->sidebar()->item(Screen::cpu)->isOn()) << "no row is selected on the Ask screen";
+
+    using Accessory = SidebarAccessory;
+    EXPECT_EQ(SidebarItem::accessibilityLabel(Screen::overview, Accessory::dot(Tone::warn)), "Overview, Needs a look");
+    EXPECT_EQ(SidebarItem::accessibilityLabel(Screen::overview, Accessory::dot(Tone::ok)), "Overview, All good");
+    EXPECT_EQ(SidebarItem::accessibilityLabel(Screen::overview, Accessory::dot(Tone::bad)), "Overview, Act now");
+    EXPECT_EQ(SidebarItem::accessibilityLabel(Screen::alerts, Accessory::badge(3)), "Alerts, 3");
+    EXPECT_EQ(SidebarItem::accessibilityLabel(Screen::cpu, Accessory::value("62%")), "CPU, 62%");
+    EXPECT_EQ(SidebarItem::accessibilityLabel(Screen::history, Accessory::none()), "History");
+}
+
+} // namespace
+} // namespace quorvel
