@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Alerts/NotchBannerView.hpp"
 #include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelApp/MenuBar/AppIconArt.hpp"
 #include "QuorvelApp/MenuBar/PopoverView.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
@@ -58,6 +59,7 @@ int shoot(const ShotRequest& request)
         return 1;
     }
     setApplicationAppearance(*appearance);
+    QApplication::setWindowIcon(AppIconArt::icon());
     char pattern[] = "/tmp/quorvel-shot-XXXXXX";
     const char* made = mkdtemp(pattern);
     if (made == nullptr) {

@@ -74,7 +74,7 @@ struct FakeBanner final : BannerPresenter {
     int dismissals = 0;
 };
 
-struct FakeHelper final : ModelHelperLink {
+struct FakeHelper final : HelperLink {
     void setOnStats(std::function<void(std::vector<ProcessStatsWire>)> handler) override { onStats = handler; }
     void refresh() override { ++refreshes; }
     std::function<void(std::vector<ProcessStatsWire>)> onStats;

@@ -71,9 +71,9 @@ public:
 };
 
 // The link to the privileged helper, as far as the model drives it.
-class ModelHelperLink {
+class HelperLink {
 public:
-    virtual ~ModelHelperLink() = default;
+    virtual ~HelperLink() = default;
     // Called on the main thread with each batch of per-process statistics.
     virtual void setOnStats(std::function<void(std::vector<ProcessStatsWire>)> onStats) = 0;
     virtual void refresh() = 0;
@@ -162,7 +162,7 @@ struct AppServices {
     FocusStatus* focus = nullptr;
     AlertSoundPlayer* sound = nullptr;
     BannerPresenter* banner = nullptr;
-    ModelHelperLink* helper = nullptr;
+    HelperLink* helper = nullptr;
     WidgetFeedSink* widgets = nullptr;
 
     ProcessSignaller* signaller = nullptr;

@@ -199,6 +199,9 @@ void AppDelegate::cleanUp()
     if (cleanedUp_ || !model_)
         return;
     cleanedUp_ = true;
+    // The fans go back to the system first: a held fan must never outlive the app. Per-app volume has
+    // nothing to stop until the sound screen has created its mixer.
+    services_->releaseFansNow();
     model_->flushHistory();
     SharedVerdict::remove(model_->verdictFile());
 }

@@ -1,22 +1,10 @@
 #include "QuorvelApp/Shell/HelperBridge.hpp"
 
 #include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelApp/Helper/HelperClientLink.hpp"
 #include "QuorvelApp/Helper/HelperScheduler.hpp"
 
 namespace quorvel {
-
-class HelperBridge::Link final : public ModelHelperLink {
-public:
-    explicit Link(HelperClient& client) : client_(client) {}
-    void setOnStats(std::function<void(std::vector<ProcessStatsWire>)> onStats) override
-    {
-        client_.setOnStats(std::move(onStats));
-    }
-    void refresh() override { client_.refresh(); }
-
-private:
-    HelperClient& client_;
-};
 
 class HelperBridge::Status final : public HelperLinkStatus {
 public:
@@ -44,13 +32,13 @@ HelperBridge::HelperBridge(MainExecutor& main, SettingsStore& settings)
     : scheduler_(std::make_unique<QueueHelperScheduler>())
 {
     client_ = std::make_unique<HelperClient>(HelperClient::systemEnvironment(main, *scheduler_, settings));
-    link_ = std::make_unique<Link>(*client_);
+    link_ = std::make_unique<HelperClientLink>(*client_);
     status_ = std::make_unique<Status>(*client_);
 }
 
 HelperBridge::~HelperBridge() = default;
 
-ModelHelperLink& HelperBridge::link()
+HelperLink& HelperBridge::link()
 {
     return *link_;
 }

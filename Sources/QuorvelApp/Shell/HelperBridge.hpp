@@ -19,19 +19,18 @@ public:
     HelperBridge(MainExecutor& main, SettingsStore& settings);
     ~HelperBridge();
 
-    ModelHelperLink& link();
+    HelperLink& link();
     HelperLinkStatus& status();
     HelperClient& client() { return *client_; }
 
     static HelperLinkState stateOf(const HelperClient& client);
 
 private:
-    class Link;
     class Status;
 
     std::unique_ptr<HelperScheduler> scheduler_;
     std::unique_ptr<HelperClient> client_;
-    std::unique_ptr<Link> link_;
+    std::unique_ptr<HelperLink> link_;
     std::unique_ptr<Status> status_;
 };
 

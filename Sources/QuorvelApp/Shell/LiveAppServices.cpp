@@ -3,6 +3,7 @@
 #include "Platform/Bundles/SystemApps.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
+#include "QuorvelApp/Helper/HelperClient.hpp"
 #include "QuorvelApp/Shell/HelperBridge.hpp"
 #include "QuorvelApp/Shell/QtMainExecutor.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
@@ -58,6 +59,11 @@ LiveAppServices::~LiveAppServices() = default;
 HelperLinkStatus& LiveAppServices::helperStatus()
 {
     return parts_->helper->status();
+}
+
+void LiveAppServices::releaseFansNow()
+{
+    parts_->helper->client().releaseFansNow();
 }
 
 AppServices LiveAppServices::services()

@@ -21,6 +21,8 @@ public:
     AppServices services();
     // The helper link as the onboarding's helper page sees it.
     HelperLinkStatus& helperStatus();
+    // Gives held fans back over the helper's existing connection, waiting at most two seconds.
+    void releaseFansNow();
 
 private:
     struct Parts;

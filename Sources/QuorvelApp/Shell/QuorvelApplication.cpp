@@ -1,5 +1,6 @@
 #include "QuorvelApp/Shell/QuorvelApplication.hpp"
 
+#include "QuorvelApp/MenuBar/AppIconArt.hpp"
 #include "QuorvelApp/Shell/AppDelegate.hpp"
 
 #include <QApplication>
@@ -35,6 +36,7 @@ int run(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication application(argc, argv);
+    QApplication::setWindowIcon(AppIconArt::icon());
     // Closing the last window never quits: the app lives on in the panel.
     QApplication::setQuitOnLastWindowClosed(false);
     AppDelegate delegate(argc, argv);

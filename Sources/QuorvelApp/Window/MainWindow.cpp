@@ -276,6 +276,9 @@ void MainWindow::showEvent(QShowEvent* event)
     if (!configured_) {
         configured_ = true;
         placeButtons();
+        // Exposure is reported to the window handle, not to the widget.
+        if (windowHandle() != nullptr)
+            windowHandle()->installEventFilter(this);
     }
     if (onShown)
         onShown();
@@ -297,10 +300,14 @@ void MainWindow::changeEvent(QEvent* event)
 
 bool MainWindow::event(QEvent* event)
 {
-    const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::Expose)
-        reportVisibility(false);
-    return handled;
+    return QWidget::event(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose)
+        QTimer::singleShot(0, this, [this] { reportVisibility(false); });
+    return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::reportVisibility(bool closing)
