@@ -63,9 +63,12 @@ void ReadoutsUpdate(benchmark::State& state)
     }
     NullHost host;
     ReadoutItemsController controller(host);
-    int tick = 0;
+    std::vector<SystemSample> samples;
+    for (int tick = 0; tick < 64; ++tick)
+        samples.push_back(sample(tick));
+    std::size_t next = 0;
     for (auto _ : state)
-        controller.update(sample(++tick), settings);
+        controller.update(samples[++next % samples.size()], settings);
 }
 BENCHMARK(ReadoutsUpdate)->Arg(1)->ArgName("allOnGraphs");
 BENCHMARK(ReadoutsUpdate)->Arg(0)->ArgName("allOff");

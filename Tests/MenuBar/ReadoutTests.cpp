@@ -80,6 +80,10 @@ TEST_F(ReadoutItems, NothingOnCreatesNothingAndDefaultsFollowTheKind)
     EXPECT_TRUE(settings.showStatusIcon());
     store.set("statusIcon.show", json::Value("no"));
     EXPECT_TRUE(settings.showStatusIcon()) << "not a Boolean: shown";
+
+    EXPECT_TRUE(settings.enabled().empty());
+    store.set("readout.fans", json::Value(true));
+    EXPECT_EQ(settings.enabled(), std::vector<ReadoutKind>{ReadoutKind::fans}) << "a write by the settings page";
 }
 
 TEST_F(ReadoutItems, CreatesInDeclarationOrderRemovesAndKeepsLevels)

@@ -35,7 +35,7 @@ StatusItem& ReadoutItemsController::item(ReadoutKind kind)
 
 void ReadoutItemsController::update(const SystemSample& sample, const ReadoutSettings& settings, bool newSample)
 {
-    const std::vector<ReadoutKind> enabled = settings.enabled();
+    const std::vector<ReadoutKind>& enabled = settings.enabled();
     if (enabled.empty() && items_.empty())
         return;
     const std::set<ReadoutKind> wanted(enabled.begin(), enabled.end());

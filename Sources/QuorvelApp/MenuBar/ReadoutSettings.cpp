@@ -4,6 +4,19 @@
 
 namespace quorvel {
 
+ReadoutSettings::ReadoutSettings(SettingsStore& settings) : settings_(settings)
+{
+    observer_ = settings_.addObserver([this](const std::string& key) {
+        if (key.rfind("readout.", 0) == 0)
+            enabled_.reset();
+    });
+}
+
+ReadoutSettings::~ReadoutSettings()
+{
+    settings_.removeObserver(observer_);
+}
+
 ReadoutSettings& ReadoutSettings::shared()
 {
     static ReadoutSettings settings(SettingsStore::standard());
@@ -28,6 +41,7 @@ bool ReadoutSettings::isOn(ReadoutKind kind) const
 void ReadoutSettings::setOn(bool on, ReadoutKind kind)
 {
     settings_.set(onKey(kind), json::Value(on));
+    enabled_.reset();
     changed();
 }
 
@@ -50,13 +64,16 @@ bool ReadoutSettings::showStatusIcon() const
     return settings_.boolean("statusIcon.show").value_or(true);
 }
 
-std::vector<ReadoutKind> ReadoutSettings::enabled() const
+const std::vector<ReadoutKind>& ReadoutSettings::enabled() const
 {
-    std::vector<ReadoutKind> kinds;
-    for (ReadoutKind kind : readouts::allKinds())
-        if (isOn(kind))
-            kinds.push_back(kind);
-    return kinds;
+    if (!enabled_) {
+        std::vector<ReadoutKind> kinds;
+        for (ReadoutKind kind : readouts::allKinds())
+            if (isOn(kind))
+                kinds.push_back(kind);
+        enabled_ = std::move(kinds);
+    }
+    return *enabled_;
 }
 
 void ReadoutSettings::changed()

@@ -3,7 +3,9 @@
 
 #include "QuorvelApp/MenuBar/ReadoutKind.hpp"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -12,7 +14,10 @@ class SettingsStore;
 
 class ReadoutSettings {
 public:
-    explicit ReadoutSettings(SettingsStore& settings) : settings_(settings) {}
+    explicit ReadoutSettings(SettingsStore& settings);
+    ~ReadoutSettings();
+    ReadoutSettings(const ReadoutSettings&) = delete;
+    ReadoutSettings& operator=(const ReadoutSettings&) = delete;
 
     // Over the app's settings.
     static ReadoutSettings& shared();
@@ -24,8 +29,9 @@ public:
     void setStyle(ReadoutStyle style, ReadoutKind kind);
     // "statusIcon.show": true unless stored as false.
     bool showStatusIcon() const;
-    // The kinds switched on, in declaration order.
-    std::vector<ReadoutKind> enabled() const;
+    // The kinds switched on, in declaration order. Kept between calls and read again only after a readout
+    // setting changed, so the update of every sampler pass costs nothing while all readouts are off.
+    const std::vector<ReadoutKind>& enabled() const;
 
     // Told after every write (the settings page refreshes).
     std::function<void()> onChange;
@@ -37,6 +43,8 @@ private:
     void changed();
 
     SettingsStore& settings_;
+    std::uint64_t observer_ = 0;
+    mutable std::optional<std::vector<ReadoutKind>> enabled_;
 };
 
 } // namespace quorvel
