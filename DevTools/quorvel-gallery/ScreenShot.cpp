@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,8 +39,34 @@ QImage grab(QWidget* widget, QSize size, double scale)
     return image;
 }
 
+// Three and a half days of made-up machine use, for looking at the first-look page's chart.
+FirstLook sampleFirstLook()
+{
+    FirstLook look;
+    look.until = 1'800'000'000;
+    look.from = look.until - 3.5 * 86400;
+    for (double date = look.from; date <= look.until; date += 1800) {
+        const double hour = std::fmod((date + 3600) / 3600, 24);
+        const double day = hour > 8 && hour < 19 ? 9 + 5 * std::sin(hour / 3) : 2;
+        look.points.push_back({date, day + std::fmod(date / 1800, 7) * 0.4});
+    }
+    look.points[60].cpuPercent = 31;
+    look.points[121].cpuPercent = 24;
+    look.markers = {{1, look.points[60].date, 31, "Builds on Saturday afternoon"},
+                    {2, look.points[121].date, 24, "Firefox on Sunday evening"}};
+    look.findings = {
+        {"heavy", "Builds were the heaviest work", "Three long builds, each under an hour.",
+         FirstLook::Finding::Status::normal, std::nullopt, true},
+        {"energy", "Firefox used the most energy", "Mostly in the evenings, with many tabs open.",
+         FirstLook::Finding::Status::worthWatching, std::nullopt, false},
+    };
+    return look;
+}
+
 std::optional<OnboardingPage> onboardingPage(const std::string& name)
 {
+    if (name == "firstlook-sample")
+        return OnboardingPage::firstLook;
     if (name == "welcome")
         return OnboardingPage::welcome;
     if (name == "firstlook")
@@ -87,6 +114,8 @@ int shoot(const ShotRequest& request)
             return 1;
         }
         model.setOnboarding(page);
+        if (subject == "onboarding:firstlook-sample")
+            model.setFirstLook(FirstLookState::ready(sampleFirstLook()));
         auto window = std::make_unique<MainWindow>(model, helper, fixture->settings());
         size = window->size();
         widget = std::move(window);

@@ -8,7 +8,7 @@ namespace quorvel::gallery {
 
 struct ShotRequest {
     // "window", a screen identifier ("overview", "heat", …), "onboarding:welcome|firstlook|helper",
-    // "popover" or "banner".
+    // "onboarding:firstlook-sample" (the page with a made-up first look), "popover" or "banner".
     std::string subject = "window";
     std::string fixture;
     std::string appearance = "light";
