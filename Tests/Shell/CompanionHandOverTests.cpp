@@ -63,7 +63,13 @@ std::string copyApp(const testing::TemporaryFolder& folder)
 {
     const fs::path app = fs::path(folder.path()) / "Quorvel.app/Contents/MacOS/Quorvel";
     fs::create_directories(app.parent_path());
-    fs::copy_file(fs::path(QUORVEL_BINARY_DIR) / "Quorvel.app/Contents/MacOS/Quorvel", app);
+    const fs::path built = fs::path(QUORVEL_BINARY_DIR) / "Quorvel.app/Contents/MacOS/Quorvel";
+    // A hard link is enough (the kernel names the running program by the path it was started from) and
+    // spares copying a large binary; across file systems it is copied.
+    std::error_code linkError;
+    fs::create_hard_link(built, app, linkError);
+    if (linkError)
+        fs::copy_file(built, app);
     return app.string();
 }
 
