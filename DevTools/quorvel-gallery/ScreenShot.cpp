@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 
@@ -31,7 +32,11 @@ QImage grab(QWidget* widget, QSize size, double scale)
     widget->show();
     QCoreApplication::processEvents();
     widget->resize(size);
-    QCoreApplication::processEvents();
+    // Let fades and layout settle before the picture is taken.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 400)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QImage image((QSizeF(widget->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);

@@ -162,6 +162,7 @@ void MainWindow::refreshOverlays()
     if (wantReport && report_ == nullptr) {
         report_ = new SheetOverlay(reportSheetBuilder()(model_), 50, [this] { model_.setShowReport(false); }, this);
         report_->show();
+        fadeIn(report_);
     } else if (!wantReport && report_ != nullptr) {
         report_->deleteLater();
         report_ = nullptr;
@@ -169,6 +170,7 @@ void MainWindow::refreshOverlays()
     if (wantFix && fix_ == nullptr) {
         fix_ = new SheetOverlay(fixSheetBuilder()(model_), 60, nullptr, this);
         fix_->show();
+        fadeIn(fix_);
     } else if (!wantFix && fix_ != nullptr) {
         fix_->deleteLater();
         fix_ = nullptr;
@@ -188,9 +190,12 @@ void MainWindow::refreshToast()
         toast_->hide();
         return;
     }
+    const bool appearing = toast_->isHidden();
     toast_->setText(QString::fromStdString(*text));
     toast_->show();
     toast_->raise();
+    if (appearing)
+        fadeIn(toast_);
 }
 
 void MainWindow::paintEvent(QPaintEvent*)

@@ -4,12 +4,28 @@
 #include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPropertyAnimation>
 #include <QPainter>
 
 #include <cmath>
 
 namespace quorvel {
+
+void fadeIn(QWidget* widget, int milliseconds)
+{
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(milliseconds);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    // Drawing through the effect costs a pass per frame; it goes once the panel is fully shown.
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
 
 SheetOverlay::SheetOverlay(QWidget* sheet, int top, std::function<void()> onDimClick, QWidget* parent)
     : QWidget(parent), sheet_(sheet), top_(top), onDimClick_(std::move(onDimClick))

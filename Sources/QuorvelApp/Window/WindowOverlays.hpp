@@ -9,6 +9,9 @@
 
 namespace quorvel {
 
+// Fades `widget` in over `milliseconds` with an ease-out curve (the panels and the toast appear this way).
+void fadeIn(QWidget* widget, int milliseconds = 200);
+
 // A full-window layer: the dim colour, and `sheet` centred horizontally `top` below the window's top edge,
 // clipped to rounded corners with a thin border and a large soft shadow. A click on the dim area runs
 // `onDimClick` when there is one.
