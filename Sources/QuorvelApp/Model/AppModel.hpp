@@ -172,8 +172,6 @@ public:
     // The window or the popover became visible or hidden: tells the sampler, and publishes when visible.
     void setWindowVisible(bool visible);
     void setPopoverVisible(bool visible);
-    // Writes the minute in progress to the history database now (at quit and on SIGTERM).
-    void flushHistory();
 
     // --- Alerts ---
     int unreadAlerts() const;

@@ -3,8 +3,6 @@
 
 #include "QuorvelApp/Model/AppModel.hpp"
 
-#include "QuorvelCore/History/HistoryRecorder.hpp"
-
 #include "Platform/Settings/SettingsStore.hpp"
 
 #include <cmath>
@@ -123,12 +121,6 @@ void AppModel::setPopoverVisible(bool visible)
         sampler_->setVisible(windowVisible_ || popoverVisible_);
     if (visible || windowVisible_)
         publish();
-}
-
-void AppModel::flushHistory()
-{
-    if (recorder_)
-        recorder_->flushNow();
 }
 
 } // namespace quorvel

@@ -8,7 +8,11 @@
 #include "QuorvelApp/MenuBar/TrayStatusItemHost.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Shell/DesktopColorScheme.hpp"
-#include "QuorvelApp/Shell/LiveAppServices.hpp"
+#include "QuorvelApp/Alerts/NotchBanner.hpp"
+#include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelApp/Model/LiveAppServices.hpp"
+#include "QuorvelApp/Model/QtMainExecutor.hpp"
+#include "QuorvelApp/Shell/HelperBridge.hpp"
 #include "QuorvelApp/Shell/SettingsWindow.hpp"
 #include "QuorvelApp/Shell/TerminationSignal.hpp"
 #include "QuorvelApp/Shell/Updates.hpp"
@@ -61,8 +65,14 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
-    services_ = std::make_unique<LiveAppServices>(settings_);
-    model_ = std::make_unique<AppModel>(services_->services());
+    services_ = std::make_unique<LiveAppServices>(qApp, settings_, LiveAppServices::Options{});
+    main_ = std::make_unique<QtMainExecutor>(qApp);
+    helper_ = std::make_unique<HelperBridge>(*main_, settings_);
+    AppServices services = services_->services();
+    // The app shows alerts in its own banner and links to the privileged helper.
+    services.banner = &NotchBanner::shared();
+    services.helper = &helper_->link();
+    model_ = std::make_unique<AppModel>(services);
     model_->start();
     connect(model_.get(), &AppModel::snapshotChanged, this, [] { traceStartup("first update published"); });
 
@@ -74,7 +84,7 @@ void AppDelegate::applicationDidFinishLaunching()
     termination_ = std::make_unique<TerminationSignal>([this] { terminate(); });
 
     // The main window scene: the window opens at launch.
-    window_ = std::make_unique<MainWindow>(*model_, services_->helperStatus(), settings_);
+    window_ = std::make_unique<MainWindow>(*model_, helper_->status(), settings_);
     window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
     window_->onShown = [this] {
         traceStartup("window shown");
@@ -201,9 +211,8 @@ void AppDelegate::cleanUp()
     cleanedUp_ = true;
     // The fans go back to the system first: a held fan must never outlive the app. Per-app volume has
     // nothing to stop until the sound screen has created its mixer.
-    services_->releaseFansNow();
-    model_->flushHistory();
-    SharedVerdict::remove(model_->verdictFile());
+    helper_->client().releaseFansNow();
+    model_->prepareToQuit();
 }
 
 void AppDelegate::applicationWillTerminate()

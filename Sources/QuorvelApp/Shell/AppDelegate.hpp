@@ -15,7 +15,9 @@ class QWidget;
 namespace quorvel {
 
 class AppModel;
+class HelperBridge;
 class LiveAppServices;
+class QtMainExecutor;
 class MainWindow;
 class ReadoutItemsController;
 class SettingsStore;
@@ -49,6 +51,8 @@ private:
 
     SettingsStore& settings_;
     std::unique_ptr<LiveAppServices> services_;
+    std::unique_ptr<QtMainExecutor> main_;
+    std::unique_ptr<HelperBridge> helper_;
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<TerminationSignal> termination_;
     std::unique_ptr<TrayStatusItemHost> tray_;
