@@ -124,6 +124,24 @@ void SocketHelperConnection::readReplies()
     fail();
 }
 
+namespace {
+
+// A helper that refuses us closes the socket; writing to it must fail, not raise SIGPIPE and end the app.
+bool sendWhole(int fd, std::string_view frame)
+{
+    while (!frame.empty()) {
+        ssize_t n = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        frame.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+} // namespace
+
 void SocketHelperConnection::send(HelperRequest request, Completion done)
 {
     bool taken = false;
@@ -142,7 +160,7 @@ void SocketHelperConnection::send(HelperRequest request, Completion done)
     bool written;
     {
         std::lock_guard lock(writeMutex_);
-        written = sysfile::writeAll(fd_, encodeFrame(request.encode()));
+        written = sendWhole(fd_, encodeFrame(request.encode()));
     }
     if (!written)
         invalidate(); // the reader notices and fails everything waiting
