@@ -9,6 +9,7 @@ all: build
 
 deps:
 	@bash scripts/install-deps
+	@bash scripts/install-node-modules
 
 configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset default >/dev/null; fi

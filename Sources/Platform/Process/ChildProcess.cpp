@@ -46,13 +46,15 @@ bool reap(pid_t pid, int flags, ChildProcess::Result& result)
     return true;
 }
 
-pid_t spawn(const ChildProcess::Options& options, int stdoutWriteEnd)
+pid_t spawn(const ChildProcess::Options& options, int captureWriteEnd)
 {
+    int captured = options.captureStandardError ? STDERR_FILENO : STDOUT_FILENO;
+    int discarded = options.captureStandardError ? STDOUT_FILENO : STDERR_FILENO;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, stdoutWriteEnd, STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, captureWriteEnd, captured);
+    posix_spawn_file_actions_addopen(&actions, discarded, "/dev/null", O_WRONLY, 0);
 
     // Our threads run with signals blocked (they arrive through signalfd); the child must start clean.
     posix_spawnattr_t attributes;

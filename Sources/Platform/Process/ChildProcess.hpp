@@ -1,7 +1,8 @@
 #pragma once
 // Runs a tool as a child process: posix_spawn with an argument vector (never a shell), standard output read
 // while the child runs so that a large output never blocks it, standard input and error on /dev/null, and a
-// kill timer. One small runner that every reader of a tool's output shares.
+// kill timer (or standard error read that way instead of standard output). One small runner that every
+// reader of a tool's output shares.
 
 #include <condition_variable>
 #include <cstddef>
@@ -24,6 +25,9 @@ public:
         double timeoutSeconds = 2.0;
         // Output beyond this many bytes is read and thrown away, so the child still runs to its end.
         std::size_t outputLimit = 32u << 20;
+        // Collect standard error instead, with standard output on /dev/null (a tool that reports only
+        // through its error text).
+        bool captureStandardError = false;
     };
 
     struct Result {
@@ -33,7 +37,7 @@ public:
         bool timedOut = false;
         // Exit status; -1 when the child was ended by a signal or never started.
         int exitCode = -1;
-        // Everything it wrote on standard output (up to the limit).
+        // Everything it wrote on standard output, or standard error when asked (up to the limit).
         std::string output;
         // Output went past the limit and was cut.
         bool truncated = false;

@@ -1,0 +1,81 @@
+#include "QuorvelCore/CLI/AnswerText.hpp"
+
+#include "QuorvelShared/TextParsing.hpp"
+
+#include <unicode/brkiter.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace quorvel::AnswerText {
+
+std::string cell(std::string_view text, int width)
+{
+    icu::UnicodeString unicode =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    // Where each user-perceived character ends; code points stand in when ICU has no break rules.
+    std::vector<int32_t> ends;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> characters(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    if (U_SUCCESS(status) && characters) {
+        characters->setText(unicode);
+        characters->first();
+        for (int32_t end = characters->next(); end != icu::BreakIterator::DONE; end = characters->next())
+            ends.push_back(end);
+    } else {
+        for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1))
+            ends.push_back(unicode.moveIndex32(i, 1));
+    }
+    size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
+    std::string result;
+    if (ends.size() > wanted) {
+        icu::UnicodeString(unicode, 0, wanted == 0 ? 0 : ends[wanted - 1]).toUTF8String(result);
+        return result;
+    }
+    unicode.toUTF8String(result);
+    result.append(wanted - ends.size(), ' ');
+    return result;
+}
+
+std::string whole(double value)
+{
+    if (!std::isfinite(value))
+        return "\u2013";
+    return std::to_string(std::llround(std::clamp(value, -9e18, 9e18)));
+}
+
+json::Value oneDecimal(double value)
+{
+    if (!std::isfinite(value))
+        return nullptr;
+    return std::round(value * 10) / 10;
+}
+
+bool sameIgnoringCase(std::string_view left, std::string_view right)
+{
+    auto unicode = [](std::string_view text) {
+        return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+    };
+    return unicode(left).caseCompare(unicode(right), U_FOLD_CASE_DEFAULT) == 0;
+}
+
+std::string_view trimmedName(std::string_view text)
+{
+    return TextParsing::trimmed(text, " \t");
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator)
+{
+    std::string result;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            result += separator;
+        result += parts[i];
+    }
+    return result;
+}
+
+} // namespace quorvel::AnswerText

@@ -1,0 +1,22 @@
+#pragma once
+// Dates as people read them: a wall-clock time written with a date pattern ("HH:mm", "EEE HH:mm") or a
+// skeleton that the locale orders itself ("EEEEdMMMMyyyyHHmm"), in a named time zone.
+
+#include <string>
+#include <string_view>
+
+namespace quorvel::DateText {
+
+// The time zone this machine shows local times in ("Europe/Berlin"; "UTC" when it cannot tell).
+std::string localTimeZone();
+
+// `unixSeconds` written with the date pattern `pattern` for `locale` ("en_GB") in `timeZone`; an unknown
+// zone counts as UTC. Empty when ICU cannot format it.
+std::string formatted(double unixSeconds, std::string_view pattern, std::string_view locale,
+                      std::string_view timeZone);
+
+// The same with the locale's own pattern for the fields of `skeleton`.
+std::string formattedFromSkeleton(double unixSeconds, std::string_view skeleton, std::string_view locale,
+                                  std::string_view timeZone);
+
+} // namespace quorvel::DateText

@@ -1,0 +1,235 @@
+#include "QuorvelCore/MCP/MCPServer.hpp"
+
+#include "QuorvelCore/CLI/AnswerText.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/MCP/MCPTools.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <unistd.h>
+
+namespace quorvel {
+namespace {
+
+constexpr int methodNotFound = -32601;
+constexpr int parseErrorCode = -32700;
+
+json::Value resultEnvelope(const json::Value& id, json::Value result)
+{
+    return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
+}
+
+json::Value parseError()
+{
+    return {{"jsonrpc", "2.0"},
+            {"id", nullptr},
+            {"error", {{"code", parseErrorCode}, {"message", "Parse error"}}}};
+}
+
+// Writes all of `bytes`; false when the other end is gone.
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
+        if (wrote < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(wrote));
+    }
+    return true;
+}
+
+} // namespace
+
+std::string MCPServer::switchedOff()
+{
+    return tr(
+        "Quorvel's MCP server is switched off. Turn it on in Quorvel \u203A Settings \u203A Integrations.");
+}
+
+std::string MCPServer::instructions()
+{
+    return "Quorvel watches the user's Mac and explains it in plain English: what is slowing it down, what "
+           "each "
+           "process is, and whether it is safe to quit. Use why_is_my_mac_slow first when the Mac feels "
+           "slow. "
+           "Explanations of processes come from Quorvel's written guide; when it has no entry it says so, "
+           "and you "
+           "should not guess. You cannot quit anything: ask_to_quit_app only asks the user in Quorvel.";
+}
+
+const json::Value& MCPServer::tools()
+{
+    static const json::Value descriptions = MCPTools::descriptions();
+    return descriptions;
+}
+
+MCPServer::MCPServer(Environment environment) : environment_(std::move(environment)) {}
+
+void MCPServer::runOnStdio(int input, int output)
+{
+    std::string pending;
+    bool discarding = false; // inside a line that went past the limit
+    char chunk[65536];
+    auto answer = [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (AnswerText::trimmedName(line).empty())
+            return true;
+        std::optional<std::string> reply = handle(line);
+        return !reply || writeAll(output, *reply + "\n");
+    };
+    for (;;) {
+        ssize_t got = ::read(input, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        std::string_view bytes(chunk, static_cast<size_t>(got));
+        while (!bytes.empty()) {
+            size_t newline = bytes.find('\n');
+            std::string_view piece = bytes.substr(0, newline);
+            bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
+            if (!discarding)
+                pending.append(piece);
+            if (pending.size() > maxLineBytes && !discarding) {
+                pending.clear();
+                discarding = true;
+                std::optional<std::string> reply = json::dump(parseError());
+                if (!writeAll(output, *reply + "\n"))
+                    return;
+            }
+            if (newline == std::string_view::npos)
+                break;
+            if (!discarding && !answer(pending))
+                return;
+            pending.clear();
+            discarding = false;
+        }
+    }
+    if (!discarding && !pending.empty())
+        answer(pending);
+}
+
+std::optional<std::string> MCPServer::handle(std::string_view line)
+{
+    std::optional<json::Value> message = json::parse(line, json::Kind::any);
+    std::optional<json::Value> reply = message && message->is_object() ? handle(*message) : parseError();
+    if (!reply)
+        return std::nullopt;
+    return json::dump(*reply);
+}
+
+std::optional<json::Value> MCPServer::handle(const json::Value& message)
+{
+    if (!message.is_object() || message.empty())
+        return std::nullopt;
+    std::optional<std::string> method = json::asString(message.value("method", json::Value()));
+    if (!method || !message.contains("id"))
+        return std::nullopt;
+    const json::Value& id = message["id"];
+    const json::Value* paramsFound = json::member(message, "params");
+    json::Value params = paramsFound && paramsFound->is_object() ? *paramsFound : json::Value::object();
+
+    if (*method == "initialize") {
+        std::string version(fallbackVersion);
+        if (std::optional<std::string> asked = json::string(params, "protocolVersion"))
+            if (std::find(protocolVersions.begin(), protocolVersions.end(), *asked) != protocolVersions.end())
+                version = *asked;
+        bool enabled = environment_.isEnabled();
+        return resultEnvelope(
+            id,
+            {{"protocolVersion", version},
+             {"capabilities", {{"tools", json::Value::object()}}},
+             {"serverInfo", {{"name", "quorvel"}, {"title", "Quorvel"}, {"version", environment_.version}}},
+             {"instructions", enabled ? instructions() : switchedOff()}});
+    }
+    if (*method == "ping")
+        return resultEnvelope(id, json::Value::object());
+    if (*method == "tools/list")
+        return resultEnvelope(id, {{"tools", environment_.isEnabled() ? tools() : json::Value::array()}});
+    if (*method == "tools/call") {
+        if (!environment_.isEnabled())
+            return resultEnvelope(id, MCPTools::failure(switchedOff()));
+        std::string name = json::string(params, "name").value_or("");
+        const json::Value* arguments = json::member(params, "arguments");
+        return resultEnvelope(
+            id, call(name, arguments && arguments->is_object() ? *arguments : json::Value::object()));
+    }
+    return json::Value{{"jsonrpc", "2.0"},
+                       {"id", id},
+                       {"error", {{"code", methodNotFound}, {"message", "Method not found: " + *method}}}};
+}
+
+std::optional<int> MCPServer::integerArgument(const json::Value* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned())
+        return static_cast<int>(std::min<std::uint64_t>(value->get<std::uint64_t>(), INT_MAX));
+    if (value->is_number_integer())
+        return static_cast<int>(std::clamp<std::int64_t>(value->get<std::int64_t>(), INT_MIN, INT_MAX));
+    if (value->is_number_float()) {
+        double number = value->get<double>();
+        if (!std::isfinite(number))
+            return std::nullopt;
+        return static_cast<int>(std::clamp(std::trunc(number), double(INT_MIN), double(INT_MAX)));
+    }
+    return std::nullopt;
+}
+
+json::Value MCPServer::call(const std::string& name, const json::Value& arguments)
+{
+    auto success = [](const MacAnswers::Answer& answer) {
+        return MCPTools::success(answer.json, answer.text);
+    };
+    if (name == "get_status")
+        return success(environment_.answers(false).status());
+    if (name == "why_is_my_mac_slow")
+        return success(environment_.answers(false).why());
+    if (name == "list_apps") {
+        const json::Value* sortArgument = json::member(arguments, "sort");
+        bool byMemory =
+            sortArgument && sortArgument->is_string() && sortArgument->get<std::string>() == "memory";
+        int limit = integerArgument(json::member(arguments, "limit")).value_or(10);
+        return success(environment_.answers(false).top(limit, byMemory ? MacAnswers::Sort::memory
+                                                                       : MacAnswers::Sort::cpu));
+    }
+    if (name == "explain_process") {
+        std::optional<std::string> process = json::string(arguments, "name");
+        if (!process || AnswerText::trimmedName(*process).empty())
+            return MCPTools::failure(tr("Pass the process or app name."));
+        return success(environment_.answers(false).process(*process));
+    }
+    if (name == "list_open_ports")
+        return success(environment_.answers(true).ports(environment_.home));
+    if (name == "get_history") {
+        std::shared_ptr<const HistoryStore> store = environment_.history();
+        int hours = integerArgument(json::member(arguments, "hours")).value_or(24);
+        return success(MacAnswers::history(store.get(), hours, environment_.now(), environment_.timeZone));
+    }
+    if (name == "ask_to_quit_app")
+        return askToQuit(arguments);
+    return MCPTools::failure(trf("There's no tool called %@.", name));
+}
+
+json::Value MCPServer::askToQuit(const json::Value& arguments)
+{
+    std::optional<std::string> name = json::string(arguments, "name");
+    if (!name)
+        return MCPTools::failure(tr("Pass the app's name."));
+    MacAnswers::QuitCheck check = environment_.answers(false).quitCheck(*name);
+    if (check.kind == MacAnswers::QuitCheck::Kind::refused)
+        return MCPTools::failure(check.text);
+    if (!environment_.askToQuit(check.text))
+        return MCPTools::failure(tr("Quorvel isn't open, so it can't ask the user. Nothing was quit."));
+    return MCPTools::note(trf("Quorvel is asking the user whether to quit %@. Nothing has been quit: it only "
+                              "happens if they say yes there.",
+                              check.text));
+}
+
+} // namespace quorvel

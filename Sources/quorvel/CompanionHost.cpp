@@ -1,0 +1,140 @@
+#include "CompanionHost.hpp"
+
+#include "Platform/Bundles/SystemApps.hpp"
+#include "Platform/Requests/RequestPoster.hpp"
+#include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelCore/Ask/SharedVerdict.hpp"
+#include "QuorvelCore/Flags/FeatureFlags.hpp"
+#include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelShared/Identifiers.hpp"
+#include "QuorvelShared/RequestContract.hpp"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace quorvel {
+namespace {
+
+// The gap between the two passes of a look: CPU shares need two readings of the counters.
+constexpr auto lookGap = std::chrono::seconds(1);
+// While the server runs, its sampler reads the machine this often.
+constexpr double serverInterval = 5;
+// A first call gives up waiting for the second pass after this long and answers from what it has.
+constexpr auto firstLookLimit = std::chrono::seconds(5);
+
+double wallClock()
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+CompanionHost::CompanionHost() = default;
+
+CompanionHost::~CompanionHost()
+{
+    sampler_.reset();
+}
+
+std::shared_ptr<const ProcessGuide> CompanionHost::guide()
+{
+    if (!guide_)
+        guide_ = ProcessGuide::bundled();
+    return guide_;
+}
+
+Sampler& CompanionHost::sampler()
+{
+    if (!sampler_) {
+        SystemApps apps = SystemApps::load();
+        Sampler::Options options;
+        options.visibleInterval = serverInterval;
+        sampler_ =
+            std::make_unique<Sampler>(guide(), FeatureFlags::shared(), options, apps.bundles, apps.rules);
+    }
+    return *sampler_;
+}
+
+MacAnswers CompanionHost::answersFor(const Sampler::Update& update)
+{
+    std::optional<SharedVerdict> shared = SharedVerdict::read(
+        SharedVerdict::defaultURL(), [](std::int32_t pid) { return SharedVerdict::isQuorvel(pid); });
+    return MacAnswers(update.snapshot, update.verdict, std::move(shared), guide());
+}
+
+MacAnswers CompanionHost::lookOnce(bool withPorts)
+{
+    Sampler& look = sampler();
+    look.setPortsWanted(withPorts);
+    look.sampleNow();
+    std::this_thread::sleep_for(lookGap);
+    return answersFor(look.sampleNow());
+}
+
+MacAnswers CompanionHost::latest(bool withPorts)
+{
+    Sampler& running = sampler();
+    if (!started_) {
+        started_ = true;
+        running.setOnUpdate([this](const Sampler::Update& update) {
+            std::lock_guard lock(mutex_);
+            latest_ = update;
+            ++passes_;
+            updated_.notify_all();
+        });
+        running.start();
+    }
+    if (withPorts && !portsWanted_) {
+        // Ports are read from now on; this one pass gives the first reading at once.
+        portsWanted_ = true;
+        running.setPortsWanted(true);
+        Sampler::Update update = running.sampleNow();
+        std::lock_guard lock(mutex_);
+        latest_ = std::move(update);
+    }
+    std::unique_lock lock(mutex_);
+    updated_.wait_for(lock, firstLookLimit, [this] { return passes_ >= 2; });
+    if (!latest_) {
+        lock.unlock();
+        Sampler::Update update = running.sampleNow();
+        lock.lock();
+        latest_ = std::move(update);
+    }
+    Sampler::Update update = *latest_;
+    lock.unlock();
+    return answersFor(update);
+}
+
+std::shared_ptr<const HistoryStore> CompanionHost::history()
+{
+    if (!history_) {
+        // Absent until the app has written a history file; asked again at the next call.
+        db::DatabaseError error;
+        history_ = HistoryStore::openReadOnly(Identifiers::historyDatabase().string(), error);
+    }
+    return history_;
+}
+
+bool CompanionHost::mcpIsEnabled()
+{
+    return SettingsStore::standard().boolValue(QuitRequest::enabledKey);
+}
+
+MCPServer::Environment CompanionHost::environment()
+{
+    MCPServer::Environment environment;
+    environment.isEnabled = mcpIsEnabled;
+    environment.answers = [this](bool withPorts) { return latest(withPorts); };
+    environment.history = [this] { return history(); };
+    environment.askToQuit = [](const std::string& appName) { return RequestPoster::askToQuit(appName); };
+    environment.version = QUORVEL_VERSION;
+    environment.home = Identifiers::homeFolder().value_or("/").string();
+    environment.now = wallClock;
+    environment.timeZone = DateText::localTimeZone();
+    return environment;
+}
+
+} // namespace quorvel

@@ -1,0 +1,56 @@
+#pragma once
+// What the companion tool answers from: its own sampler over this machine, the running app's verdict from
+// "now.json" (only while the pid in it runs the app), the history database opened read-only, the user's MCP
+// switch read anew from the settings file, and the app's request method on the session bus.
+
+#include "QuorvelCore/CLI/MacAnswers.hpp"
+#include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "QuorvelCore/History/HistoryStore.hpp"
+#include "QuorvelCore/MCP/MCPServer.hpp"
+#include "QuorvelCore/Sampling/Sampler.hpp"
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quorvel {
+
+class CompanionHost {
+public:
+    CompanionHost();
+    ~CompanionHost();
+    CompanionHost(const CompanionHost&) = delete;
+    CompanionHost& operator=(const CompanionHost&) = delete;
+
+    // A look of about a second (two passes a second apart), for one answer on the command line.
+    MacAnswers lookOnce(bool withPorts);
+
+    // The latest reading of a sampler that starts at the first call and keeps running with the host; the
+    // first call waits for the pass that has CPU figures.
+    MacAnswers latest(bool withPorts);
+
+    std::shared_ptr<const HistoryStore> history();
+    static bool mcpIsEnabled();
+
+    // The server's environment over this host.
+    MCPServer::Environment environment();
+
+private:
+    MacAnswers answersFor(const Sampler::Update& update);
+    std::shared_ptr<const ProcessGuide> guide();
+    Sampler& sampler();
+
+    std::shared_ptr<const ProcessGuide> guide_;
+    std::unique_ptr<Sampler> sampler_;
+    bool started_ = false;
+    bool portsWanted_ = false;
+    std::shared_ptr<const HistoryStore> history_;
+
+    std::mutex mutex_;
+    std::condition_variable updated_;
+    std::optional<Sampler::Update> latest_;
+    int passes_ = 0;
+};
+
+} // namespace quorvel

@@ -1,0 +1,139 @@
+#include "AnswersTestSupport.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::testing {
+namespace {
+
+GuideEntry entry(std::string id, std::vector<std::string> names, std::string display, SafeToQuit safe)
+{
+    GuideEntry e;
+    e.id = std::move(id);
+    e.match.names = std::move(names);
+    e.displayName = std::move(display);
+    e.belongsTo = "System";
+    e.whatItDoes = "Indexes your files.";
+    e.normal = "Busy after updates.";
+    e.safeToQuit = safe;
+    e.quitEffect = "It starts again.";
+    e.advice = "Leave it.";
+    return e;
+}
+
+struct ProcessFixture : ::testing::Test {
+    std::shared_ptr<const ProcessGuide> guide = std::make_shared<ProcessGuide>(
+        std::vector<GuideEntry>{entry("indexer", {"tracker-miner-fs"}, "File indexer", SafeToQuit::restarts),
+                                entry("firefox", {"firefox"}, "firefox", SafeToQuit::saveFirst)});
+    AppGroup firefox =
+        row("Firefox", 20,
+            {process(100, "firefox", 30, 500ull << 20), process(101, "Web Content", 5, 100ull << 20),
+             process(102, "Web Content", 6, 100ull << 20), process(103, "Web Content", 7, 100ull << 20)});
+    AppGroup single = row("Editor", 2, {process(200, "editor", 8, 50ull << 20)});
+    AppGroup system =
+        row("System", 1, {process(300, "tracker-miner-fs", 3, 20ull << 20)}, AppGroup::Kind::macOS);
+    Snapshot s = [this] {
+        Snapshot built = snapshot({firefox, single, system});
+        built.guide[firefox.processes[0].id()] = {guide->entries()[1], GuideMatch::Via::name, std::nullopt};
+        built.guide[system.processes[0].id()] = {guide->entries()[0], GuideMatch::Via::name, std::nullopt};
+        return built;
+    }();
+    MacAnswers a = answers(s, verdict(HealthState::allGood, "Fine."), guide);
+};
+
+TEST_F(ProcessFixture, EmptyAndUnknownNames)
+{
+    MacAnswers::Answer empty = a.process(" \t ");
+    EXPECT_EQ(empty.text, "Say which process, for example: quorvel process mds_stores");
+    EXPECT_EQ(empty.json, json::Value({{"found", false}}));
+    EXPECT_EQ(a.process("nothing").text,
+              "Nothing called nothing is running, and the guide has no entry with that name.");
+}
+
+TEST_F(ProcessFixture, AnAppByItsMainProcessNameIsAnsweredAsTheApp)
+{
+    // "firefox" is the main process of Firefox, whose name matches without regard to case.
+    MacAnswers::Answer answer = a.process("  FIREFOX ");
+    std::vector<std::string> text = lines(answer.text);
+    EXPECT_EQ(text[0], "firefox (Firefox)");
+    EXPECT_EQ(text.back(), "Right now: 20% of your Mac and 800 MB across 4 processes. Working");
+    EXPECT_EQ(answer.json["name"], "Firefox");
+    EXPECT_EQ(answer.json["count"], 4);
+    EXPECT_EQ(answer.json["safeToQuit"], "saveFirst");
+}
+
+TEST_F(ProcessFixture, HelperProcessesOfAnAppWithoutGuideEntry)
+{
+    MacAnswers::Answer answer = a.process("web content");
+    std::vector<std::string> text = lines(answer.text);
+    EXPECT_EQ(text[0], "Web Content");
+    EXPECT_EQ(text[1], "We don't have a plain-English description of this one yet.");
+    EXPECT_EQ(text[2], "It belongs to Firefox.");
+    EXPECT_EQ(text[3], "It runs from /usr/bin/Web Content.");
+    EXPECT_EQ(text[4], "Right now: 18% of one CPU core and 300 MB across 3 processes.");
+    EXPECT_EQ(text[5], "Safe to quit? It quits part of Firefox; save your work in Firefox first.");
+    EXPECT_EQ(answer.json["count"], 3);
+    EXPECT_EQ(answer.json["inGuide"], false);
+}
+
+TEST_F(ProcessFixture, SingleAppProcessAndGuideEntries)
+{
+    MacAnswers::Answer app = a.process("Editor");
+    EXPECT_EQ(lines(app.text)[2], "Right now: 2.0% of your Mac and 50 MB. Working");
+    EXPECT_EQ(lines(app.text).back(), "Safe to quit? Save first.");
+
+    MacAnswers::Answer system = a.process("tracker-miner-fs");
+    std::vector<std::string> text = lines(system.text);
+    EXPECT_EQ(text[0], "File indexer (tracker-miner-fs)");
+    EXPECT_EQ(text[1], "Indexes your files.");
+    EXPECT_EQ(text[2], "Normal: Busy after updates.");
+    EXPECT_EQ(text[3], "Safe to quit? No, it restarts. It starts again.");
+    EXPECT_EQ(text.back(), "Right now: 3.0% of one CPU core and 20 MB.");
+
+    Snapshot withoutIndexer = snapshot({firefox});
+    MacAnswers idle = answers(withoutIndexer, verdict(HealthState::allGood, "Fine."), guide);
+    MacAnswers::Answer fromGuide = idle.process("tracker-miner-fs");
+    EXPECT_EQ(lines(fromGuide.text).back(), "It isn't running right now.");
+    EXPECT_EQ(fromGuide.json["running"], false);
+    // The guide index is exact: another letter case finds nothing.
+    EXPECT_EQ(idle.process("Tracker-Miner-FS").json, json::Value({{"found", false}}));
+}
+
+TEST_F(ProcessFixture, RootProcessesWithoutEntryAreLeftRunning)
+{
+    ProcessSample daemon = process(400, "mystery", 1);
+    daemon.uid = 0;
+    Snapshot rootOwned = snapshot({row("Stray", 0, {daemon}, AppGroup::Kind::unknown),
+                                   row("Tool", 0, {process(401, "tool")}, AppGroup::Kind::unknown)});
+    MacAnswers b = answers(rootOwned);
+    EXPECT_EQ(lines(b.process("mystery").text).back(), "Safe to quit? Not sure. Leave it running.");
+    EXPECT_EQ(lines(b.process("tool").text).back(),
+              "Safe to quit? Not sure. Quit it only if you know what it is.");
+}
+
+TEST_F(ProcessFixture, QuitCheckRefusals)
+{
+    AppGroup restarts = row("Dock", 1, {process(500, "dock")});
+    restarts.safe = {SafeToQuit::restarts, "No, it restarts"};
+    AppGroup never = row("Shell", 1, {process(501, "shell")});
+    never.safe = {SafeToQuit::no, "Don't quit"};
+    AppGroup unknownSafety = row("Game", 1, {process(502, "game")});
+    unknownSafety.safe = {std::nullopt, "Not sure"};
+    MacAnswers b = answers(snapshot({system, restarts, never, unknownSafety, firefox}));
+    using Check = MacAnswers::QuitCheck;
+    struct Case {
+        const char* name;
+        Check expected;
+    };
+    for (const Case& c :
+         {Case{"system",
+               Check::refused(
+                   "System is part of macOS, not an app you opened. Quorvel doesn't offer to quit it.")},
+          Case{"Dock", Check::refused("Quitting Dock wouldn't help: macOS starts it again.")},
+          Case{"Shell", Check::refused("Quorvel doesn't offer to quit Shell: quitting it breaks things.")},
+          Case{" game ", Check::canAsk("Game")}, Case{"firefox", Check::canAsk("Firefox")},
+          Case{" Nope ", Check::refused("No app called Nope is running.")}})
+        EXPECT_EQ(b.quitCheck(c.name), c.expected) << c.name;
+}
+
+} // namespace
+} // namespace quorvel::testing

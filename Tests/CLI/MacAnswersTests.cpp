@@ -1,0 +1,182 @@
+#include "AnswersTestSupport.hpp"
+
+#include "QuorvelCore/CLI/AnswerText.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quorvel::testing {
+namespace {
+
+TEST(MacAnswersStatus, FromTheAppHasNoWatchNoteAndTwoFactsWithoutBatteryOrHeat)
+{
+    MacAnswers::Answer answer = answers(snapshot()).status();
+    EXPECT_EQ(answer.text, "All good. Your Mac is fine.\nCPU 13%   Memory 8.0 of 16.0 GB");
+    EXPECT_EQ(answer.json["watchedByApp"], true);
+    EXPECT_EQ(answer.json["cpuPercent"], 12.5);
+    EXPECT_EQ(answer.json["memoryPressure"], "normal");
+    EXPECT_FALSE(answer.json.contains("cpuCelsius"));
+    EXPECT_FALSE(answer.json.contains("batteryPercent"));
+}
+
+TEST(MacAnswersStatus, WithoutTheAppEndsWithTheWatchNote)
+{
+    MacAnswers::Answer status = answers(snapshot(), std::nullopt).status();
+    MacAnswers::Answer why = answers(snapshot(), std::nullopt).why();
+    EXPECT_EQ(lines(status.text).back(), MacAnswers::watchNote());
+    EXPECT_EQ(lines(why.text).back(), MacAnswers::watchNote());
+    EXPECT_EQ(status.json["watchedByApp"], false);
+}
+
+TEST(MacAnswersStatus, UsedMemoryKeepsItsOwnUnitWhenItDiffersFromTheTotals)
+{
+    Snapshot s = snapshot();
+    s.system.memory.used = 800ull << 20;
+    EXPECT_EQ(lines(answers(s).status().text)[1], "CPU 13%   Memory 800 MB of 16.0 GB");
+}
+
+TEST(MacAnswersStatus, BatteryAndHeatFacts)
+{
+    struct Case {
+        const char* name;
+        BatterySample battery;
+        const char* fact;
+        bool minutesKey;
+    };
+    BatterySample full = battery(99.6, false, true);
+    BatterySample charging = battery(40, false);
+    BatterySample estimate = battery(50.4, true, false, 125);
+    BatterySample noEstimate = battery(50, true);
+    BatterySample zero = battery(1, true, false, 0);
+    for (const Case& c : {Case{"full", full, "Battery 100%, full", false},
+                          Case{"charging", charging, "Battery 40%, plugged in", false},
+                          Case{"estimate", estimate, "Battery 50%, ", true},
+                          Case{"no estimate", noEstimate, "Battery 50%", false},
+                          Case{"zero minutes", zero, "Battery 1%", true}}) {
+        Snapshot s = snapshot();
+        s.system.battery = c.battery;
+        s.system.heat.cpuCelsius = 61.4;
+        MacAnswers::Answer answer = answers(s).status();
+        std::string facts = lines(answer.text)[1];
+        EXPECT_TRUE(facts.starts_with("CPU 13%   Memory 8.0 of 16.0 GB   61\u00B0   ")) << c.name << facts;
+        std::string battery = facts.substr(facts.rfind("   ") + 3);
+        if (std::string(c.name) == "estimate")
+            EXPECT_TRUE(battery.starts_with(c.fact) && battery.ends_with(" left")) << battery;
+        else
+            EXPECT_EQ(battery, c.fact) << c.name;
+        EXPECT_EQ(answer.json.contains("batteryMinutesLeft"), c.minutesKey) << c.name;
+        EXPECT_EQ(answer.json["cpuCelsius"], 61.4);
+    }
+}
+
+TEST(MacAnswersWhy, OpeningLinesFollowTheState)
+{
+    struct Case {
+        HealthState state;
+        const char* detail;
+        const char* first;
+    };
+    for (const Case& c : {Case{HealthState::allGood, "", "Fine."}, Case{HealthState::needsLook, "", "Fine."},
+                          Case{HealthState::needsLook, "Chrome is busy.", "Chrome is busy."}}) {
+        SharedVerdict v = verdict(c.state, "Fine.", c.detail);
+        MacAnswers::Answer answer = answers(snapshot(), v).why();
+        EXPECT_EQ(lines(answer.text).front(), c.first);
+        EXPECT_EQ(answer.json["detail"], c.detail);
+    }
+    SharedVerdict problem = verdict(HealthState::actNow, "Hot.", "Chrome runs hot.");
+    problem.safetyNote = "Save your tabs first.";
+    problem.subject = "Chrome";
+    problem.others = {"Memory is tight", "Disk is full"};
+    problem.normalBusy = {"Indexing"};
+    MacAnswers::Answer answer = answers(snapshot(), problem).why();
+    EXPECT_EQ(answer.text, "Chrome runs hot.\nSave your tabs first.\nAlso: Memory is tight; Disk is full.\n"
+                           "Busy, and that's normal: Indexing.");
+    EXPECT_EQ(answer.json["safety"], "Save your tabs first.");
+    EXPECT_EQ(answer.json["about"], "Chrome");
+}
+
+TEST(MacAnswersWhy, BusiestAreTheFirstThreeAtOnePercentOrMore)
+{
+    Snapshot s = snapshot({row("A", 40.4), row("Low", 0.99), row("B", 1.0), row("C", 3), row("D", 2)});
+    MacAnswers::Answer answer = answers(s).why();
+    EXPECT_EQ(lines(answer.text).back(), "Using the most right now: A 40%, B 1%, C 3% of your Mac.");
+    ASSERT_EQ(answer.json["busiest"].size(), 3u);
+    EXPECT_EQ(answer.json["busiest"][1]["name"], "B");
+    EXPECT_EQ(answer.json["busiest"][0]["percentOfMac"], 40.4);
+}
+
+TEST(MacAnswersTop, LimitsAndOrder)
+{
+    std::vector<AppGroup> apps;
+    for (int i = 0; i < 120; ++i)
+        apps.push_back(row("App " + std::to_string(i), i == 5 ? 50 : 1));
+    Snapshot s = snapshot(apps);
+    struct Case {
+        int limit;
+        size_t rows;
+    };
+    for (Case c : {Case{0, 1}, Case{-3, 1}, Case{3, 3}, Case{500, 100}})
+        EXPECT_EQ(answers(s).top(c.limit, MacAnswers::Sort::cpu).json["apps"].size(), c.rows) << c.limit;
+    json::Value rows = answers(s).top(3, MacAnswers::Sort::cpu).json["apps"];
+    // The busiest first, then equal shares in the snapshot's order.
+    EXPECT_EQ(rows[0]["name"], "App 5");
+    EXPECT_EQ(rows[1]["name"], "App 0");
+    EXPECT_EQ(rows[2]["name"], "App 1");
+    EXPECT_EQ(answers(snapshot()).top(10, MacAnswers::Sort::cpu).json["apps"].size(), 0u);
+}
+
+TEST(MacAnswersTop, TableCellsAndMemorySort)
+{
+    AppGroup longName = row("An app whose name is longer than thirty characters", 2.345,
+                            {process(10, "long", 4, 1ull << 30)});
+    AppGroup approximate = row("Small", 0.5, {process(11, "small")});
+    approximate.memory = 300ull << 20;
+    approximate.memoryIsApproximate = true;
+    Snapshot s = snapshot({longName, approximate});
+    MacAnswers::Answer answer = answers(s).top(10, MacAnswers::Sort::cpu);
+    std::vector<std::string> text = lines(answer.text);
+    EXPECT_EQ(text[0], "App                           CPU    Memory    Safe to quit?    What it's doing");
+    EXPECT_EQ(text[1], "An app whose name is longer th2.3%   1.0 GB    Save first       Working");
+    EXPECT_EQ(text[2], "Small                         0.5%   \u2248300 MB   Save first       Working");
+    EXPECT_EQ(text[3], "CPU is a share of your whole Mac. 2 processes in 2 apps.");
+    EXPECT_EQ(answer.json["apps"][0]["name"], longName.name);
+    EXPECT_EQ(answer.json["processCount"], 2);
+    EXPECT_EQ(answers(s).top(10, MacAnswers::Sort::memory).json["apps"][0]["name"], longName.name);
+}
+
+TEST(MacAnswersPorts, FoldersReachAndCounts)
+{
+    Snapshot s = snapshot();
+    EXPECT_EQ(answers(s).ports("/home/ann").text, "None of your apps is listening for connections.");
+    s.ports = {port(3000, "node", true, "/home/ann/site"), port(5432, "postgres", false, "/home/anna/db"),
+               port(8080, "python3", true, "/home/ann"), port(9000, "php", false)};
+    MacAnswers::Answer answer = answers(s).ports("/home/ann");
+    std::vector<std::string> text = lines(answer.text);
+    EXPECT_EQ(text[0], "Port    Program                  Reachable from     Runs in");
+    EXPECT_EQ(text[1], "3000    node                     your network       ~/site");
+    // Another user's folder that only begins with the same letters keeps its full path.
+    EXPECT_EQ(text[2], "5432    postgres                 this Mac only      /home/anna/db");
+    EXPECT_EQ(text[3], "8080    python3                  your network       ~");
+    EXPECT_EQ(text[4], "9000    php                      this Mac only      \u2014");
+    EXPECT_EQ(text[5], "2 can be reached from other devices on your network.");
+    EXPECT_EQ(answer.json["ports"][0]["folder"], "/home/ann/site");
+    EXPECT_TRUE(answer.json["ports"][3]["folder"].is_null());
+
+    s.ports = {s.ports[1], s.ports[3]};
+    EXPECT_EQ(lines(answers(s).ports("/home/ann").text).back(),
+              "Nothing here can be reached from other devices.");
+}
+
+TEST(AnswerText, CellsCountUserPerceivedCharacters)
+{
+    EXPECT_EQ(AnswerText::cell("ab", 4), "ab  ");
+    EXPECT_EQ(AnswerText::cell("abcdef", 4), "abcd");
+    EXPECT_EQ(AnswerText::cell("e\u0301te\u0301", 3), "e\u0301te\u0301");
+    EXPECT_EQ(AnswerText::cell("\U0001F469\u200D\U0001F4BB x", 2), "\U0001F469\u200D\U0001F4BB ");
+    EXPECT_EQ(AnswerText::whole(0.5), "1");
+    EXPECT_EQ(AnswerText::whole(-0.5), "-1");
+    EXPECT_TRUE(AnswerText::oneDecimal(std::nan("")).is_null());
+    EXPECT_EQ(AnswerText::oneDecimal(0.25), 0.3);
+}
+
+} // namespace
+} // namespace quorvel::testing
