@@ -133,7 +133,7 @@ MCPServer::Environment CompanionHost::environment()
     environment.version = QUORVEL_VERSION;
     environment.home = Identifiers::homeFolder().value_or("/").string();
     environment.now = wallClock;
-    environment.timeZone = DateText::localTimeZone();
+    environment.timeZone = DateText::localTimeZone;
     return environment;
 }
 

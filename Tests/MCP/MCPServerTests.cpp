@@ -49,7 +49,7 @@ struct FakeHost {
         environment.version = "0.1.0";
         environment.home = "/home/ann";
         environment.now = [] { return 1'800'000'000.0; };
-        environment.timeZone = "UTC";
+        environment.timeZone = [] { return std::string("UTC"); };
         return MCPServer(environment);
     }
 };

@@ -33,9 +33,10 @@ public:
         std::string version;
         // The user's home folder, for the ports tool.
         std::string home;
-        // Wall-clock seconds now and the time zone history times are written in.
+        // Wall-clock seconds now and the time zone history times are written in; asked only by the history
+        // tool, so a server that is only initialised never loads the zone data.
         std::function<double()> now;
-        std::string timeZone;
+        std::function<std::string()> timeZone;
     };
 
     static constexpr std::array<std::string_view, 4> protocolVersions{"2025-11-25", "2025-06-18",

@@ -1,0 +1,194 @@
+// The companion tool as an AI app meets it: from process start to the reply to "initialize" (target well
+// under 50 ms), tool calls once the first look is taken (target at most 20 ms each on this machine's live
+// data), and the resident memory of `quorvel mcp` after ten calls (target at most 8 MB). Each reports its
+// p50 and p99 in milliseconds.
+
+#include "QuorvelShared/Json.hpp"
+#include "Support/TemporaryFolder.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A running `quorvel mcp` with its switch on, talked to one line at a time.
+class Server {
+public:
+    Server()
+    {
+        folder_.write("config/Quorvel/settings.json", R"({"integrations.mcp": true})");
+        std::vector<std::string> variables{"XDG_CONFIG_HOME=" + folder_.path("config"),
+                                           "XDG_DATA_HOME=" + folder_.path("data")};
+        for (char** variable = environ; *variable; ++variable)
+            if (!std::string_view(*variable).starts_with("XDG_CONFIG_HOME=") &&
+                !std::string_view(*variable).starts_with("XDG_DATA_HOME="))
+                variables.emplace_back(*variable);
+        std::vector<char*> envp;
+        for (std::string& variable : variables)
+            envp.push_back(variable.data());
+        envp.push_back(nullptr);
+        std::string tool = std::string(QUORVEL_BINARY_DIR) + "/Quorvel.app/Contents/Helpers/quorvel";
+        std::string mode = "mcp";
+        char* argv[] = {tool.data(), mode.data(), nullptr};
+        int in[2], out[2];
+        if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC))
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn(&pid_, tool.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+    }
+    ~Server()
+    {
+        close(input_);
+        close(output_);
+        if (pid_ > 0)
+            waitpid(pid_, nullptr, 0);
+    }
+
+    // Sends one request and waits for its reply line.
+    std::string ask(const std::string& line)
+    {
+        std::string message = line + "\n";
+        if (write(input_, message.data(), message.size()) != static_cast<ssize_t>(message.size()))
+            return {};
+        for (;;) {
+            size_t end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                std::string reply = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                return reply;
+            }
+            char chunk[65536];
+            ssize_t got = read(output_, chunk, sizeof chunk);
+            if (got <= 0)
+                return {};
+            buffer_.append(chunk, static_cast<size_t>(got));
+        }
+    }
+
+    double residentMegabytes() const
+    {
+        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.starts_with("VmRSS:"))
+                return std::stod(line.substr(6)) / 1024.0;
+        return 0;
+    }
+
+private:
+    quorvel::testing::TemporaryFolder folder_;
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string buffer_;
+};
+
+std::string call(int id, const std::string& tool, const std::string& arguments = "{}")
+{
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":"tools/call","params":{"name":")" +
+           tool + R"(","arguments":)" + arguments + "}}";
+}
+
+void reportPercentiles(benchmark::State& state, std::vector<double> milliseconds)
+{
+    if (milliseconds.empty())
+        return;
+    std::sort(milliseconds.begin(), milliseconds.end());
+    auto at = [&](double fraction) {
+        return milliseconds[std::min(milliseconds.size() - 1,
+                                     static_cast<size_t>(fraction * milliseconds.size()))];
+    };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+}
+
+void StartToInitializeReply(benchmark::State& state)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<double> times;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        Server server;
+        std::string reply = server.ask(
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})");
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (reply.find("\"serverInfo\"") == std::string::npos)
+            state.SkipWithError("no initialize reply");
+    }
+    reportPercentiles(state, times);
+    state.counters["target_ms"] = 50;
+}
+BENCHMARK(StartToInitializeReply)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+void ToolCallAfterFirstLook(benchmark::State& state, std::string tool, std::string arguments)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    Server server;
+    server.ask(call(0, "get_status")); // the first look: the sampler's first two passes
+    std::vector<double> times;
+    int id = 1;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        std::string reply = server.ask(call(id++, tool, arguments));
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (reply.find("\"isError\":false") == std::string::npos)
+            state.SkipWithError(("tool failed: " + reply).c_str());
+    }
+    reportPercentiles(state, times);
+    state.counters["target_ms"] = 20;
+}
+BENCHMARK_CAPTURE(ToolCallAfterFirstLook, get_status, "get_status", "{}")
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToolCallAfterFirstLook, list_apps, "list_apps", R"({"limit":20})")
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToolCallAfterFirstLook, explain_process, "explain_process", R"({"name":"systemd"})")
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ToolCallAfterFirstLook, list_open_ports, "list_open_ports", "{}")
+    ->Iterations(100)
+    ->Unit(benchmark::kMillisecond);
+
+void ResidentMemoryAfterTenCalls(benchmark::State& state)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    double megabytes = 0;
+    for (auto _ : state) {
+        Server server;
+        const char* tools[] = {"get_status", "why_is_my_mac_slow", "list_apps", "list_open_ports",
+                               "get_history"};
+        for (int i = 0; i < 10; ++i)
+            server.ask(call(i, tools[i % 5]));
+        megabytes = server.residentMegabytes();
+    }
+    state.counters["rss_MB"] = megabytes;
+    state.counters["target_MB"] = 8;
+}
+BENCHMARK(ResidentMemoryAfterTenCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
