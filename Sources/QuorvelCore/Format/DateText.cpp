@@ -1,5 +1,6 @@
 #include "QuorvelCore/Format/DateText.hpp"
 
+#include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -67,6 +68,54 @@ std::string formattedFromSkeleton(double unixSeconds, std::string_view skeleton,
     if (U_FAILURE(status))
         return {};
     return format(unixSeconds, pattern, icuLocale, timeZone);
+}
+
+namespace {
+
+std::unique_ptr<icu::Calendar> calendarAt(double unixSeconds, std::string_view timeZone)
+{
+    if (!std::isfinite(unixSeconds))
+        return nullptr;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(
+        icu::TimeZone::createTimeZone(unicode(timeZone)), icu::Locale::getRoot(), status));
+    if (U_FAILURE(status) || !calendar)
+        return nullptr;
+    calendar->setTime(unixSeconds * 1000.0, status);
+    return U_SUCCESS(status) ? std::move(calendar) : nullptr;
+}
+
+} // namespace
+
+std::optional<LocalTime> localTime(double unixSeconds, std::string_view timeZone)
+{
+    std::unique_ptr<icu::Calendar> calendar = calendarAt(unixSeconds, timeZone);
+    if (!calendar)
+        return std::nullopt;
+    UErrorCode status = U_ZERO_ERROR;
+    int year = calendar->get(UCAL_YEAR, status);
+    int month = calendar->get(UCAL_MONTH, status) + 1;
+    int day = calendar->get(UCAL_DATE, status);
+    int hour = calendar->get(UCAL_HOUR_OF_DAY, status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return LocalTime{year * 10000 + month * 100 + day, hour};
+}
+
+std::optional<double> startOfLocalDay(double unixSeconds, std::string_view timeZone)
+{
+    std::unique_ptr<icu::Calendar> calendar = calendarAt(unixSeconds, timeZone);
+    if (!calendar)
+        return std::nullopt;
+    calendar->set(UCAL_HOUR_OF_DAY, 0);
+    calendar->set(UCAL_MINUTE, 0);
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    UDate midnight = calendar->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return midnight / 1000.0;
 }
 
 } // namespace quorvel::DateText

@@ -2,6 +2,7 @@
 // Dates as people read them: a wall-clock time written with a date pattern ("HH:mm", "EEE HH:mm") or a
 // skeleton that the locale orders itself ("EEEEdMMMMyyyyHHmm"), in a named time zone.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,16 @@ std::string formatted(double unixSeconds, std::string_view pattern, std::string_
 // The same with the locale's own pattern for the fields of `skeleton`.
 std::string formattedFromSkeleton(double unixSeconds, std::string_view skeleton, std::string_view locale,
                                   std::string_view timeZone);
+
+// A moment's local calendar day (year * 10000 + month * 100 + day) and hour of the day in `timeZone`.
+struct LocalTime {
+    int dayNumber = 0;
+    int hour = 0;
+    bool operator==(const LocalTime&) const = default;
+};
+std::optional<LocalTime> localTime(double unixSeconds, std::string_view timeZone);
+
+// Unix seconds of the local midnight that starts the day of `unixSeconds` in `timeZone`.
+std::optional<double> startOfLocalDay(double unixSeconds, std::string_view timeZone);
 
 } // namespace quorvel::DateText
