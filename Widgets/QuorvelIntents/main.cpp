@@ -8,7 +8,7 @@
 #include "IntentActions.hpp"
 
 #include "Platform/Bundles/PlistDictionary.hpp"
-#include "Platform/Requests/AppRequests.hpp"
+#include "Platform/Requests/RequestPoster.hpp"
 #include "Platform/Settings/AtomicFile.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
 #include "QuorvelShared/Identifiers.hpp"
@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     else if (action == "get-battery-report")
         result = IntentActions::getBatteryReport(currentSnapshot(), now());
     else if (action == "quit-busiest-app")
-        result = IntentActions::quitBusiestApp(currentSnapshot(), now(), AppRequests::quitBusiest);
+        result = IntentActions::quitBusiestApp(currentSnapshot(), now(), RequestPoster::quitBusiest);
     else {
         std::fputs("usage: QuorvelIntents get-mac-status | get-battery-report | quit-busiest-app\n", stderr);
         return 2;
