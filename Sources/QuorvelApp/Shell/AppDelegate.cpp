@@ -9,6 +9,9 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Shell/DesktopColorScheme.hpp"
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
+#include "QuorvelApp/Dialogs/MessageBoxPresenter.hpp"
+#include "QuorvelApp/Requests/RequestListener.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
 #include "QuorvelApp/Model/LiveAppServices.hpp"
 #include "QuorvelApp/Model/QtMainExecutor.hpp"
@@ -72,6 +75,10 @@ void AppDelegate::applicationDidFinishLaunching()
     // The app shows alerts in its own banner and links to the privileged helper.
     services.banner = &NotchBanner::shared();
     services.helper = &helper_->link();
+    // Confirmations as message boxes on the main window; copied details go to the desktop clipboard.
+    dialogs_ = std::make_unique<MessageBoxPresenter>();
+    services.dialogs = dialogs_.get();
+    services_->workspace().clipboardWriter = clipboardWriter();
     model_ = std::make_unique<AppModel>(services);
     model_->start();
     connect(model_.get(), &AppModel::snapshotChanged, this, [] { traceStartup("first update published"); });
@@ -79,6 +86,13 @@ void AppDelegate::applicationDidFinishLaunching()
     // 1. Appearance.
     setApplicationAppearance(
         DesktopColorScheme::choose(settings_.string("qv.appearance"), DesktopColorScheme::readDesktop()));
+
+    // 2. Quit and shortcut requests from our own tools on the session bus.
+    if (auto contents = Identifiers::bundleContents()) {
+        requests_ = std::make_unique<RequestListener>(*model_, *contents);
+        if (!requests_->start())
+            std::fprintf(stderr, "Quorvel: requests from other programs are off: no session bus or the name is taken\n");
+    }
 
     // 3. SIGTERM, read on the main loop.
     termination_ = std::make_unique<TerminationSignal>([this] { terminate(); });

@@ -15,6 +15,8 @@ class QWidget;
 namespace quorvel {
 
 class AppModel;
+class DialogPresenter;
+class RequestListener;
 class HelperBridge;
 class LiveAppServices;
 class QtMainExecutor;
@@ -53,7 +55,9 @@ private:
     std::unique_ptr<LiveAppServices> services_;
     std::unique_ptr<QtMainExecutor> main_;
     std::unique_ptr<HelperBridge> helper_;
+    std::unique_ptr<DialogPresenter> dialogs_; // outlives the model that shows them
     std::unique_ptr<AppModel> model_;
+    std::unique_ptr<RequestListener> requests_;
     std::unique_ptr<TerminationSignal> termination_;
     std::unique_ptr<TrayStatusItemHost> tray_;
     std::unique_ptr<StatusItemController> statusItem_;
