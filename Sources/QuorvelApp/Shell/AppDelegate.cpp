@@ -11,6 +11,7 @@
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
 #include "QuorvelApp/Dialogs/MessageBoxPresenter.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"
+#include "QuorvelApp/Widgets/AppWidgetFeed.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
 #include "QuorvelApp/Model/LiveAppServices.hpp"
@@ -75,6 +76,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // The app shows alerts in its own banner and links to the privileged helper.
     services.banner = &NotchBanner::shared();
     services.helper = &helper_->link();
+    // The widgets' snapshot and icons in the shared folder, written while something is visible.
+    widgets_ = std::make_unique<AppWidgetFeed>(*main_);
+    services.widgets = widgets_.get();
     // Confirmations as message boxes on the main window; copied details go to the desktop clipboard.
     dialogs_ = std::make_unique<MessageBoxPresenter>();
     services.dialogs = dialogs_.get();

@@ -15,6 +15,7 @@ class QWidget;
 namespace quorvel {
 
 class AppModel;
+class AppWidgetFeed;
 class DialogPresenter;
 class RequestListener;
 class HelperBridge;
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<QtMainExecutor> main_;
     std::unique_ptr<HelperBridge> helper_;
     std::unique_ptr<DialogPresenter> dialogs_; // outlives the model that shows them
+    std::unique_ptr<AppWidgetFeed> widgets_;   // likewise
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<RequestListener> requests_;
     std::unique_ptr<TerminationSignal> termination_;
