@@ -107,12 +107,15 @@ void Grouper::remember(const ProcessSample& process, const Home& home)
 void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
 {
     for (const ProcessSample& process : processes) {
-        std::string program = process.path ? *process.path : "\x01" + process.name;
-        auto [entry, inserted] = programs.try_emplace(process.id(), program);
-        if (inserted || entry->second == program)
+        auto [entry, inserted] = programs.try_emplace(process.id());
+        Program& known = entry->second;
+        if (!inserted && known.path == process.path && (process.path || known.name == process.name))
+            continue;
+        known.path = process.path;
+        known.name = process.name;
+        if (inserted)
             continue;
         // The process runs another program since it was placed: place it and match it again.
-        entry->second = std::move(program);
         homes.erase(process.id());
         matches.erase(process.id());
         unmatched.erase(process.id());

@@ -94,7 +94,11 @@ private:
     std::unordered_map<ProcessKey, ProcessOrigin> origins;
     // The program each process was placed and matched as (its path, else its name): a process that runs
     // another program since (exec) is placed and matched again.
-    std::unordered_map<ProcessKey, std::string> programs;
+    struct Program {
+        std::optional<std::string> path;
+        std::string name;
+    };
+    std::unordered_map<ProcessKey, Program> programs;
     // The first guide entry that lists each bundle identifier (the guide never changes).
     std::unordered_map<std::string, SafeToQuit> safeByBundleID;
 

@@ -120,6 +120,7 @@ private:
     NormalBusyDetector::Result group(const ProcessList::Result& list, double now,
                                      std::vector<AppGroup>& groups);
     Completeness completeness(const ProcessList::Result& list) const;
+    void giveBackMemory(int processCount);
     std::uint64_t uptimeNanoseconds() const;
 
     // Declared first so it is destroyed last; the destructor shuts it down before anything else goes.
@@ -160,6 +161,8 @@ private:
     double lastGPU_ = never;
     SamplerReaders::GPUShares gpuByPid_;
     SelfMeter self_;
+    // The most processes listed since memory was last given back.
+    std::size_t peakProcesses_ = 0;
 };
 
 } // namespace quorvel

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 
 namespace quorvel {
 namespace {
@@ -53,6 +54,7 @@ Sampler::Update Sampler::sample()
     timeline_.record(snapshot, minuteStart_);
     update.snapshot = std::move(snapshot);
     update.timeline = timeline_;
+    giveBackMemory(update.snapshot.processCount);
     work_ += std::max(clock_->threadCPU() - cpuAtStart, 0.0);
     return update;
 }
@@ -164,6 +166,21 @@ NormalBusyDetector::Result Sampler::group(const ProcessList::Result& list, doubl
         groups = grouper_.group(list.samples, list.responsible, promoted_);
     }
     return busy;
+}
+
+// Tracks, homes and matches of ended processes are pruned once the table has shrunk well below its peak;
+// the allocator keeps the freed memory for reuse unless told to give it back to the system.
+void Sampler::giveBackMemory(int processCount)
+{
+    std::size_t count = static_cast<std::size_t>(std::max(processCount, 0));
+    if (count > peakProcesses_) {
+        peakProcesses_ = count;
+        return;
+    }
+    if (count * 4 >= peakProcesses_ * 3)
+        return;
+    malloc_trim(0);
+    peakProcesses_ = count;
 }
 
 Completeness Sampler::completeness(const ProcessList::Result& list) const
