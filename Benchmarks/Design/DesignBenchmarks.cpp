@@ -13,6 +13,7 @@
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
+#include "../Support/GuiBenchmarkMain.hpp"
 
 #include <cstdlib>
 
@@ -81,17 +82,7 @@ BENCHMARK_CAPTURE(DrawReading, digitCells, true);
 } // namespace
 } // namespace quorvel
 
-// Icons and drawing need a GUI application, which BENCHMARK_MAIN does not make; it lives on main's stack so
-// Qt is torn down before the static destructors run.
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::runGuiBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include "Support/TemporaryFolder.hpp"
 
 #include <benchmark/benchmark.h>
+#include "../Support/GuiBenchmarkMain.hpp"
 
 #include <QApplication>
 #include <QImage>
@@ -95,13 +96,5 @@ BENCHMARK(PopoverPaint)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr)
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvel::bench::runGuiBenchmarks(argc, argv);
 }

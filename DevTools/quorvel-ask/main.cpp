@@ -9,6 +9,7 @@
 // when FILE does not exist yet, and reads it.
 
 #include "Platform/Bundles/SystemApps.hpp"
+#include "../Support/DeveloperGuide.hpp"
 #include "QuorvelCore/Ask/AskEngine.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
@@ -55,20 +56,6 @@ std::optional<Options> parse(int argc, char** argv)
     if (options.questions.empty())
         return std::nullopt;
     return options;
-}
-
-std::shared_ptr<const ProcessGuide> loadGuide(const std::string& file)
-{
-    std::vector<std::filesystem::path> candidates;
-    if (!file.empty()) {
-        candidates.emplace_back(file);
-    } else {
-        candidates = ProcessGuide::candidateFiles();
-        if (auto contents = Identifiers::buildTreeBundleContents())
-            candidates.push_back(*contents / "Resources" / "processes.json");
-        candidates.emplace_back(std::string(QUORVEL_SOURCE_DIR) + "/Resources/ProcessGuide/processes.json");
-    }
-    return ProcessGuide::loadFirst(candidates, "en");
 }
 
 // The generated week ends at `now`: yesterday is the local day before today, and the last three days were
@@ -180,7 +167,7 @@ int main(int argc, char** argv)
             "usage: quorvel-ask [--history FILE | --fixture-history FILE] [--guide FILE] QUESTION...\n");
         return 2;
     }
-    std::shared_ptr<const ProcessGuide> guide = loadGuide(options->guide);
+    std::shared_ptr<const ProcessGuide> guide = devtools::loadDeveloperGuide(options->guide);
     std::optional<Sampler::Update> update = liveUpdate(guide);
     if (!update) {
         std::fprintf(stderr, "quorvel-ask: the sampler gave no second pass\n");

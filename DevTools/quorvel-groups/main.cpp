@@ -8,6 +8,7 @@
 // home stands out.
 
 #include "CSysInfo/CSysInfo.h"
+#include "../Support/DeveloperGuide.hpp"
 #include "Platform/Bundles/SystemApps.hpp"
 #include "QuorvelCore/Grouping/Grouper.hpp"
 
@@ -133,14 +134,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: quorvel-groups [--passes N] [--members] [--guide FILE]\n");
         return 2;
     }
-    std::vector<std::filesystem::path> candidates;
-    if (!options->guide.empty()) {
-        candidates.emplace_back(options->guide);
-    } else {
-        candidates = ProcessGuide::candidateFiles();
-        candidates.emplace_back(std::string(QUORVEL_SOURCE_DIR) + "/Resources/ProcessGuide/processes.json");
-    }
-    std::shared_ptr<const ProcessGuide> guide = ProcessGuide::loadFirst(candidates, "en");
+    std::shared_ptr<const ProcessGuide> guide = devtools::loadDeveloperGuide(options->guide);
 
     SystemApps apps = SystemApps::load();
     Grouper grouper(guide, apps.bundles, apps.rules);

@@ -7,6 +7,7 @@
 // open; --json prints JSON also when running without --passes; --guide FILE reads another process guide.
 
 #include "Platform/Bundles/SystemApps.hpp"
+#include "../Support/DeveloperGuide.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
@@ -70,20 +71,6 @@ std::optional<Options> parse(int argc, char** argv)
     return options;
 }
 
-std::shared_ptr<const ProcessGuide> loadGuide(const std::string& file)
-{
-    std::vector<std::filesystem::path> candidates;
-    if (!file.empty()) {
-        candidates.emplace_back(file);
-    } else {
-        candidates = ProcessGuide::candidateFiles();
-        if (auto contents = Identifiers::buildTreeBundleContents())
-            candidates.push_back(*contents / "Resources" / "processes.json");
-        candidates.emplace_back(std::string(QUORVEL_SOURCE_DIR) + "/Resources/ProcessGuide/processes.json");
-    }
-    return ProcessGuide::loadFirst(candidates, "en");
-}
-
 // Blocks the stop signals in this thread before any other starts, so every thread inherits the mask and the
 // signals arrive only through the returned descriptor. A signal a shell set to be ignored (SIGINT of a
 // background job) would never reach the descriptor, so both go back to their default first.
@@ -117,7 +104,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::shared_ptr<const ProcessGuide> guide = loadGuide(options->guide);
+    std::shared_ptr<const ProcessGuide> guide = devtools::loadDeveloperGuide(options->guide);
     SystemApps apps = SystemApps::load();
     Sampler::Options samplerOptions;
     samplerOptions.visibleInterval = std::max(options->period, 1.0);

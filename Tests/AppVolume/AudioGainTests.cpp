@@ -14,9 +14,9 @@ namespace {
 
 // Buffers over vectors; an empty vector with `channels` makes a buffer without data.
 struct Buffers {
-    explicit Buffers(std::vector<std::pair<std::uint32_t, Samples*>> spec)
+    explicit Buffers(std::vector<std::pair<std::uint32_t, Samples*>> layout)
     {
-        for (auto& [channels, samples] : spec)
+        for (auto& [channels, samples] : layout)
             buffers.push_back(AudioBuffer{channels, samples ? std::uint32_t(samples->size() * 4) : 0u,
                                           samples ? samples->data() : nullptr});
         list = AudioBufferList{buffers.data(), buffers.size()};
