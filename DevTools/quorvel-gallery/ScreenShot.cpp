@@ -6,6 +6,7 @@
 #include "QuorvelApp/MenuBar/PopoverView.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
+#include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
 #include "QuorvelApp/Window/WindowPlacement.hpp"
@@ -108,6 +109,7 @@ int shoot(const ShotRequest& request)
     }
     AppModel& model = fixture->model();
     FixedHelperLinkStatus helper;
+    AppsScreen::registerScreen();
 
     std::unique_ptr<QWidget> widget;
     QSize size;

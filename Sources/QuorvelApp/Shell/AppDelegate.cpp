@@ -11,6 +11,7 @@
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
 #include "QuorvelApp/Dialogs/MessageBoxPresenter.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"
+#include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Widgets/AppWidgetFeed.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
@@ -102,6 +103,7 @@ void AppDelegate::applicationDidFinishLaunching()
     termination_ = std::make_unique<TerminationSignal>([this] { terminate(); });
 
     // The main window scene: the window opens at launch.
+    AppsScreen::registerScreen();
     window_ = std::make_unique<MainWindow>(*model_, helper_->status(), settings_);
     window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
     window_->onShown = [this] {

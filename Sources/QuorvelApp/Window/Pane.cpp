@@ -35,9 +35,9 @@ Pane::Pane(const QString& title, const QString& subtitle, QWidget* parent) : QWi
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     texts->addStretch(1);
-    auto* heading = new TextLabel(title, Fonts::screenTitle, Theme::label);
-    heading->setAccessibleDescription(QStringLiteral("heading"));
-    texts->addWidget(heading);
+    title_ = new TextLabel(title, Fonts::screenTitle, Theme::label);
+    title_->setAccessibleDescription(QStringLiteral("heading"));
+    texts->addWidget(title_);
     FontSpec caption = Fonts::caption12;
     caption.tabularDigits = true;
     subtitle_ = new TextLabel(subtitle, caption, Theme::label3);
@@ -56,6 +56,11 @@ Pane::Pane(const QString& title, const QString& subtitle, QWidget* parent) : QWi
     content_->setSpacing(0);
     content_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     column->addLayout(content_, 1);
+}
+
+void Pane::setTitle(const QString& title)
+{
+    title_->setText(title);
 }
 
 void Pane::setSubtitle(const QString& subtitle)

@@ -24,6 +24,7 @@ public:
 
     Pane(const QString& title, const QString& subtitle = QString(), QWidget* parent = nullptr);
 
+    void setTitle(const QString& title);
     void setSubtitle(const QString& subtitle);
     // The row at the right end of the header for the screen's tools.
     QHBoxLayout* tools() const { return tools_; }
@@ -36,6 +37,7 @@ protected:
 
 private:
     QWidget* header_;
+    TextLabel* title_;
     TextLabel* subtitle_;
     QHBoxLayout* tools_;
     QVBoxLayout* content_;
