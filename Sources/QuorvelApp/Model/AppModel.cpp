@@ -2,6 +2,8 @@
 
 #include "Platform/Dispatch/MainExecutor.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelApp/Helper/FanDiagnostic.hpp"
+#include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
 #include "QuorvelCore/Alerts/AlertLog.hpp"
 #include "QuorvelCore/History/HistoryRecorder.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"

@@ -6,6 +6,7 @@
 
 #include "QuorvelApp/Model/AppModelTypes.hpp"
 #include "QuorvelApp/Model/AppServices.hpp"
+#include "QuorvelApp/Helper/FanControl.hpp"
 #include "QuorvelCore/Alerts/AlertEngine.hpp"
 #include "QuorvelCore/Alerts/AlertEvent.hpp"
 #include "QuorvelCore/Alerts/AlertRule.hpp"
@@ -33,8 +34,11 @@
 
 namespace quorvel {
 
+class FanDiagnostic;
+class HelperScheduler;
 class HistoryRecorder;
 class HistoryStore;
+class VolumeMixer;
 
 class AppModel : public QObject {
     Q_OBJECT
@@ -67,6 +71,17 @@ public:
     void flushHistory();
     // Before quitting: history flushed, the verdict file removed.
     void prepareToQuit();
+
+    // --- Fan control and per-app volume, each made on first use and kept ---
+    FanControl& fans();
+    VolumeMixer& volume();
+    // The launch-argument fan check ("qv.fanHold", "qv.fanCurve", "qv.fanTest") has started this run.
+    bool ranFanTest() const;
+    // Starts the fan check when asked and possible, at most once per run; publish() calls it.
+    void runFanTestIfAsked();
+    // What fan control decides on, read from the newest update (the published snapshot freezes while
+    // nothing is visible, and the fans must follow the machine all the same).
+    FanControl::Context fanContext() const;
 
     // --- Published state ---
     Screen screen() const { return screen_; }
@@ -398,6 +413,10 @@ private:
     std::int64_t lastHistoryMinute_ = 0;
     std::optional<std::string> pendingSelectionName_;
     std::uint64_t toastGeneration_ = 0;
+    std::unique_ptr<HelperScheduler> fanScheduler_;
+    std::unique_ptr<FanControl> fans_;
+    std::unique_ptr<FanDiagnostic> fanDiagnostic_;
+    std::unique_ptr<VolumeMixer> volume_;
     // The alert whose action started the quit now being asked about, and the row it is about.
     struct PendingAlert {
         Uuid id;

@@ -60,6 +60,7 @@ void AppModel::publish()
     shareVerdict(update);
     if (services_.widgets)
         services_.widgets->update(update, *this);
+    runFanTestIfAsked();
 
     if (hasData_ && !renderedWidgets_ && services_.widgets) {
         // A diagnostic that writes files: honoured from this run's command line only.

@@ -21,11 +21,14 @@
 namespace quorvel {
 
 class AppModel;
+class AppVolumeTapMaker;
+class HelperClient;
 class HistoryStore;
 class MainExecutor;
 class SettingsStore;
 class TrustReader;
 struct FirstLook;
+struct SoundState;
 
 // The sampling loop as the model uses it; the real one is a Sampler.
 class UpdateSource {
@@ -163,6 +166,13 @@ struct AppServices {
     AlertSoundPlayer* sound = nullptr;
     BannerPresenter* banner = nullptr;
     HelperLink* helper = nullptr;
+    // The helper client behind `helper`, which fan control and the fan diagnostic call. Without one (tests,
+    // the screenshot tool) fan control's calls find no helper.
+    HelperClient* helperClient = nullptr;
+    // Per-app volume: the taps it makes on the sound server and the read of the sound state (blocking, run
+    // off the main thread). Without them the mixer makes no taps.
+    AppVolumeTapMaker* volumeTaps = nullptr;
+    std::function<SoundState()> readSound;
     WidgetFeedSink* widgets = nullptr;
 
     ProcessSignaller* signaller = nullptr;

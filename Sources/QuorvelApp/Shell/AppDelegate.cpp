@@ -23,6 +23,9 @@
 #include "QuorvelApp/Shell/Updates.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
+#include "QuorvelCore/Devices/AppVolume/PulseAppVolumeTap.hpp"
+#include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
+#include "QuorvelCore/Devices/SoundReader.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QAction>
@@ -77,6 +80,12 @@ void AppDelegate::applicationDidFinishLaunching()
     // The app shows alerts in its own banner and links to the privileged helper.
     services.banner = &NotchBanner::shared();
     services.helper = &helper_->link();
+    // Fan control and the fan check call the helper client; per-app volume sets stream volumes on the
+    // sound server.
+    services.helperClient = &helper_->client();
+    volumeTaps_ = std::make_unique<PulseAppVolumeTapMaker>();
+    services.volumeTaps = volumeTaps_.get();
+    services.readSound = [] { return SoundReader::read(); };
     // The widgets' snapshot and icons in the shared folder, written while something is visible.
     widgets_ = std::make_unique<AppWidgetFeed>(*main_);
     services.widgets = widgets_.get();
@@ -224,25 +233,36 @@ void AppDelegate::refreshVisibility(const QWidget* closing)
         model_->setWindowVisible(visible);
 }
 
-void AppDelegate::cleanUp()
+bool AppDelegate::beginCleanUp()
 {
     if (cleanedUp_ || !model_)
-        return;
+        return false;
     cleanedUp_ = true;
-    // The fans go back to the system first: a held fan must never outlive the app. Per-app volume has
-    // nothing to stop until the sound screen has created its mixer.
-    helper_->client().releaseFansNow();
-    model_->prepareToQuit();
+    return true;
+}
+
+void AppDelegate::giveBackFansAndVolume()
+{
+    // A held fan or a turned-down stream must never outlive the app.
+    model_->fans().releaseBeforeQuitting();
+    model_->volume().stopAll();
 }
 
 void AppDelegate::applicationWillTerminate()
 {
-    cleanUp();
+    if (!beginCleanUp())
+        return;
+    model_->flushHistory();
+    giveBackFansAndVolume();
+    SharedVerdict::remove(model_->verdictFile());
 }
 
 void AppDelegate::terminate()
 {
-    cleanUp();
+    if (beginCleanUp()) {
+        giveBackFansAndVolume();
+        model_->prepareToQuit();
+    }
     std::fflush(nullptr);
     std::_Exit(0);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Wires the app together at launch, in order: the appearance, SIGTERM, the panel item with its popover and
 // the readouts connected to the model, the delayed "qv.startHidden" and "qv.popover" actions and the watch
-// on the main window's visibility. It takes the app down cleanly too: SIGTERM and a normal quit both flush
-// history and remove the verdict file (and give the fans back and stop per-app volume once those exist).
+// on the main window's visibility. It takes the app down cleanly too: SIGTERM and a normal quit both give
+// the fans back, stop per-app volume, flush history and remove the verdict file.
 
 #include "QuorvelApp/Shell/VisibilityRule.hpp"
 
@@ -15,6 +15,7 @@ class QWidget;
 namespace quorvel {
 
 class AppModel;
+class AppVolumeTapMaker;
 class AppWidgetFeed;
 class DialogPresenter;
 class RequestListener;
@@ -37,7 +38,8 @@ public:
     void applicationDidFinishLaunching();
     // A normal quit: flush history, then give the fans back, stop per-app volume, remove the verdict file.
     void applicationWillTerminate();
-    // SIGTERM: the same clean-up, then the process ends with status 0.
+    // SIGTERM: give the fans back and stop per-app volume first, then flush history and remove the verdict
+    // file; the process ends with status 0.
     [[noreturn]] void terminate();
 
     // Recomputes whether the main window is seen; `closing` is a window that is closing now.
@@ -50,12 +52,15 @@ private:
     void openMainWindow();
     void openSettingsWindow();
     void installMenuCommands();
-    void cleanUp();
+    // True the first time only: a quit that follows SIGTERM (or the reverse) cleans up nothing twice.
+    bool beginCleanUp();
+    void giveBackFansAndVolume();
 
     SettingsStore& settings_;
     std::unique_ptr<LiveAppServices> services_;
     std::unique_ptr<QtMainExecutor> main_;
     std::unique_ptr<HelperBridge> helper_;
+    std::unique_ptr<AppVolumeTapMaker> volumeTaps_;
     std::unique_ptr<DialogPresenter> dialogs_; // outlives the model that shows them
     std::unique_ptr<AppWidgetFeed> widgets_;   // likewise
     std::unique_ptr<AppModel> model_;
