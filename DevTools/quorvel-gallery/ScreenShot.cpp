@@ -9,6 +9,7 @@
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
+#include "QuorvelApp/Window/WindowOverlays.hpp"
 #include "QuorvelApp/Window/WindowPlacement.hpp"
 
 #include <QApplication>
@@ -21,12 +22,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 namespace quorvel::gallery {
 
 namespace {
 
-QImage grab(QWidget* widget, QSize size, double scale)
+QImage grab(QWidget* widget, QSize size, double scale, const std::function<void()>& beforeRender = {})
 {
     widget->setAttribute(Qt::WA_DontShowOnScreen);
     widget->resize(size);
@@ -38,6 +40,8 @@ QImage grab(QWidget* widget, QSize size, double scale)
     settling.start();
     while (settling.elapsed() < 400)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (beforeRender)
+        beforeRender();
     QImage image((QSizeF(widget->size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
@@ -113,6 +117,7 @@ int shoot(const ShotRequest& request)
 
     std::unique_ptr<QWidget> widget;
     QSize size;
+    std::function<void()> beforeRender;
     const std::string& subject = request.subject;
     if (subject.rfind("onboarding:", 0) == 0) {
         const std::optional<OnboardingPage> page = onboardingPage(subject.substr(11));
@@ -141,6 +146,20 @@ int shoot(const ShotRequest& request)
         }
         widget = std::make_unique<NotchBannerView>(event, 0, false, NotchBannerView::Actions{});
         size = QSize(422, 66);
+    } else if (subject == "toast" || subject == "toast:mid") {
+        model.setOnboarding(std::nullopt);
+        // The toast alone over the window, without the fixture's panels.
+        model.setShowReport(false);
+        model.setFix(std::nullopt);
+        auto window = std::make_unique<MainWindow>(model, helper, fixture->settings());
+        model.showToast("No app is busy enough to be worth quitting.");
+        if (subject == "toast:mid") {
+            Toast* toast = window->toast();
+            // A sixth of the time in: with the ease-out curve about 40 % of the way up, clearly moving.
+            beforeRender = [toast] { toast->transition().setCurrentTime(Toast::transitionMilliseconds / 6); };
+        }
+        widget = std::move(window);
+        size = WindowPlacement::mainDefaultSize.toSize();
     } else {
         model.setOnboarding(std::nullopt);
         if (subject != "window") {
@@ -154,7 +173,7 @@ int shoot(const ShotRequest& request)
         widget = std::make_unique<MainWindow>(model, helper, fixture->settings());
         size = WindowPlacement::mainDefaultSize.toSize();
     }
-    const QImage image = grab(widget.get(), size, request.scale);
+    const QImage image = grab(widget.get(), size, request.scale, beforeRender);
     const QString output = QString::fromStdString(request.output);
     QDir().mkpath(QFileInfo(output).absolutePath());
     const bool saved = image.save(output);

@@ -8,7 +8,8 @@ namespace quorvel::gallery {
 
 struct ShotRequest {
     // "window", a screen identifier ("overview", "heat", …), "onboarding:welcome|firstlook|helper",
-    // "onboarding:firstlook-sample" (the page with a made-up first look), "popover" or "banner".
+    // "onboarding:firstlook-sample" (the page with a made-up first look), "popover", "banner", "toast" (the
+    // window with a settled toast) or "toast:mid" (the toast on its way in).
     std::string subject = "window";
     std::string fixture;
     std::string appearance = "light";

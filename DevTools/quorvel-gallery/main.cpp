@@ -4,7 +4,7 @@
 //   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
 //   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--appearance light|dark] [--scale N] --out FILE.png
 //     SUBJECT: window, a screen identifier (overview, heat, …), onboarding:welcome|firstlook|helper,
-//              popover or banner
+//              popover, banner, toast or toast:mid
 
 #include "GalleryPages.hpp"
 #include "ScreenShot.hpp"

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QPropertyAnimation>
 
 namespace quorvel {
 namespace {
@@ -84,6 +86,87 @@ TEST_F(Window, ToastFollowsTheModel)
     model.showToast("First");
     model.showToast("Second");
     EXPECT_EQ(window->toast()->text(), "Second") << "a new toast replaces the old at once";
+}
+
+TEST_F(Window, ToastSlidesUpFromTheBottomEdgeAndBackDown)
+{
+    AppModel& model = fixture.model();
+    window->resize(1280, 820);
+    Toast* toast = window->toast();
+    QVariantAnimation& slide = toast->transition();
+    const int settledTop = 820 - Toast::bottomMargin - Toast::height;
+
+    model.showToast("Copied");
+    EXPECT_EQ(toast->geometry().top(), 820) << "starts just below the bottom edge";
+    EXPECT_EQ(toast->progress(), 0);
+    slide.setCurrentTime(Toast::transitionMilliseconds / 2);
+    EXPECT_GT(toast->progress(), 0.5) << "ease-out: more than half-way at half time";
+    EXPECT_LT(toast->progress(), 1);
+    EXPECT_GT(toast->geometry().top(), settledTop);
+    EXPECT_LT(toast->geometry().top(), 820);
+    slide.setCurrentTime(Toast::transitionMilliseconds);
+    EXPECT_EQ(toast->geometry().top(), settledTop);
+    EXPECT_EQ(toast->geometry().height(), Toast::height);
+    EXPECT_EQ(toast->progress(), 1);
+
+    model.showToast("Saved");
+    EXPECT_EQ(toast->text(), "Saved");
+    EXPECT_EQ(slide.state(), QAbstractAnimation::Stopped) << "a replacement does not slide";
+
+    toast->dismiss(); // what the window does when the model clears its toast
+    EXPECT_TRUE(toast->isLeaving());
+    EXPECT_TRUE(toast->isVisibleTo(window.get())) << "still there while it slides out";
+    EXPECT_EQ(toast->text(), "Saved") << "keeps its text while it goes";
+    slide.setCurrentTime(slide.duration());
+    EXPECT_FALSE(toast->isVisibleTo(window.get()));
+    EXPECT_EQ(toast->geometry().top(), 820);
+
+    model.showToast("Once more");
+    slide.setCurrentTime(Toast::transitionMilliseconds / 3);
+    toast->dismiss(); // what the window does when the model clears its toast
+    const double turnedAt = toast->progress();
+    EXPECT_LT(slide.duration(), Toast::transitionMilliseconds) << "turning back covers only the way come";
+    model.showToast("Back again");
+    EXPECT_FALSE(toast->isLeaving());
+    EXPECT_EQ(toast->progress(), turnedAt) << "comes back from where it was";
+    slide.setCurrentTime(slide.duration());
+    EXPECT_TRUE(toast->isVisibleTo(window.get()));
+    EXPECT_EQ(toast->text(), "Back again");
+}
+
+TEST_F(Window, PanelsFadeOutTakingNoClicksAndAreGoneAfterwards)
+{
+    AppModel& model = fixture.model();
+    window->resize(1280, 820);
+    const auto finishFade = [](QWidget* overlay) {
+        auto* fade = overlay->findChild<QPropertyAnimation*>();
+        ASSERT_NE(fade, nullptr);
+        fade->setCurrentTime(fade->duration());
+    };
+    model.setShowReport(true);
+    QPointer<QWidget> leaving = window->reportOverlay();
+    finishFade(leaving);
+    settle();
+    model.setShowReport(false);
+    EXPECT_EQ(window->reportOverlay(), nullptr) << "the window is done with it at once";
+    ASSERT_FALSE(leaving.isNull()) << "it stays while it fades";
+    EXPECT_TRUE(leaving->testAttribute(Qt::WA_TransparentForMouseEvents));
+    for (QWidget* child : leaving->findChildren<QWidget*>())
+        EXPECT_TRUE(child->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* fade = leaving->findChild<QPropertyAnimation*>();
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->endValue().toDouble(), 0.0);
+    EXPECT_EQ(fade->duration(), 200);
+    fade->setCurrentTime(fade->duration());
+    settle();
+    EXPECT_TRUE(leaving.isNull());
+
+    FixSession session{Uuid::random(), FixWatch("app:firefox", {}, 0), "Firefox"};
+    model.setFix(session);
+    leaving = window->fixOverlay();
+    model.setFix(std::nullopt);
+    settle();
+    EXPECT_TRUE(leaving.isNull()) << "closed before its fade-in had begun: nothing to fade, gone at once";
 }
 
 TEST_F(Window, OnboardingHidesThePanelsAndPinsThePageSize)

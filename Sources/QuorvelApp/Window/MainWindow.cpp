@@ -164,7 +164,7 @@ void MainWindow::refreshOverlays()
         report_->show();
         fadeIn(report_);
     } else if (!wantReport && report_ != nullptr) {
-        report_->deleteLater();
+        fadeOutAndDelete(report_);
         report_ = nullptr;
     }
     if (wantFix && fix_ == nullptr) {
@@ -172,7 +172,7 @@ void MainWindow::refreshOverlays()
         fix_->show();
         fadeIn(fix_);
     } else if (!wantFix && fix_ != nullptr) {
-        fix_->deleteLater();
+        fadeOutAndDelete(fix_);
         fix_ = nullptr;
     }
     // Report below the fix panel, the toast above both.
@@ -187,15 +187,11 @@ void MainWindow::refreshToast()
 {
     const std::optional<std::string>& text = model_.toast();
     if (!text) {
-        toast_->hide();
+        toast_->dismiss();
         return;
     }
-    const bool appearing = toast_->isHidden();
-    toast_->setText(QString::fromStdString(*text));
-    toast_->show();
+    toast_->present(QString::fromStdString(*text));
     toast_->raise();
-    if (appearing)
-        fadeIn(toast_);
 }
 
 void MainWindow::paintEvent(QPaintEvent*)

@@ -9,6 +9,7 @@
 #include <QPropertyAnimation>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -24,6 +25,30 @@ void fadeIn(QWidget* widget, int milliseconds)
     animation->setEasingCurve(QEasingCurve::OutCubic);
     // Drawing through the effect costs a pass per frame; it goes once the panel is fully shown.
     QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget] { widget->setGraphicsEffect(nullptr); });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void fadeOutAndDelete(QWidget* widget, int milliseconds)
+{
+    // The leaving panel must not take a click meant for what is under it, nor act twice.
+    widget->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // A fade-in still running would take the effect away when it ends.
+    for (QPropertyAnimation* running : widget->findChildren<QPropertyAnimation*>(Qt::FindDirectChildrenOnly))
+        running->stop();
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+    const double from = effect != nullptr ? effect->opacity() : 1.0;
+    if (effect == nullptr) {
+        effect = new QGraphicsOpacityEffect(widget);
+        widget->setGraphicsEffect(effect);
+    }
+    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(static_cast<int>(milliseconds * from));
+    animation->setStartValue(from);
+    animation->setEndValue(0.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [widget] { widget->deleteLater(); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
@@ -74,13 +99,52 @@ Toast::Toast(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleDescription(QStringLiteral("static text"));
+    transition_.setDuration(transitionMilliseconds);
+    transition_.setEasingCurve(QEasingCurve::OutCubic);
+    QObject::connect(&transition_, &QVariantAnimation::valueChanged, this,
+                     [this](const QVariant& value) { setProgress(value.toDouble()); });
+    QObject::connect(&transition_, &QVariantAnimation::finished, this, [this] {
+        if (leaving_)
+            hide();
+    });
     hide();
 }
 
-void Toast::setText(const QString& text)
+void Toast::present(const QString& text)
 {
     text_ = text;
     setAccessibleName(text);
+    if (isHidden() || leaving_) {
+        leaving_ = false;
+        show();
+        slideTo(1);
+    }
+    place();
+    update();
+}
+
+void Toast::dismiss()
+{
+    if (isHidden() || leaving_)
+        return;
+    leaving_ = true;
+    slideTo(0);
+}
+
+void Toast::slideTo(double target)
+{
+    transition_.stop();
+    // A reversal mid-way takes only the part of the time that is left to cover.
+    const double distance = std::abs(target - progress_);
+    transition_.setDuration(std::max(1, static_cast<int>(std::lround(transitionMilliseconds * distance))));
+    transition_.setStartValue(progress_);
+    transition_.setEndValue(target);
+    transition_.start();
+}
+
+void Toast::setProgress(double progress)
+{
+    progress_ = progress;
     place();
     update();
 }
@@ -92,13 +156,17 @@ void Toast::place()
     if (parentWidget() == nullptr)
         return;
     const QRect area = parentWidget()->rect();
-    setGeometry((area.width() - width) / 2, area.height() - 22 - 34, width, 34);
+    // At 0 the capsule sits just below the window's bottom edge.
+    const double below = (1 - progress_) * (bottomMargin + height);
+    const int top = area.height() - bottomMargin - height + static_cast<int>(std::lround(below));
+    setGeometry((area.width() - width) / 2, top, width, height);
 }
 
 void Toast::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(std::clamp(progress_, 0.0, 1.0));
     painter.fillPath(shapes::capsule(QRectF(rect())), QColor(0, 0, 0, 209));
     painter.setFont(systemFont(13, FontWeight::medium));
     painter.setPen(Qt::white);
