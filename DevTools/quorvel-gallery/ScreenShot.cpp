@@ -7,6 +7,7 @@
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Widgets/WidgetPreview.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
 #include "QuorvelApp/Window/WindowOverlays.hpp"
@@ -73,6 +74,32 @@ FirstLook sampleFirstLook()
     return look;
 }
 
+// A busy morning for the widget previews: a finding, four batteries (one low), every tile and half a day of
+// hours.
+WidgetSnapshot sampleWidgets()
+{
+    using Kind = WidgetSnapshot::Battery::Kind;
+    WidgetSnapshot s;
+    s.state = 1;
+    s.word = "Needs a look";
+    s.headline = "Firefox is using a lot of your computer and has for a while.";
+    s.shortText = "Firefox is very busy";
+    s.since = "Since 10:42";
+    s.cpuPercent = 61.6;
+    s.memoryUsed = 11ull << 30;
+    s.memoryTotal = 24ull << 30;
+    s.topApps = {{"Firefox ESR", 41.5, std::nullopt}, {"Terminal", 6.2, std::nullopt}, {"Files", 0.6, std::nullopt}};
+    s.cpuCelsius = 71.5;
+    s.gpuCelsius = 58.2;
+    s.fanRPM = 1840;
+    s.batteries = {{"This Mac", Kind::mac, 80}, {"MX Keys", Kind::keyboard, 18}, {"MX Master", Kind::mouse, 64},
+                   {"Headphones", Kind::headphones, 100}};
+    for (int hour = 0; hour < 24; ++hour)
+        s.cpuByHour.push_back(hour < 12 ? std::optional<double>(hour < 7 ? 3 + hour : 9 + (hour * 13) % 40)
+                                        : std::nullopt);
+    return s;
+}
+
 std::optional<OnboardingPage> onboardingPage(const std::string& name)
 {
     if (name == "firstlook-sample")
@@ -119,6 +146,14 @@ int shoot(const ShotRequest& request)
     QSize size;
     std::function<void()> beforeRender;
     const std::string& subject = request.subject;
+    if (subject == "widgets") {
+        const QImage image = WidgetPreview::draw(sampleWidgets(), std::nullopt, *appearance, request.scale);
+        const bool saved = image.save(QString::fromStdString(request.output));
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        std::printf("%s\n", request.output.c_str());
+        return saved ? 0 : 1;
+    }
     if (subject.rfind("onboarding:", 0) == 0) {
         const std::optional<OnboardingPage> page = onboardingPage(subject.substr(11));
         if (!page) {

@@ -9,7 +9,7 @@ namespace quorvel::gallery {
 struct ShotRequest {
     // "window", a screen identifier ("overview", "heat", …), "onboarding:welcome|firstlook|helper",
     // "onboarding:firstlook-sample" (the page with a made-up first look), "popover", "banner", "toast" (the
-    // window with a settled toast) or "toast:mid" (the toast on its way in).
+    // window with a settled toast) or "toast:mid" (the toast on its way in), or "widgets" (the four widget views from a sample).
     std::string subject = "window";
     std::string fixture;
     std::string appearance = "light";

@@ -4,7 +4,7 @@
 //   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
 //   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--appearance light|dark] [--scale N] --out FILE.png
 //     SUBJECT: window, a screen identifier (overview, heat, …), onboarding:welcome|firstlook|helper,
-//              popover, banner, toast or toast:mid
+//              popover, banner, toast, toast:mid or widgets
 
 #include "GalleryPages.hpp"
 #include "ScreenShot.hpp"

@@ -8,6 +8,7 @@
 #include "QuorvelShared/TextParsing.hpp"
 
 #include <cmath>
+#include <fstream>
 
 namespace quorvel {
 namespace {
@@ -23,6 +24,16 @@ std::optional<double> graphicsCelsius(const std::vector<SensorPart>& parts)
             return part.celsius;
     }
     return std::nullopt;
+}
+
+// The first three connected devices, after this machine's own battery.
+void appendDevices(WidgetSnapshot& snapshot, const std::vector<BluetoothDevice>& devices)
+{
+    for (size_t i = 0; i < devices.size() && i < deviceCount; ++i) {
+        auto kind = fromRaw<WidgetSnapshot::Battery::Kind>(rawValue(devices[i].kind));
+        snapshot.batteries.push_back(
+            {devices[i].name, kind.value_or(WidgetSnapshot::Battery::Kind::other), devices[i].percent});
+    }
 }
 
 } // namespace
@@ -87,7 +98,42 @@ std::vector<std::optional<double>> WidgetFeed::cpuByHour(const HistoryStore* his
     return hours;
 }
 
-void WidgetFeed::update(const Sampler::Update& update, bool hasData, const HistoryStore* history)
+std::string WidgetFeed::readBackLine(const std::filesystem::path& sharedFolder)
+{
+    const std::optional<WidgetSnapshot> snapshot = WidgetSnapshot::read(sharedFolder);
+    if (!snapshot)
+        return "shared file could not be read back";
+    long long hours = 0;
+    for (const std::optional<double>& hour : snapshot->cpuByHour)
+        hours += hour ? 1 : 0;
+    long long icons = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(sharedFolder / WidgetSnapshot::iconFolder, error), end;
+         !error && entry != end; entry.increment(error))
+        ++icons;
+    return "shared file read back: state " + std::to_string(snapshot->state) + ", " +
+           std::to_string(snapshot->topApps.size()) + " apps, " + std::to_string(hours) + " hours, " +
+           std::to_string(snapshot->batteries.size()) + " batteries, " + std::to_string(icons) + " icons";
+}
+
+WidgetSnapshot WidgetFeed::preview(const Sampler::Update& update, const HistoryStore* history) const
+{
+    const std::string timeZone = environment_.timeZone();
+    WidgetSnapshot snapshot = make(update, timeZone);
+    snapshot.cpuByHour = cpuByHour(history, environment_.clock->now(), timeZone);
+    for (const AppGroup& app : update.snapshot.apps) {
+        if (snapshot.topApps.size() == topAppCount)
+            break;
+        if (app.cpuShare >= topAppFloor)
+            snapshot.topApps.push_back({app.name, app.cpuShare, std::nullopt});
+    }
+    if (environment_.bluetooth)
+        appendDevices(snapshot, environment_.bluetooth());
+    return snapshot;
+}
+
+void WidgetFeed::update(const Sampler::Update& update, bool hasData, const HistoryStore* history,
+                        std::optional<std::filesystem::path> readBackFolder)
 {
     if (!environment_.folder || !hasData || isWriting_)
         return;
@@ -125,6 +171,7 @@ void WidgetFeed::update(const Sampler::Update& update, bool hasData, const Histo
         lastReload_ = now;
     work.history = history;
     work.now = now;
+    work.readBack = std::move(readBackFolder);
     environment_.background([this, work = std::move(work)] { write(work); });
 }
 
@@ -132,13 +179,8 @@ void WidgetFeed::write(const Write& work)
 {
     WidgetSnapshot snapshot = work.snapshot;
     snapshot.cpuByHour = cpuByHour(work.history, work.now, environment_.timeZone());
-    std::vector<BluetoothDevice> devices =
-        environment_.bluetooth ? environment_.bluetooth() : std::vector<BluetoothDevice>{};
-    for (size_t i = 0; i < devices.size() && i < deviceCount; ++i) {
-        auto kind = fromRaw<WidgetSnapshot::Battery::Kind>(rawValue(devices[i].kind));
-        snapshot.batteries.push_back(
-            {devices[i].name, kind.value_or(WidgetSnapshot::Battery::Kind::other), devices[i].percent});
-    }
+    if (environment_.bluetooth)
+        appendDevices(snapshot, environment_.bluetooth());
     const std::filesystem::path& folder = *environment_.folder;
     std::filesystem::path icons = folder / WidgetSnapshot::iconFolder;
     if (Identifiers::ensurePrivateDirectory(folder) && Identifiers::ensurePrivateDirectory(icons))
@@ -151,6 +193,10 @@ void WidgetFeed::write(const Write& work)
     if (!logged_->exchange(true) && environment_.log)
         environment_.log(written ? "Quorvel: widgets' data is being written to the shared folder"
                                  : "Quorvel: couldn't write the widgets' data: " + error);
+    if (work.readBack) {
+        // A diagnostic into a folder named on the command line; a failure only leaves the line out.
+        std::ofstream(*work.readBack / readBackFile, std::ios::binary | std::ios::trunc) << readBackLine(folder);
+    }
     if (work.reload && environment_.reloadTimelines)
         environment_.reloadTimelines();
     environment_.main->post([this] { isWriting_ = false; });

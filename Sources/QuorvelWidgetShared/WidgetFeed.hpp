@@ -50,7 +50,14 @@ public:
     explicit WidgetFeed(Environment environment);
 
     // At each publication, on the main thread. `history` (none when history is off) outlives the feed.
-    void update(const Sampler::Update& update, bool hasData, const HistoryStore* history);
+    // With `readBackFolder` (the diagnostic "qv.renderWidgets" folder), each write is followed by the line
+    // "feed.txt" there saying what a reader of the shared folder gets back.
+    void update(const Sampler::Update& update, bool hasData, const HistoryStore* history,
+                std::optional<std::filesystem::path> readBackFolder = std::nullopt);
+    // The snapshot the preview images draw: what a write would hold, with today's hours and the devices'
+    // batteries, but its busiest apps without icons. Nothing is written.
+    WidgetSnapshot preview(const Sampler::Update& update, const HistoryStore* history) const;
+    const std::optional<std::filesystem::path>& folder() const { return environment_.folder; }
 
     bool isWriting() const { return isWriting_; }
 
@@ -62,6 +69,10 @@ public:
                                                         const std::string& timeZone);
     // The icon file of an app: a hash of its bundle path, stable within a run.
     static std::string iconFileName(const std::string& bundlePath);
+    // What a reader of `sharedFolder` gets back, in one line: the state, the number of apps, of hours with a
+    // value, of batteries and of files in the icon folder; or that the file could not be read back.
+    static std::string readBackLine(const std::filesystem::path& sharedFolder);
+    static constexpr const char* readBackFile = "feed.txt";
 
 private:
     struct Write {
@@ -70,6 +81,7 @@ private:
         const HistoryStore* history = nullptr;
         double now = 0;
         bool reload = false;
+        std::optional<std::filesystem::path> readBack;
     };
     void write(const Write& work);
 

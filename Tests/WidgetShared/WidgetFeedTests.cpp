@@ -189,5 +189,57 @@ TEST(WidgetFeedHours, EachPointGoesToItsLocalHour)
     EXPECT_EQ(WidgetFeed::cpuByHour(nullptr, 1'800'000'000, "UTC"), std::vector<std::optional<double>>(24));
 }
 
+TEST_F(FeedFixture, ReadBackLineSaysWhatAReaderOfTheSharedFolderGets)
+{
+    const std::filesystem::path shared = home.path("shared");
+    WidgetSnapshot snapshot;
+    snapshot.at = 1'800'000'000;
+    snapshot.word = "All good";
+    snapshot.topApps = {{"A", 40, std::nullopt}, {"B", 5, std::nullopt}, {"C", 1, std::nullopt}};
+    snapshot.cpuByHour = std::vector<std::optional<double>>(24);
+    for (int h = 0; h < 15; ++h)
+        snapshot.cpuByHour[h] = 10;
+    snapshot.batteries = {{"This Mac", WidgetSnapshot::Battery::Kind::mac, 80},
+                          {"Keys", WidgetSnapshot::Battery::Kind::keyboard, 40}};
+    ASSERT_TRUE(snapshot.write(shared));
+    for (const char* name : {"1.png", "2.png", "3.png"})
+        home.write(std::string("shared/icons/") + name, "png");
+    EXPECT_EQ(WidgetFeed::readBackLine(shared), "shared file read back: state 0, 3 apps, 15 hours, 2 batteries, 3 icons");
+
+    home.write(std::string("shared/") + WidgetSnapshot::fileName, "{not json");
+    EXPECT_EQ(WidgetFeed::readBackLine(shared), "shared file could not be read back");
+}
+
+TEST_F(FeedFixture, EachWriteLeavesTheReadBackLineOnlyWhenAsked)
+{
+    const std::filesystem::path out = home.path("out");
+    std::filesystem::create_directories(out);
+    EXPECT_TRUE(wrote(updateWith(HealthState::allGood)));
+    EXPECT_FALSE(std::filesystem::exists(out / WidgetFeed::readBackFile));
+
+    clock.advance(5);
+    feed.update(updateWith(HealthState::actNow), true, nullptr, out);
+    finishWrite();
+    EXPECT_EQ(testing::readText((out / WidgetFeed::readBackFile).string()),
+              "shared file read back: state 2, 0 apps, 0 hours, 3 batteries, 0 icons");
+}
+
+TEST_F(FeedFixture, PreviewSnapshotHasHoursAndDevicesButDrawsNoIconAndWritesNothing)
+{
+    const WidgetSnapshot preview = feed.preview(
+        updateWith(HealthState::needsLook, {app("Firefox", 40, "/apps/firefox"), app("Tiny", 0.4),
+                                            app("Terminal", 2, "/apps/terminal"), app("Make", 1), app("Late", 1)}),
+        nullptr);
+    ASSERT_EQ(preview.topApps.size(), 3u);
+    EXPECT_EQ(preview.topApps[0], (WidgetSnapshot::App{"Firefox", 40, std::nullopt}));
+    EXPECT_EQ(preview.topApps[2].name, "Make");
+    EXPECT_EQ(preview.cpuByHour.size(), 24u);
+    ASSERT_EQ(preview.batteries.size(), 3u) << "the first three devices";
+    EXPECT_EQ(preview.batteries[0].name, "Keys");
+    EXPECT_TRUE(drawn.empty());
+    EXPECT_TRUE(tasks.empty());
+    EXPECT_FALSE(std::filesystem::exists(home.path("shared")));
+}
+
 } // namespace
 } // namespace quorvel

@@ -2,6 +2,8 @@
 
 #include "QuorvelApp/Design/IconCache.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
+#include "QuorvelApp/Widgets/WidgetPreview.hpp"
+#include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Devices/BluetoothReader.hpp"
 #include "QuorvelCore/Format/DateText.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
@@ -41,12 +43,20 @@ AppWidgetFeed::AppWidgetFeed(MainExecutor& main)
 
 void AppWidgetFeed::update(const Sampler::Update& update, const AppModel& model)
 {
-    feed_->update(update, model.hasData(), model.history());
+    // The diagnostic writes files, so it is taken from this run's command line only.
+    std::optional<std::filesystem::path> readBack;
+    if (const SettingsStore* settings = model.services().settings)
+        if (std::optional<std::string> folder = settings->launchArgument("qv.renderWidgets"))
+            readBack = *folder;
+    feed_->update(update, model.hasData(), model.history(), std::move(readBack));
 }
 
-void AppWidgetFeed::render(const Sampler::Update&, const AppModel&, const std::filesystem::path&)
+void AppWidgetFeed::render(const Sampler::Update& update, const AppModel& model, const std::filesystem::path& folder)
 {
-    // The preview images belong to the widget host's drawing, which this build does not have yet.
+    std::optional<std::filesystem::path> icons;
+    if (feed_->folder())
+        icons = *feed_->folder() / WidgetSnapshot::iconFolder;
+    WidgetPreview::write(feed_->preview(update, model.history()), icons, folder);
 }
 
 std::optional<std::string> AppWidgetFeed::iconPNG(const std::string& bundlePath)
