@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include <malloc.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -128,6 +129,9 @@ void watchIdleness(const Options& options, IdleExit& idle, FanController& fans, 
 int main(int argc, char** argv)
 {
     Options options = parse(argc, argv);
+    // A statistics batch and its encoding are tens of kilobytes each, every five seconds: from their own
+    // mappings they go back to the system when freed instead of staying resident in the heap.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
     // Before any thread starts, so that SIGTERM reaches only the signalfd.
     sigset_t blocked;
     sigemptyset(&blocked);

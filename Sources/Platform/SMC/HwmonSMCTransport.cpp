@@ -5,6 +5,7 @@
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Json.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -262,7 +263,10 @@ std::uint8_t HwmonSMCTransport::write(const Resolved& key, double value)
         if (!low || !high || *high <= *low)
             return smc_result::badArgument;
         double share = (value - static_cast<double>(*low)) / static_cast<double>(*high - *low);
-        long pwm = std::lround(std::fmin(std::fmax(share, 0.0), 1.0) * 255.0);
+        // Rounded to the nearest step; a share that is not a number writes 0. (Plain arithmetic keeps the helper
+        // free of the maths library, whose pages it would otherwise keep resident.)
+        double bounded = std::isnan(share) ? 0 : std::clamp(share, 0.0, 1.0);
+        long pwm = static_cast<long>(bounded * 255.0 + 0.5);
         return sysfile::write(fan.pwm(), std::to_string(pwm)) ? smc_result::success
                                                               : smc_result::keyNotWritable;
     }

@@ -1,5 +1,6 @@
 #include "Platform/SMC/SMCValue.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -32,13 +33,13 @@ std::optional<double> decode(std::string_view type, const std::uint8_t* bytes, s
 std::optional<std::vector<std::uint8_t>> encode(std::string_view type, double value)
 {
     if (type == "ui8 ") {
-        double clamped = std::isnan(value) ? 0 : std::fmin(std::fmax(value, 0.0), 255.0);
+        double clamped = std::isnan(value) ? 0 : std::clamp(value, 0.0, 255.0);
         return std::vector<std::uint8_t>{static_cast<std::uint8_t>(clamped)};
     }
     if (type == "fpe2") {
         std::uint16_t raw = 65532;
         if (!(value >= 16383))
-            raw = static_cast<std::uint16_t>(std::fmax(std::isnan(value) ? 0 : value, 0.0) * 4.0);
+            raw = static_cast<std::uint16_t>(std::max(std::isnan(value) ? 0 : value, 0.0) * 4.0);
         return std::vector<std::uint8_t>{static_cast<std::uint8_t>(raw >> 8), static_cast<std::uint8_t>(raw)};
     }
     if (type == "flt ") {
