@@ -10,7 +10,7 @@ using namespace quorvel::testing;
 
 namespace {
 
-using GuideMap = std::unordered_map<ProcessKey, GuideMatch>;
+using GuideMap = GuideMatches;
 
 std::vector<std::string> ids(const NormalBusyDetector::Result& result)
 {

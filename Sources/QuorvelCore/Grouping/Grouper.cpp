@@ -285,7 +285,7 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
     if (!trimHomes)
         return;
     std::erase_if(homes, ended);
-    std::erase_if(matches, ended);
+    matches.eraseIf([&](const ProcessKey& key) { return !current.count(key); });
     std::erase_if(unmatched, [&](const ProcessKey& key) { return !current.count(key); });
 }
 

@@ -11,6 +11,7 @@
 #include "Platform/Bundles/BundleInfoProviding.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
+#include "QuorvelCore/Model/GuideMatches.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 
 #include <cstdint>
@@ -69,7 +70,7 @@ public:
                                 const ResponsibleMap& responsible, const std::set<std::string>& promoted);
 
     // Guide matches of this pass's processes, and of ended ones not yet trimmed.
-    const std::unordered_map<ProcessKey, GuideMatch>& guideMatches() const { return matches; }
+    const GuideMatches& guideMatches() const { return matches; }
 
     // The short label of a safe-to-quit answer.
     static std::string label(SafeToQuit kind);
@@ -88,7 +89,7 @@ private:
     std::shared_ptr<BundleInfoProviding> bundles;
     std::shared_ptr<const AppPathRules> rules;
     std::unordered_map<ProcessKey, Home> homes;
-    std::unordered_map<ProcessKey, GuideMatch> matches;
+    GuideMatches matches;
     std::unordered_set<ProcessKey> unmatched;
     // Origins read from the machine, once per process (processes without a path are placed every pass).
     std::unordered_map<ProcessKey, ProcessOrigin> origins;

@@ -1,9 +1,9 @@
 #pragma once
 // Everything one sampling pass saw. Held in memory only: no JSON form and no equality.
 
-#include "QuorvelCore/Guide/GuideMatch.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
 #include "QuorvelCore/Model/Completeness.hpp"
+#include "QuorvelCore/Model/GuideMatches.hpp"
 #include "QuorvelCore/Model/ListeningPort.hpp"
 #include "QuorvelCore/Model/NormalBusyItem.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
@@ -30,7 +30,7 @@ struct Snapshot {
     Completeness completeness = Completeness::ownProcessesOnly;
     SelfCost selfCost;
     // How each process of the pass matched the process guide, for the processes that matched.
-    std::unordered_map<ProcessKey, GuideMatch> guide;
+    GuideMatches guide;
     // Listening ports of the user's processes, when a scan was wanted.
     std::vector<ListeningPort> ports;
 

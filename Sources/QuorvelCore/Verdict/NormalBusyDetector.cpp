@@ -66,7 +66,7 @@ NormalBusyItem familyItem(const NormalBusyFamily& family, const FamilyUse& use,
 
 NormalBusyDetector::ItemMap
 NormalBusyDetector::collectBusyItems(const std::vector<AppGroup>& groups,
-                                     const std::unordered_map<ProcessKey, GuideMatch>& guide) const
+                                     const GuideMatches& guide) const
 {
     const auto& index = NormalBusyFamilies::familyIndex();
     const auto& tools = NormalBusyFamilies::buildTools();
@@ -113,7 +113,7 @@ NormalBusyDetector::collectBusyItems(const std::vector<AppGroup>& groups,
 }
 
 NormalBusyDetector::Result NormalBusyDetector::detect(const std::vector<AppGroup>& groups,
-                                                      const std::unordered_map<ProcessKey, GuideMatch>& guide,
+                                                      const GuideMatches& guide,
                                                       double uptime)
 {
     ItemMap busy = collectBusyItems(groups, guide);

@@ -3,8 +3,8 @@
 // as busy by nature) so it is shown calmly instead of raised as a problem, and names the system subsystems
 // that need a row of their own for it.
 
-#include "QuorvelCore/Guide/GuideMatch.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
+#include "QuorvelCore/Model/GuideMatches.hpp"
 #include "QuorvelCore/Model/NormalBusyItem.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 
@@ -30,7 +30,7 @@ public:
     }
 
     Result detect(const std::vector<AppGroup>& groups,
-                  const std::unordered_map<ProcessKey, GuideMatch>& guide, double uptime);
+                  const GuideMatches& guide, double uptime);
 
     double enterAfter() const { return enterAfter_; }
     double leaveAfter() const { return leaveAfter_; }
@@ -39,7 +39,7 @@ private:
     using ItemMap = std::unordered_map<std::string, NormalBusyItem>;
 
     ItemMap collectBusyItems(const std::vector<AppGroup>& groups,
-                             const std::unordered_map<ProcessKey, GuideMatch>& guide) const;
+                             const GuideMatches& guide) const;
 
     double enterAfter_;
     double leaveAfter_;
