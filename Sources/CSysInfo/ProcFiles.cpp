@@ -63,6 +63,8 @@ bool parseStat(const char* text, size_t length, StatFields* out)
 
     // Field 3 (state) follows the ")". Walk fields 3..22, keeping the ones the record needs.
     const char* cursor = close + 1;
+    if (cursor + 1 < end && *cursor == ' ')
+        fields.state = cursor[1];
     uint64_t number = 0;
     uint64_t userTicks = 0;
     for (int field = 3; field <= 22; ++field) {
@@ -169,6 +171,12 @@ bool parseIo(const char* text, size_t length, IoFields* out)
     if (found)
         *out = fields;
     return found;
+}
+
+bool parseRunTime(const char* text, size_t length, uint64_t* out)
+{
+    const char* cursor = text;
+    return takeNumber(&cursor, text + length, out);
 }
 
 } // namespace quorvel::csysinfo

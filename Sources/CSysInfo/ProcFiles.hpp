@@ -8,6 +8,7 @@ namespace quorvel::csysinfo {
 
 struct StatFields {
     char name[64] = {};      // the command name between the first "(" and the last ")", cut to 63 bytes
+    char state = 0;          // field 3: R, S, D, Z, ...
     int32_t ppid = 0;        // field 4
     uint64_t cpuTicks = 0;   // fields 14 + 15, clock ticks
     int32_t threads = 0;     // field 20
@@ -36,5 +37,8 @@ bool parseStatus(const char* text, size_t length, StatusFields* out);
 
 // False when neither counter is present.
 bool parseIo(const char* text, size_t length, IoFields* out);
+
+// The run time in nanoseconds, the first number of /proc/<pid>/schedstat; false when there is none.
+bool parseRunTime(const char* text, size_t length, uint64_t* out);
 
 } // namespace quorvel::csysinfo

@@ -54,6 +54,7 @@ void closeDescriptor(int* fd, size_t* kept)
 }
 
 constexpr size_t statTextSize = 1024;
+constexpr size_t schedstatTextSize = 96;
 constexpr size_t statusTextSize = 8192; // status with a long Groups line
 
 } // namespace
@@ -125,9 +126,13 @@ void ProcessTable::mergeEntries()
     if (spare_.capacity() < pids_.size())
         spare_.reserve(pids_.size() + pids_.size() / 4 + 64);
     auto old = entries_.begin();
+    auto endOld = [this](Entry& gone) {
+        ended_.push_back(gone.pid);
+        closeEntry(gone);
+    };
     for (int32_t pid : pids_) {
         while (old != entries_.end() && old->pid < pid)
-            closeEntry(*old++);
+            endOld(*old++);
         if (old != entries_.end() && old->pid == pid) {
             spare_.push_back(*old++);
         } else {
@@ -137,14 +142,30 @@ void ProcessTable::mergeEntries()
         }
     }
     while (old != entries_.end())
-        closeEntry(*old++);
+        endOld(*old++);
     entries_.swap(spare_);
+    for (const Entry& entry : entries_)
+        if (entry.stat.state == 'Z')
+            ended_.push_back(entry.pid);
+    std::sort(ended_.begin(), ended_.end());
+}
+
+bool ProcessTable::parentEnded(int32_t ppid) const
+{
+    return std::binary_search(ended_.begin(), ended_.end(), ppid);
+}
+
+void ProcessTable::noteEnded(int32_t pid)
+{
+    auto at = std::lower_bound(ended_.begin(), ended_.end(), pid);
+    if (at == ended_.end() || *at != pid)
+        ended_.insert(at, pid);
 }
 
 void ProcessTable::raiseDescriptorLimit(size_t processes)
 {
-    // Up to three kept descriptors per process, and room left for the rest of the program.
-    size_t wanted = processes * 3 + 1024;
+    // Up to four kept descriptors per process, and room left for the rest of the program.
+    size_t wanted = processes * 4 + 1024;
     if (descriptorBudget_ != 0 && descriptorBudget_ + 512 >= wanted)
         return;
     struct rlimit limit {};
@@ -189,10 +210,30 @@ bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* leng
     // A kept descriptor of a process that ended fails; the pid may already belong to a new process.
     if (entry.statFd < 0 && !entry.seen)
         return false;
+    if (entry.seen)
+        noteEnded(entry.pid); // its children were handed on
     closeEntry(entry);
     forgetUsage(entry);
     *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
     return *length > 0;
+}
+
+bool ProcessTable::statStillHolds(Entry& entry, bool idleDue)
+{
+    // Another thread's CPU time is not in the main thread's run time.
+    if (!entry.seen || entry.stat.threads != 1 || idleDue || parentEnded(entry.stat.ppid))
+        return false;
+    bool keep = keptDescriptors_ + entries_.size() < descriptorBudget_;
+    if (entry.schedFd < 0 && !keep)
+        return false; // opening schedstat each pass would cost more than it saves
+    char text[schedstatTextSize];
+    ssize_t length = readKept(&entry.schedFd, entry.pid, "schedstat", text, sizeof text, true);
+    uint64_t runTime = 0;
+    if (length <= 0 || !parseRunTime(text, static_cast<size_t>(length), &runTime) || runTime == 0)
+        return false; // no schedstat here (or no run times kept): stat tells
+    bool ran = runTime != entry.runTime;
+    entry.runTime = runTime; // stat, when read now, is read after this run time
+    return !ran;
 }
 
 void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size)
@@ -226,8 +267,11 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
 {
     char text[statusTextSize];
     ssize_t length = 0;
+    bool idleDue = (pass_ + static_cast<unsigned>(entry.pid)) % idleRefreshPasses == 0;
     StatFields stat;
-    if (!readStat(entry, text, statTextSize, &length) || !parseStat(text, static_cast<size_t>(length), &stat))
+    if (statStillHolds(entry, idleDue))
+        stat = entry.stat;
+    else if (!readStat(entry, text, statTextSize, &length) || !parseStat(text, static_cast<size_t>(length), &stat))
         return false;
     // The moment of this process's own reading: its rate is its CPU time over the time between two of them,
     // however long the rest of the pass took.
@@ -235,18 +279,20 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     uint64_t readAt = clock_gettime(CLOCK_MONOTONIC, &now) == 0
                           ? static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec)
                           : 0;
-    if (entry.seen && entry.startTicks != stat.startTicks) {
-        // Same pid, another process: nothing cached belongs to it.
+    if (entry.seen && entry.stat.startTicks != stat.startTicks) {
+        // Same pid, another process: nothing cached belongs to it, and the old one's children were handed on.
+        noteEnded(entry.pid);
         closeDescriptor(&entry.statusFd, &keptDescriptors_);
         closeDescriptor(&entry.ioFd, &keptDescriptors_);
+        closeDescriptor(&entry.schedFd, &keptDescriptors_);
         forgetUsage(entry);
     }
+    if (stat.state == 'Z')
+        noteEnded(entry.pid);
     bool firstSight = !entry.seen;
-    bool cpuMoved = stat.cpuTicks != entry.cpuTicks;
-    bool idleDue = (pass_ + static_cast<unsigned>(entry.pid)) % idleRefreshPasses == 0;
+    bool cpuMoved = stat.cpuTicks != entry.stat.cpuTicks;
     entry.seen = true;
-    entry.startTicks = stat.startTicks;
-    entry.cpuTicks = stat.cpuTicks;
+    entry.stat = stat;
 
     if (firstSight || cpuMoved || idleDue || !entry.hasStatus)
         refreshCostlyFiles(entry, caller, text, sizeof text);
@@ -289,6 +335,7 @@ int ProcessTable::list(csi_proc* out, int capacity, bool wantThreads)
         return 0;
     if (!openProcDirectory() || !enumeratePids())
         return 0;
+    ended_.clear();
     mergeEntries();
     raiseDescriptorLimit(entries_.size());
     ++pass_;
@@ -308,6 +355,7 @@ void ProcessTable::closeEntry(Entry& entry)
     closeDescriptor(&entry.statFd, &keptDescriptors_);
     closeDescriptor(&entry.statusFd, &keptDescriptors_);
     closeDescriptor(&entry.ioFd, &keptDescriptors_);
+    closeDescriptor(&entry.schedFd, &keptDescriptors_);
 }
 
 void ProcessTable::forgetUsage(Entry& entry)
@@ -316,11 +364,13 @@ void ProcessTable::forgetUsage(Entry& entry)
     int statFd = entry.statFd;
     int statusFd = entry.statusFd;
     int ioFd = entry.ioFd;
+    int schedFd = entry.schedFd;
     entry = Entry{};
     entry.pid = pid;
     entry.statFd = statFd;
     entry.statusFd = statusFd;
     entry.ioFd = ioFd;
+    entry.schedFd = schedFd;
 }
 
 } // namespace quorvel::csysinfo

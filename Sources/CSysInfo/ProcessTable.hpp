@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcFiles.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +16,12 @@ namespace quorvel::csysinfo {
 // files (status for uid and memory, io for disk bytes) are re-read only for processes whose CPU time moved
 // since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Buffers only grow,
 // so a pass allocates nothing once they fit the machine.
+//
+// Most processes sleep through a pass. For a single-threaded one, /proc/<pid>/schedstat (its run time, far
+// cheaper for the kernel to print than stat) tells whether it ran since its stat was read; when it did not, its
+// stat is unchanged and the cached one is used. Two fields can change without the process running: its parent
+// (when the parent ends, the process is handed to another) and, rarely, its name (written by another
+// process). So stat is read anyway when its parent ended or turned zombie, and at the idle cadence.
 class ProcessTable {
 public:
     static constexpr unsigned idleRefreshPasses = 30;
@@ -37,11 +44,12 @@ private:
         int statFd = -1;
         int statusFd = -1;
         int ioFd = -1;
+        int schedFd = -1;
         bool seen = false;      // stat was read at least once
         bool hasStatus = false; // status was read at least once
         bool hasIo = false;     // io was read at least once
-        uint64_t startTicks = 0;
-        uint64_t cpuTicks = 0; // at the last pass
+        StatFields stat;        // the last one read
+        uint64_t runTime = 0;   // from schedstat, read before `stat`; 0 when unknown
         uint32_t uid = 0;
         uint64_t footprint = 0;
         uint64_t peakFootprint = 0;
@@ -56,6 +64,9 @@ private:
     void raiseDescriptorLimit(size_t processes);
     bool readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller);
     bool readStat(Entry& entry, char* text, size_t size, ssize_t* length);
+    bool statStillHolds(Entry& entry, bool idleDue);
+    bool parentEnded(int32_t ppid) const;
+    void noteEnded(int32_t pid);
     ssize_t readKept(int* fd, int32_t pid, const char* file, char* text, size_t size, bool keep);
     void refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size);
     void closeEntry(Entry& entry);
@@ -70,6 +81,8 @@ private:
     std::vector<int32_t> pids_;
     std::vector<Entry> entries_;
     std::vector<Entry> spare_;
+    // Processes gone since the last pass or seen as zombies, in pid order: their children were handed on.
+    std::vector<int32_t> ended_;
 };
 
 } // namespace quorvel::csysinfo

@@ -219,3 +219,65 @@ TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
     EXPECT_EQ(find(records, count, 200), nullptr);
     EXPECT_LT(table.keptDescriptors(), keptWithAll);
 }
+
+namespace {
+
+// pid 100 as a single-threaded process (or with `threads`) of parent `ppid`.
+std::string workerStat(int ppid, uint64_t utime, int threads = 1, char state = 'S')
+{
+    return "100 (worker) " + std::string(1, state) + " " + std::to_string(ppid) + " 100 100 0 -1 0 0 0 0 0 " +
+           std::to_string(utime) + " 0 0 0 20 0 " + std::to_string(threads) + " 0 12345 0 0\n";
+}
+
+} // namespace
+
+// Only a fixture can change a stat file without the process running: that is how these tests see which stat
+// was used.
+TEST(ProcessTable, AProcessThatDidNotRunKeepsItsStatUntilItRunsOrItsParentEnds)
+{
+    struct Case {
+        const char* label;
+        void (*endParent)(const std::filesystem::path& proc);
+    };
+    const Case cases[] = {
+        {"parent gone", [](const std::filesystem::path& proc) { std::filesystem::remove_all(proc / "90"); }},
+        {"parent a zombie",
+         [](const std::filesystem::path& proc) {
+             writeFile(proc / "90/stat", "90 (gnome-launcher) Z 1 90 90 0 -1 0 0 0 0 0 6 5 0 0 20 0 1 0 1000 0 0\n");
+         }},
+    };
+    for (const Case& c : cases) {
+        FixtureCopy tree("machine");
+        FixtureRoot root(tree.path(), 1000);
+        auto proc = tree.path() / "proc";
+        writeFile(proc / "100/stat", workerStat(90, 100));
+        writeFile(proc / "100/schedstat", "1000000 0 1\n");
+        ProcessTable table;
+        std::vector<csi_proc> records(16);
+        auto pass = [&] {
+            int count = table.list(records.data(), 16, true);
+            const csi_proc* worker = find(records, count, 100);
+            return worker != nullptr ? *worker : csi_proc{};
+        };
+        pass();
+        pass(); // its run time is known from here on
+
+        writeFile(proc / "100/stat", workerStat(90, 300));
+        EXPECT_EQ(pass().cpu_ticks, 100 * nanosecondsPerTick) << c.label;
+        writeFile(proc / "100/schedstat", "3000000 0 2\n"); // it ran
+        EXPECT_EQ(pass().cpu_ticks, 300 * nanosecondsPerTick) << c.label;
+
+        // Handed to init when its parent ends, without running.
+        writeFile(proc / "100/stat", workerStat(1, 300));
+        EXPECT_EQ(pass().ppid, 90) << c.label;
+        c.endParent(proc);
+        EXPECT_EQ(pass().ppid, 1) << c.label;
+
+        // With a second thread, the main thread's run time no longer covers the process.
+        writeFile(proc / "100/schedstat", "4000000 0 3\n");
+        writeFile(proc / "100/stat", workerStat(1, 400, 2));
+        EXPECT_EQ(pass().threads, 2) << c.label;
+        writeFile(proc / "100/stat", workerStat(1, 500, 2));
+        EXPECT_EQ(pass().cpu_ticks, 500 * nanosecondsPerTick) << c.label;
+    }
+}
