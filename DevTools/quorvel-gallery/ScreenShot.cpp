@@ -7,6 +7,7 @@
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Widgets/WidgetPreview.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
@@ -123,6 +124,7 @@ int shoot(const ShotRequest& request)
         return 1;
     }
     setApplicationAppearance(*appearance);
+    installOverviewScreens();
     QApplication::setWindowIcon(AppIconArt::icon());
     char pattern[] = "/tmp/quorvel-shot-XXXXXX";
     const char* made = mkdtemp(pattern);

@@ -138,13 +138,35 @@ VerdictEvent event(const Value& value)
     return made;
 }
 
+FixPoint fixPoint(const Value& value)
+{
+    FixPoint point;
+    point.uptime = number(value, "uptime");
+    point.macCPU = number(value, "macCPU");
+    if (const Value* shares = json::member(value, "shares"); shares && shares->is_object())
+        for (const auto& [id, share] : shares->items())
+            point.shares[id] = json::asNumber(share).value_or(0);
+    point.temperature = json::number(value, "temperature");
+    point.fanRPM = json::number(value, "fanRPM");
+    point.watts = json::number(value, "watts");
+    point.batteryMinutes = json::number(value, "batteryMinutes");
+    return point;
+}
+
 std::optional<FixSession> fixSession(const Value& value)
 {
     if (!value.is_object())
         return std::nullopt;
     std::string subject = text(value, "subjectID");
     double started = number(value, "startedUptime");
-    FixSession session{.watch = FixWatch(subject, {}, started, 1),
+    // The points before the fix give the watch its before-figures; those after it are fed in order.
+    std::vector<FixPoint> before;
+    for (const Value* point : elements(value, "before"))
+        before.push_back(fixPoint(*point));
+    FixWatch watch(subject, before, started, 1);
+    for (const Value* point : elements(value, "after"))
+        watch.add(fixPoint(*point));
+    FixSession session{.watch = std::move(watch),
                        .appName = text(value, "appName"),
                        .what = text(value, "what"),
                        .bundlePath = json::string(value, "bundlePath"),
@@ -264,7 +286,9 @@ AppModel::PublishedState AppModelFixture::decode(const Value& state)
     for (const Value* alert : elements(state, "alerts"))
         if (auto decoded = AlertEvent::fromJson(*alert))
             published.alerts.push_back(std::move(*decoded));
-    published.fix = fixSession(child(state, "fix"));
+    // A fix session only where the file describes one.
+    if (const Value* fix = json::member(state, "fix"))
+        published.fix = fixSession(*fix);
     const Value& counters = child(state, "counters");
     published.startupCount = json::integer<int>(counters, "startupCount");
     published.historyTick = integer<int>(counters, "historyTick");

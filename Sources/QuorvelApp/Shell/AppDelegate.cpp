@@ -12,6 +12,7 @@
 #include "QuorvelApp/Dialogs/MessageBoxPresenter.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Widgets/AppWidgetFeed.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
@@ -111,8 +112,9 @@ void AppDelegate::applicationDidFinishLaunching()
     // 3. SIGTERM, read on the main loop.
     termination_ = std::make_unique<TerminationSignal>([this] { terminate(); });
 
-    // The main window scene: the window opens at launch.
+    // The main window scene: the window opens at launch, its screens registered first.
     AppsScreen::registerScreen();
+    installOverviewScreens();
     window_ = std::make_unique<MainWindow>(*model_, helper_->status(), settings_);
     window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
     window_->onShown = [this] {

@@ -1,0 +1,26 @@
+#pragma once
+// The right half of the overview's top row: the machine's CPU over the last thirty minutes with one app's
+// share picked out, a sentence on what the chart shows, and its legend.
+
+#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+
+#include <QWidget>
+
+namespace quorvel {
+
+class AppModel;
+
+class CPUChartCard : public QWidget {
+public:
+    static constexpr int cardWidth = 380;
+
+    explicit CPUChartCard(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    AppModel& model_;
+    SectionBody body_;
+};
+
+} // namespace quorvel

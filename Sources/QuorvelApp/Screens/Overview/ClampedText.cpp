@@ -1,0 +1,81 @@
+#include "QuorvelApp/Screens/Overview/ClampedText.hpp"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace quorvel {
+
+ClampedText::ClampedText(const QString& text, const FontSpec& font, DynamicColor color, int maximumLines,
+                         QWidget* parent)
+    : QWidget(parent), text_(text), font_(makeFont(font)), color_(color), maximumLines_(std::max(1, maximumLines))
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setAccessibleName(text);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QStringList ClampedText::lines(double width) const
+{
+    QStringList made;
+    if (text_.isEmpty() || width <= 0)
+        return made;
+    QTextLayout layout(text_, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (made.size() + 1 == maximumLines_) {
+            // The last allowed line takes the rest of the text, cut to the width.
+            const QString rest = text_.mid(line.textStart()).simplified();
+            made << QFontMetricsF(font_).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        made << text_.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return made;
+}
+
+QSize ClampedText::sizeHint() const
+{
+    const QFontMetricsF metrics(font_);
+    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(text_))), static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize ClampedText::minimumSizeHint() const
+{
+    return {0, static_cast<int>(std::ceil(QFontMetricsF(font_).height()))};
+}
+
+int ClampedText::heightForWidth(int width) const
+{
+    const double lineHeight = QFontMetricsF(font_).lineSpacing();
+    const auto count = std::max<qsizetype>(1, lines(width).size());
+    return static_cast<int>(std::ceil(lineHeight * static_cast<double>(count)));
+}
+
+void ClampedText::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font_);
+    painter.setPen(color_.in(appearanceOf(this)));
+    const QFontMetricsF metrics(font_);
+    double y = metrics.ascent();
+    for (const QString& line : lines(width())) {
+        painter.drawText(QPointF(0, y), line);
+        y += metrics.lineSpacing();
+    }
+}
+
+} // namespace quorvel

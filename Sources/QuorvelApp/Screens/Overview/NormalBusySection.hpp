@@ -1,0 +1,27 @@
+#pragma once
+// "Busy, and that's normal": up to three pieces of background work that keep the machine busy for a good
+// reason and finish on their own, so a busy process that needs nothing does not alarm anyone.
+
+#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+
+#include <QWidget>
+
+namespace quorvel {
+
+class AppModel;
+
+class NormalBusySection : public QWidget {
+public:
+    static constexpr std::size_t rowLimit = 3;
+    static constexpr double separatorInset = 52;
+
+    explicit NormalBusySection(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    AppModel& model_;
+    SectionBody body_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,56 @@
+#include "QuorvelApp/Screens/Overview/ProgressRing.hpp"
+
+#include "QuorvelApp/Design/Theme.hpp"
+#include "QuorvelApp/Screens/Overview/FixSheetContent.hpp"
+
+#include <QPainter>
+
+namespace quorvel {
+
+ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(diameter, diameter);
+    setAccessibleName(QStringLiteral("Watching"));
+    animation_.setDuration(animationMilliseconds);
+    animation_.setEasingCurve(QEasingCurve::Linear);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        shown_ = value.toDouble();
+        update();
+    });
+}
+
+void ProgressRing::setProgress(double progress)
+{
+    const double next = FixSheetContent::shownProgress(target_, progress);
+    if (!target_) {
+        target_ = next;
+        shown_ = next;
+        update();
+        return;
+    }
+    if (next == *target_)
+        return;
+    target_ = next;
+    animation_.stop();
+    animation_.setStartValue(shown_);
+    animation_.setEndValue(next);
+    animation_.start();
+}
+
+void ProgressRing::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Appearance appearance = appearanceOf(this);
+    const double inset = lineWidth / 2;
+    const QRectF circle(inset, inset, diameter - lineWidth, diameter - lineWidth);
+    painter.setPen(QPen(Theme::fill.in(appearance), lineWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(circle);
+    if (shown_ <= 0)
+        return;
+    painter.setPen(QPen(Theme::blue.in(appearance), lineWidth, Qt::SolidLine, Qt::RoundCap));
+    // Qt counts angles anticlockwise from three o'clock in 1/16 degrees.
+    painter.drawArc(circle, 90 * 16, -static_cast<int>(shown_ * 360 * 16));
+}
+
+} // namespace quorvel

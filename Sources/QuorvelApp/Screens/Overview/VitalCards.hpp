@@ -1,0 +1,23 @@
+#pragma once
+// The overview's row of five vital tiles sharing the width, all as tall as the tallest.
+
+#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+
+#include <QWidget>
+
+namespace quorvel {
+
+class AppModel;
+
+class VitalCards : public QWidget {
+public:
+    explicit VitalCards(AppModel& model, QWidget* parent = nullptr);
+
+    void refresh();
+
+private:
+    AppModel& model_;
+    SectionBody body_;
+};
+
+} // namespace quorvel
