@@ -11,11 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cctype>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -88,12 +91,13 @@ public:
         }
     }
 
-    double residentMegabytes() const
+    // A "Name: <kB> kB" line of one of the server's /proc files, in megabytes.
+    double megabytes(const std::string& file, std::string_view name) const
     {
-        std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.starts_with("VmRSS:"))
-                return std::stod(line.substr(6)) / 1024.0;
+        std::ifstream lines("/proc/" + std::to_string(pid_) + "/" + file);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(name) && line.size() > name.size() && line[name.size()] == ':')
+                return std::stod(line.substr(name.size() + 1)) / 1024.0;
         return 0;
     }
 
@@ -172,19 +176,37 @@ BENCHMARK_CAPTURE(ToolCallAfterFirstLook, list_open_ports, "list_open_ports", "{
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
+// Processes on the machine now: the sampler's tables and the pass it keeps grow with them.
+int processCount()
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+        if (std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])))
+            ++count;
+    return count;
+}
+
+// Besides the resident size, the part of it that is the server's own (anonymous memory) and its proportional
+// share (shared library pages divided among the processes that map them).
 void ResidentMemoryAfterTenCalls(benchmark::State& state)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    double megabytes = 0;
+    double resident = 0, anonymous = 0, proportional = 0;
     for (auto _ : state) {
         Server server;
         const char* tools[] = {"get_status", "why_is_my_mac_slow", "list_apps", "list_open_ports",
                                "get_history"};
         for (int i = 0; i < 10; ++i)
             server.ask(call(i, tools[i % 5]));
-        megabytes = server.residentMegabytes();
+        resident = server.megabytes("status", "VmRSS");
+        anonymous = server.megabytes("status", "RssAnon");
+        proportional = server.megabytes("smaps_rollup", "Pss");
     }
-    state.counters["rss_MB"] = megabytes;
+    state.counters["rss_MB"] = resident;
+    state.counters["anon_MB"] = anonymous;
+    state.counters["pss_MB"] = proportional;
+    state.counters["processes"] = processCount();
     state.counters["target_MB"] = 8;
 }
 BENCHMARK(ResidentMemoryAfterTenCalls)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -58,11 +58,12 @@ Sampler& CompanionHost::sampler()
     return *sampler_;
 }
 
-MacAnswers CompanionHost::answersFor(const Sampler::Update& update)
+MacAnswers CompanionHost::answersFor(std::shared_ptr<const Sampler::Update> update)
 {
     std::optional<SharedVerdict> shared = SharedVerdict::read(
         SharedVerdict::defaultURL(), [](std::int32_t pid) { return SharedVerdict::isQuorvel(pid); });
-    return MacAnswers(update.snapshot, update.verdict, std::move(shared), guide());
+    std::shared_ptr<const Snapshot> snapshot(update, &update->snapshot);
+    return MacAnswers(std::move(snapshot), update->verdict, std::move(shared), guide());
 }
 
 MacAnswers CompanionHost::lookOnce(bool withPorts)
@@ -71,7 +72,7 @@ MacAnswers CompanionHost::lookOnce(bool withPorts)
     look.setPortsWanted(withPorts);
     look.sampleNow();
     std::this_thread::sleep_for(lookGap);
-    return answersFor(look.sampleNow());
+    return answersFor(std::make_shared<const Sampler::Update>(look.sampleNow()));
 }
 
 MacAnswers CompanionHost::latest(bool withPorts)
@@ -79,9 +80,10 @@ MacAnswers CompanionHost::latest(bool withPorts)
     Sampler& running = sampler();
     if (!started_) {
         started_ = true;
-        running.setOnUpdate([this](const Sampler::Update& update) {
+        running.setOnUpdate([this](Sampler::Update update) {
+            auto shared = std::make_shared<const Sampler::Update>(std::move(update));
             std::lock_guard lock(mutex_);
-            latest_ = update;
+            latest_ = std::move(shared);
             ++passes_;
             updated_.notify_all();
         });
@@ -91,7 +93,7 @@ MacAnswers CompanionHost::latest(bool withPorts)
         // Ports are read from now on; this one pass gives the first reading at once.
         portsWanted_ = true;
         running.setPortsWanted(true);
-        Sampler::Update update = running.sampleNow();
+        auto update = std::make_shared<const Sampler::Update>(running.sampleNow());
         std::lock_guard lock(mutex_);
         latest_ = std::move(update);
     }
@@ -99,13 +101,13 @@ MacAnswers CompanionHost::latest(bool withPorts)
     updated_.wait_for(lock, firstLookLimit, [this] { return passes_ >= 2; });
     if (!latest_) {
         lock.unlock();
-        Sampler::Update update = running.sampleNow();
+        auto update = std::make_shared<const Sampler::Update>(running.sampleNow());
         lock.lock();
         latest_ = std::move(update);
     }
-    Sampler::Update update = *latest_;
+    std::shared_ptr<const Sampler::Update> update = latest_;
     lock.unlock();
-    return answersFor(update);
+    return answersFor(std::move(update));
 }
 
 std::shared_ptr<const HistoryStore> CompanionHost::history()

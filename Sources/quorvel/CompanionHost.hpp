@@ -37,7 +37,7 @@ public:
     MCPServer::Environment environment();
 
 private:
-    MacAnswers answersFor(const Sampler::Update& update);
+    MacAnswers answersFor(std::shared_ptr<const Sampler::Update> update);
     std::shared_ptr<const ProcessGuide> guide();
     Sampler& sampler();
 
@@ -49,7 +49,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable updated_;
-    std::optional<Sampler::Update> latest_;
+    // Shared with the answers made from it, so a call copies no pass.
+    std::shared_ptr<const Sampler::Update> latest_;
     int passes_ = 0;
 };
 

@@ -17,10 +17,17 @@ using AnswerText::whole;
 
 MacAnswers::MacAnswers(Snapshot snapshot, const Verdict& verdict, std::optional<SharedVerdict> shared,
                        std::shared_ptr<const ProcessGuide> guide)
-    : snapshot_(std::move(snapshot)), fromApp_(shared.has_value()),
-      guide_(guide ? std::move(guide) : ProcessGuide::empty())
+    : MacAnswers(std::make_shared<const Snapshot>(std::move(snapshot)), verdict, std::move(shared),
+                 std::move(guide))
 {
-    verdict_ = shared ? std::move(*shared) : SharedVerdict::from(verdict, snapshot_);
+}
+
+MacAnswers::MacAnswers(std::shared_ptr<const Snapshot> snapshot, const Verdict& verdict,
+                       std::optional<SharedVerdict> shared, std::shared_ptr<const ProcessGuide> guide)
+    : snapshot_(snapshot ? std::move(snapshot) : std::make_shared<const Snapshot>()),
+      fromApp_(shared.has_value()), guide_(guide ? std::move(guide) : ProcessGuide::empty())
+{
+    verdict_ = shared ? std::move(*shared) : SharedVerdict::from(verdict, *snapshot_);
 }
 
 std::string MacAnswers::watchNote()
@@ -71,7 +78,7 @@ std::optional<std::string> batteryFact(const std::optional<BatterySample>& batte
 
 MacAnswers::Answer MacAnswers::status() const
 {
-    const SystemSample& system = snapshot_.system;
+    const SystemSample& system = snapshot_->system;
     std::vector<std::string> facts{trf("CPU %@", whole(system.cpu.total) + "%"), memoryFact(system.memory)};
     if (system.heat.cpuCelsius)
         facts.push_back(whole(*system.heat.cpuCelsius) + "\u00B0");
@@ -127,7 +134,7 @@ MacAnswers::Answer MacAnswers::why() const
         lines.push_back(trf("Busy, and that's normal: %@.", title));
 
     std::vector<const AppGroup*> busiest;
-    for (const AppGroup& app : snapshot_.apps) {
+    for (const AppGroup& app : snapshot_->apps) {
         if (busiest.size() == 3)
             break;
         if (app.cpuShare >= 1.0)
@@ -164,7 +171,7 @@ MacAnswers::Answer MacAnswers::why() const
 MacAnswers::Answer MacAnswers::top(int limit, Sort sort) const
 {
     std::vector<const AppGroup*> apps;
-    for (const AppGroup& app : snapshot_.apps)
+    for (const AppGroup& app : snapshot_->apps)
         apps.push_back(&app);
     std::stable_sort(apps.begin(), apps.end(), [sort](const AppGroup* a, const AppGroup* b) {
         return sort == Sort::memory ? a->memory > b->memory : a->cpuShare > b->cpuShare;
@@ -188,12 +195,12 @@ MacAnswers::Answer MacAnswers::top(int limit, Sort sort) const
                             {"doing", app.doing}});
     }
     lines.push_back(trf("CPU is a share of your whole Mac. %lld processes in %lld apps.",
-                        snapshot_.processCount, static_cast<long long>(snapshot_.apps.size())));
+                        snapshot_->processCount, static_cast<long long>(snapshot_->apps.size())));
 
     Answer answer;
     answer.text = joined(lines, "\n");
     answer.json["apps"] = std::move(rowsJson);
-    answer.json["processCount"] = snapshot_.processCount;
+    answer.json["processCount"] = snapshot_->processCount;
     return answer;
 }
 
@@ -219,14 +226,14 @@ MacAnswers::Answer MacAnswers::ports(std::string_view home) const
 {
     Answer answer;
     answer.json["ports"] = json::Value::array();
-    if (snapshot_.ports.empty()) {
+    if (snapshot_->ports.empty()) {
         answer.text = tr("None of your apps is listening for connections.");
         return answer;
     }
     std::vector<std::string> lines{cell(tr("Port"), 7) + " " + cell(tr("Program"), 24) + " " +
                                    cell(tr("Reachable from"), 18) + " " + tr("Runs in")};
     long long open = 0;
-    for (const ListeningPort& port : snapshot_.ports) {
+    for (const ListeningPort& port : snapshot_->ports) {
         if (port.openToNetwork)
             ++open;
         std::string reach = port.openToNetwork ? tr("your network") : tr("this Mac only");

@@ -44,8 +44,11 @@ public:
     // without it the verdict of this one pass stands in.
     MacAnswers(Snapshot snapshot, const Verdict& verdict, std::optional<SharedVerdict> shared,
                std::shared_ptr<const ProcessGuide> guide);
+    // The same over a pass the caller keeps, which is then not copied for every answer.
+    MacAnswers(std::shared_ptr<const Snapshot> snapshot, const Verdict& verdict,
+               std::optional<SharedVerdict> shared, std::shared_ptr<const ProcessGuide> guide);
 
-    const Snapshot& snapshot() const { return snapshot_; }
+    const Snapshot& snapshot() const { return *snapshot_; }
     const SharedVerdict& verdict() const { return verdict_; }
     bool fromApp() const { return fromApp_; }
 
@@ -69,7 +72,7 @@ private:
     Answer processAnswer(const ProcessSample& process, const AppGroup& group, const std::string& query) const;
     Answer appAnswer(const AppGroup& group) const;
 
-    Snapshot snapshot_;
+    std::shared_ptr<const Snapshot> snapshot_;
     SharedVerdict verdict_;
     bool fromApp_ = false;
     std::shared_ptr<const ProcessGuide> guide_;

@@ -88,7 +88,7 @@ MacAnswers::Answer MacAnswers::card(const std::string& realName, const std::opti
 MacAnswers::Answer MacAnswers::processAnswer(const ProcessSample& process, const AppGroup& group,
                                              const std::string& query) const
 {
-    std::optional<GuideMatch> match = guideMatch(snapshot_, process);
+    std::optional<GuideMatch> match = guideMatch(*snapshot_, process);
     double cpu = 0;
     std::uint64_t memory = 0;
     size_t siblings = 0;
@@ -131,7 +131,7 @@ MacAnswers::Answer MacAnswers::appAnswer(const AppGroup& group) const
     if (!representative && !group.processes.empty())
         representative = &group.processes.front();
     std::optional<GuideMatch> match =
-        representative ? guideMatch(snapshot_, *representative) : std::optional<GuideMatch>{};
+        representative ? guideMatch(*snapshot_, *representative) : std::optional<GuideMatch>{};
 
     std::string live = trf("Right now: %@ of your Mac and %@", Format::percent(group.cpuShare, true),
                            Format::memory(group.memory)) +
@@ -154,14 +154,14 @@ MacAnswers::Answer MacAnswers::process(std::string_view name) const
 
     // A process of that name is the answer, unless it is an app's main process and the app has the same
     // name: then the question is about the app.
-    auto [process, group] = firstProcessNamed(snapshot_, query);
+    auto [process, group] = firstProcessNamed(*snapshot_, query);
     if (process) {
         bool isTheApp = group->kind == AppGroup::Kind::app && group->mainPID &&
                         *group->mainPID == process->pid && sameIgnoringCase(group->name, query);
         if (!isTheApp)
             return processAnswer(*process, *group, query);
     }
-    for (const AppGroup& group : snapshot_.apps)
+    for (const AppGroup& group : snapshot_->apps)
         if (sameIgnoringCase(group.name, query))
             return appAnswer(group);
 
@@ -179,7 +179,7 @@ MacAnswers::Answer MacAnswers::process(std::string_view name) const
 MacAnswers::QuitCheck MacAnswers::quitCheck(std::string_view name) const
 {
     std::string_view query = AnswerText::trimmedName(name);
-    for (const AppGroup& group : snapshot_.apps) {
+    for (const AppGroup& group : snapshot_->apps) {
         if (!sameIgnoringCase(group.name, query))
             continue;
         if (group.kind != AppGroup::Kind::app || !group.mainPID)

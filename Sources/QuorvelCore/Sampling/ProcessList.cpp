@@ -31,7 +31,7 @@ std::uint64_t wallMicroseconds(const Clock* clock)
 ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& inputs)
 {
     Result result;
-    int count = readers.listProcesses(buffer_.data(), capacity, inputs.wantThreads);
+    int count = readers.listProcesses(buffer_.get(), capacity, inputs.wantThreads);
     result.listingFailed = count <= 0;
     if (count > 0)
         result.samples.reserve(static_cast<size_t>(count));

@@ -15,6 +15,7 @@
 #include "QuorvelCore/Sampling/SamplerReaders.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -83,7 +84,9 @@ public:
     static constexpr size_t pruneSlack = 64;
     static constexpr int maxPathAttempts = 3;
 
-    ProcessList() : buffer_(capacity) {}
+    // Left uninitialised: the listing writes every record it returns, and the pages past the machine's
+    // process count are never touched, so they never become resident.
+    ProcessList() : buffer_(new csi_proc[capacity]) {}
 
     Result build(SamplerReaders& readers, const Inputs& inputs);
 
@@ -101,7 +104,7 @@ private:
     static void followExec(const csi_proc& record, Track& track);
     void prune(size_t listed, std::uint64_t tick);
 
-    std::vector<csi_proc> buffer_;
+    std::unique_ptr<csi_proc[]> buffer_;
     std::unordered_map<ProcessKey, Track> tracks_;
     std::uint64_t lastPassNS_ = 0;
     std::uint64_t lastPassWallUsec_ = 0;

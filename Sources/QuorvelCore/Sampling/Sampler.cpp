@@ -62,7 +62,7 @@ void Sampler::publish()
     double before = interval();
     Update update = sample();
     if (onUpdate_)
-        onUpdate_(update);
+        onUpdate_(std::move(update));
     if (timer_ && interval() != before)
         schedule();
 }

@@ -55,7 +55,9 @@ public:
         // A copy of the timeline after this snapshot was recorded.
         Timeline timeline;
     };
-    using UpdateCallback = std::function<void(const Update&)>;
+    // The pass is handed over: a callback that keeps it takes it by value and moves it, one that only reads
+    // it takes a const reference; neither copies it.
+    using UpdateCallback = std::function<void(Update)>;
 
     // What a sampler runs on, for tests and tools that replace the machine or the queue.
     struct Environment {

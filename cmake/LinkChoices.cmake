@@ -1,0 +1,43 @@
+# Libraries a program may take from their static archives instead of their shared objects.
+#
+# A program sets the target property QUORVEL_STATIC_LINKING to ON when its start-up time counts more than its
+# size. The companion tool is started anew by an AI app for every session and must answer "initialize" at
+# once; loading ICU's shared libraries and looking up their symbols took most of its start. Linked from the
+# archives, only the parts it calls are in the program and nothing of them is resolved at start. Areas link
+# these targets instead of ICU::uc, ICU::i18n and SQLite::SQLite3; every other program still links the shared
+# objects.
+
+set(_quorvel_static "$<BOOL:$<TARGET_PROPERTY:QUORVEL_STATIC_LINKING>>")
+
+# quorvel_link_choice(<target> SHARED <targets>... ARCHIVES <names>...): the archives in link order.
+function(quorvel_link_choice name)
+  cmake_parse_arguments(ARG "" "" "SHARED;ARCHIVES" ${ARGN})
+  set(archives)
+  foreach(archive ${ARG_ARCHIVES})
+    find_library(QUORVEL_ARCHIVE_${archive} NAMES lib${archive}.a)
+    if(NOT QUORVEL_ARCHIVE_${archive})
+      # Without every archive, every program links the shared objects.
+      set(archives)
+      break()
+    endif()
+    list(APPEND archives ${QUORVEL_ARCHIVE_${archive}})
+  endforeach()
+  add_library(${name} INTERFACE)
+  if(NOT archives)
+    target_link_libraries(${name} INTERFACE ${ARG_SHARED})
+    return()
+  endif()
+  foreach(shared ${ARG_SHARED})
+    target_link_libraries(${name} INTERFACE "$<$<NOT:${_quorvel_static}>:${shared}>")
+    # The headers are the same either way.
+    target_include_directories(${name} INTERFACE $<TARGET_PROPERTY:${shared},INTERFACE_INCLUDE_DIRECTORIES>)
+  endforeach()
+  foreach(archive ${archives})
+    target_link_libraries(${name} INTERFACE "$<${_quorvel_static}:${archive}>")
+  endforeach()
+  target_link_libraries(${name} INTERFACE "$<${_quorvel_static}:${CMAKE_DL_LIBS}>" "$<${_quorvel_static}:m>"
+    Threads::Threads)
+endfunction()
+
+quorvel_link_choice(QuorvelICU SHARED ICU::i18n ICU::uc ARCHIVES icui18n icuuc icudata)
+quorvel_link_choice(QuorvelSQLite SHARED SQLite::SQLite3 ARCHIVES sqlite3)
