@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -64,6 +65,9 @@ MacAnswers::Answer answer(const CommandLine& line, CompanionHost& host)
 
 int main(int argc, char** argv)
 {
+    // One allocator arena for all threads: an arena of the sampler's thread's own would keep the pages its
+    // passes freed, for a tool that mostly waits between questions.
+    mallopt(M_ARENA_MAX, 1);
     std::optional<CommandLine> line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!line) {
         std::fputs(CommandLine::usage().c_str(), stderr);
