@@ -1,5 +1,7 @@
 #include "ScreenShot.hpp"
 
+#include "PanelShot.hpp"
+
 #include "QuorvelApp/Alerts/NotchBannerView.hpp"
 #include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelApp/MenuBar/AppIconArt.hpp"
@@ -8,6 +10,7 @@
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
 #include "QuorvelApp/Widgets/WidgetPreview.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
@@ -143,6 +146,7 @@ int shoot(const ShotRequest& request)
     AppModel& model = fixture->model();
     FixedHelperLinkStatus helper;
     AppsScreen::registerScreen();
+    AppsScreen::panelBuilder() = [](AppModel& shown) -> QWidget* { return new ProcessPanel(shown); };
 
     std::unique_ptr<QWidget> widget;
     QSize size;
@@ -172,6 +176,14 @@ int shoot(const ShotRequest& request)
         widget = std::make_unique<PopoverView>(model);
         widget->adjustSize();
         size = widget->sizeHint().expandedTo(QSize(PopoverView::fixedWidth, 100));
+    } else if (subject.rfind("panel:", 0) == 0) {
+        std::string error;
+        widget = panelShot(*fixture, subject.substr(6), error);
+        if (!widget) {
+            std::fprintf(stderr, "quorvel-gallery: %s\n", error.c_str());
+            return 1;
+        }
+        size = QSize(ProcessPanel::width, 760);
     } else if (subject == "banner") {
         AlertEvent event;
         if (!model.alerts().empty())

@@ -4,7 +4,7 @@
 //   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
 //   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--appearance light|dark] [--scale N] --out FILE.png
 //     SUBJECT: window, a screen identifier (overview, heat, …), onboarding:welcome|firstlook|helper,
-//              popover, banner, toast, toast:mid or widgets
+//              popover, banner, toast, toast:mid, widgets or panel:plain|technical:NAME (the process panel)
 
 #include "GalleryPages.hpp"
 #include "ScreenShot.hpp"

@@ -142,6 +142,8 @@ struct AppServices {
     MainExecutor* main = nullptr;
     // Runs work off the main thread at utility priority (the verdict file, trust and startup reads).
     std::function<void(std::function<void()>)> background;
+    // Runs work off the main thread that a person is waiting for (the process panel's details).
+    std::function<void(std::function<void()>)> interactive;
     // The support folder: history, alert log, verdict file.
     std::filesystem::path supportFolder;
 

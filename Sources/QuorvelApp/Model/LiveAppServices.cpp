@@ -41,6 +41,7 @@ LiveAppServices::LiveAppServices(QObject* context, SettingsStore& settings, Opti
 
 LiveAppServices::~LiveAppServices()
 {
+    interactive_.shutdown();
     utility_.shutdown();
 }
 
@@ -50,6 +51,7 @@ AppServices LiveAppServices::services()
     made.settings = &settings_;
     made.main = &main_;
     made.background = [this](std::function<void()> work) { utility_.async(std::move(work)); };
+    made.interactive = [this](std::function<void()> work) { interactive_.async(std::move(work)); };
     made.supportFolder = options_.supportFolder;
     made.home = Identifiers::homeFolder().value_or("/").string();
 

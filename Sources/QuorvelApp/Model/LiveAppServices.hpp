@@ -39,6 +39,8 @@ private:
     QtMainExecutor main_;
     // Background work at utility priority, one task after another.
     SerialQueue utility_{"app.quorvel.utility", SerialQueue::Priority::utility};
+    // Reads a person is waiting for (the process panel's details), never queued behind a stack sample.
+    SerialQueue interactive_{"app.quorvel.interactive"};
     DesktopAlertNotifier notifier_;
     DesktopFocusStatus focus_;
     ChimeSoundPlayer sound_;

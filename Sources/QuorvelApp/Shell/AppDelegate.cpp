@@ -13,6 +13,7 @@
 #include "QuorvelApp/Requests/RequestListener.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
 #include "QuorvelApp/Widgets/AppWidgetFeed.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
@@ -115,6 +116,7 @@ void AppDelegate::applicationDidFinishLaunching()
     // The main window scene: the window opens at launch, its screens registered first.
     AppsScreen::registerScreen();
     installOverviewScreens();
+    AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     window_ = std::make_unique<MainWindow>(*model_, helper_->status(), settings_);
     window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
     window_->onShown = [this] {

@@ -1,0 +1,137 @@
+#include "QuorvelApp/Screens/ProcessPanel/PanelText.hpp"
+
+#include "QuorvelApp/Design/Appearance.hpp"
+
+#include <QFontMetricsF>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvel {
+
+PanelText::PanelText(const QString& text, const FontSpec& font, DynamicColor color, Flow flow, bool selectable,
+                     QWidget* parent)
+    : QLabel(parent), full_(text), color_(color), flow_(flow)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setFont(makeFont(font));
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    if (selectable) {
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setCursor(Qt::IBeamCursor);
+    }
+    // Wrapped text grows to the height its width needs (a fixed height would cap it at the hint's).
+    QSizePolicy policy(QSizePolicy::Ignored, flow == Flow::wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
+    policy.setHeightForWidth(flow == Flow::wrap);
+    setSizePolicy(policy);
+    setAccessibleName(text);
+    reflow();
+}
+
+void PanelText::setFullText(const QString& text)
+{
+    if (text == full_)
+        return;
+    full_ = text;
+    setAccessibleName(text);
+    reflow();
+    updateGeometry();
+}
+
+void PanelText::setColor(DynamicColor color)
+{
+    color_ = color;
+    update();
+}
+
+void PanelText::setMaximumLines(int lines)
+{
+    maximumLines_ = std::max(0, lines);
+    reflow();
+    updateGeometry();
+}
+
+QStringList PanelText::wrappedLines(const QString& text, const QFont& font, double width, int maximumLines)
+{
+    QStringList lines;
+    if (text.isEmpty())
+        return {QString()};
+    width = std::max(width, 1.0);
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (maximumLines > 0 && lines.size() == maximumLines - 1) {
+            // The last line allowed takes the rest, cut at the end.
+            const QString rest = text.mid(line.textStart()).simplified();
+            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+int PanelText::heightForWidth(int width) const
+{
+    const QFontMetricsF metrics(font());
+    const auto lines = wrappedLines(full_, font(), width, maximumLines_).size();
+    return static_cast<int>(std::ceil(metrics.lineSpacing() * static_cast<double>(lines)));
+}
+
+QSize PanelText::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const int width = static_cast<int>(std::ceil(metrics.horizontalAdvance(full_)));
+    if (flow_ == Flow::wrap)
+        return {std::min(width, 300), heightForWidth(std::min(width, 300))};
+    return {width, static_cast<int>(std::ceil(metrics.height()))};
+}
+
+QSize PanelText::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    if (flow_ == Flow::wrap)
+        return {0, static_cast<int>(std::ceil(metrics.height()))};
+    return {0, static_cast<int>(std::ceil(metrics.height()))};
+}
+
+void PanelText::reflow()
+{
+    const double width = std::max(1, contentsRect().width());
+    QString shown;
+    if (flow_ == Flow::wrap)
+        shown = wrappedLines(full_, font(), width, maximumLines_).join(QLatin1Char('\n'));
+    else
+        shown = QFontMetricsF(font()).elidedText(full_, flow_ == Flow::elideMiddle ? Qt::ElideMiddle : Qt::ElideRight,
+                                                 width);
+    if (shown != text())
+        setText(shown);
+}
+
+void PanelText::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    reflow();
+}
+
+void PanelText::paintEvent(QPaintEvent* event)
+{
+    // Colours follow the appearance at drawing time, as every design component's do.
+    const QColor wanted = color_.in(appearanceOf(this));
+    if (palette().color(QPalette::WindowText) != wanted) {
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, wanted);
+        colours.setColor(QPalette::Text, wanted);
+        setPalette(colours);
+    }
+    QLabel::paintEvent(event);
+}
+
+} // namespace quorvel
