@@ -7,7 +7,10 @@
 #include "QuorvelApp/Screens/Overview/FixSheetContent.hpp"
 #include "QuorvelApp/Screens/Overview/ProgressRing.hpp"
 #include "QuorvelApp/Screens/Overview/ToggleSwitch.hpp"
+#include "QuorvelApp/Window/WindowOverlays.hpp"
 #include "Support/TemporaryFolder.hpp"
+
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,30 @@ TEST_F(FixSheetWidget, UndoReopensAndCloses)
     model.setFix(session(process));
     FixSheet noUndo(model);
     EXPECT_EQ(noUndo.undoButton(), nullptr);
+}
+
+TEST_F(FixSheetWidget, TheOverlayKeepsTheWholeSheetInViewAsUpdatesArrive)
+{
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1280, 820);
+    model.setFix(session({steady(950, 1000, 80, 60, 2400, 81), {}, actedAt + 2}));
+    auto* sheet = new FixSheet(model);
+    auto* overlay = new SheetOverlay(sheet, 60, nullptr, &window);
+    window.show();
+    QApplication::processEvents();
+    // Each update rebuilds the rows while the sheet is on screen; the sheet must stay tall enough for them.
+    for (double now : {1008.0, 1030.0, 1070.0}) {
+        model.setFix(session({steady(950, 1000, 80, 60, 2400, 81), steady(1006, now, 20, 1, 1500, 70), now}));
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QRect buttons = sheet->finishButton()->geometry();
+        const QPoint bottom = sheet->finishButton()->mapTo(sheet, QPoint(0, buttons.height()));
+        EXPECT_LE(bottom.y(), sheet->height()) << now;
+        EXPECT_EQ(sheet->height(), sheet->sizeHint().height()) << now;
+    }
+    EXPECT_EQ(sheet->finishButton()->text(), "Done");
+    EXPECT_EQ(overlay->sheet(), sheet);
 }
 
 } // namespace

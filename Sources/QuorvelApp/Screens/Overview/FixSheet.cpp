@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -317,13 +318,19 @@ void FixSheet::refresh()
     connect(finish_, &QAbstractButton::clicked, this, [this] { model_.finishFix(); });
     line->addWidget(finish_);
     buttonSlot_->addWidget(buttons_);
+    // Parts made while the sheet is on screen count for its size only once shown.
+    for (QWidget* part : {table_, note_, buttons_})
+        if (part != nullptr && isVisible())
+            part->show();
     updateGeometry();
-    // The overlay sizes the sheet from its size hint, which changes with the texts.
-    if (auto* overlay = dynamic_cast<SheetOverlay*>(parentWidget())) {
-        layout()->activate();
-        overlay->place();
-        overlay->update();
-    }
+    // The overlay sizes the sheet from its size hint, which changes with the texts and rows; it places the
+    // sheet again once this change is laid out.
+    QTimer::singleShot(0, this, [this] {
+        if (auto* overlay = dynamic_cast<SheetOverlay*>(parentWidget())) {
+            overlay->place();
+            overlay->update();
+        }
+    });
 }
 
 } // namespace quorvel

@@ -1,0 +1,57 @@
+// What one publish costs the overview: the app model takes a new published state (every section builds its
+// rows again) and the whole screen is painted offscreen at device ratio 2, at the main window's content
+// size. Two states alternate so every publish really changes what is drawn. Target: under 16 ms.
+
+#include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelShared/Json.hpp"
+#include "Platform/Settings/AtomicFile.hpp"
+#include "Support/TemporaryFolder.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+namespace quorvel {
+namespace {
+
+json::Value fixture(const std::string& name)
+{
+    const auto contents = AtomicFile::read(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/" + name + ".json");
+    return contents ? json::parse(*contents).value_or(json::Value::object()) : json::Value::object();
+}
+
+void OverviewPublishAndPaint(benchmark::State& state)
+{
+    testing::TemporaryFolder folder;
+    const AppModel::PublishedState busy = AppModelFixture::decode(fixture("busy"));
+    const AppModel::PublishedState calm = AppModelFixture::decode(fixture("calm"));
+    AppModelFixture model(json::Value::object(), folder.path());
+    OverviewScreen screen(model.model());
+    screen.setAttribute(Qt::WA_DontShowOnScreen);
+    screen.resize(1036, 804); // the content area of a 1280 × 820 window
+    screen.show();
+    QApplication::processEvents();
+    const double ratio = 2;
+    QImage image((QSizeF(screen.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+
+    bool flip = false;
+    for (auto _ : state) {
+        model.model().loadPublishedState(flip ? busy : calm);
+        flip = !flip;
+        // Lay out what the publish built, then draw the whole screen.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        image.fill(Qt::transparent);
+        screen.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        // The replaced rows go as they would on the main loop.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["targetMs"] = 16;
+}
+BENCHMARK(OverviewPublishAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+} // namespace quorvel
