@@ -53,5 +53,25 @@ void OverviewPublishAndPaint(benchmark::State& state)
 }
 BENCHMARK(OverviewPublishAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The paint alone, nothing published: what a repaint without new data costs.
+void OverviewPaintOnly(benchmark::State& state)
+{
+    testing::TemporaryFolder folder;
+    AppModelFixture model(fixture("busy"), folder.path());
+    OverviewScreen screen(model.model());
+    screen.setAttribute(Qt::WA_DontShowOnScreen);
+    screen.resize(1036, 804);
+    screen.show();
+    QApplication::processEvents();
+    QImage image((QSizeF(screen.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        screen.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(OverviewPaintOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
 } // namespace
 } // namespace quorvel

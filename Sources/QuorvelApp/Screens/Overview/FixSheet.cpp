@@ -327,8 +327,11 @@ void FixSheet::refresh()
     // sheet again once this change is laid out.
     QTimer::singleShot(0, this, [this] {
         if (auto* overlay = dynamic_cast<SheetOverlay*>(parentWidget())) {
+            const QRect before = geometry();
             overlay->place();
-            overlay->update();
+            // Its backdrop and shadow are redrawn only when the sheet really moved or changed size.
+            if (geometry() != before)
+                overlay->update();
         }
     });
 }

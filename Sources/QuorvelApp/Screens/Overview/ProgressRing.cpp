@@ -10,6 +10,9 @@ namespace quorvel {
 ProgressRing::ProgressRing(QWidget* parent) : QWidget(parent)
 {
     setFixedSize(diameter, diameter);
+    // The ring repaints many times a second while it creeps; painting its own background keeps those frames
+    // from redrawing the sheet and the overlay's shadow behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setAccessibleName(QStringLiteral("Watching"));
     animation_.setDuration(animationMilliseconds);
     animation_.setEasingCurve(QEasingCurve::Linear);
@@ -42,6 +45,7 @@ void ProgressRing::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(this);
+    painter.fillRect(rect(), Theme::pane.in(appearance));
     const double inset = lineWidth / 2;
     const QRectF circle(inset, inset, diameter - lineWidth, diameter - lineWidth);
     painter.setPen(QPen(Theme::fill.in(appearance), lineWidth, Qt::SolidLine, Qt::FlatCap));

@@ -1,7 +1,7 @@
 #pragma once
 // The fix sheet's ring: a full circle in the fill colour behind, and an arc in the accent colour that starts at
 // twelve o'clock and fills clockwise. A new value is reached by a linear two-second animation, so the ring
-// creeps forward between updates; it never runs backwards.
+// creeps forward between updates; it never runs backwards. It stands on the sheet's pane colour.
 
 #include <QVariantAnimation>
 #include <QWidget>
