@@ -41,7 +41,8 @@ void OverviewPublishAndPaint(benchmark::State& state)
     for (auto _ : state) {
         model.model().loadPublishedState(flip ? busy : calm);
         flip = !flip;
-        // Lay out what the publish built, then draw the whole screen.
+        // The sections rebuild on the next turn of the loop; then lay out and draw the whole screen.
+        QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         image.fill(Qt::transparent);
         screen.render(&image);

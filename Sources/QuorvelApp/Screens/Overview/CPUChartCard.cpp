@@ -50,7 +50,7 @@ CPUChartCard::CPUChartCard(AppModel& model, QWidget* parent)
     layout()->setContentsMargins(0, 0, 0, 0);
     setFixedWidth(cardWidth);
     for (auto signal : {&AppModel::timelineChanged, &AppModel::verdictChanged, &AppModel::snapshotChanged})
-        connect(&model_, signal, this, [this] { refresh(); });
+        connect(&model_, signal, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 

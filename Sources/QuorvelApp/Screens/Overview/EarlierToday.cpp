@@ -87,7 +87,7 @@ EarlierToday::EarlierToday(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(history, &QAbstractButton::clicked, this, [this] { model_.setScreen(Screen::history); });
     header->addWidget(history);
     column->addLayout(header);
-    connect(&model_, &AppModel::eventsChanged, this, [this] { refresh(); });
+    connect(&model_, &AppModel::eventsChanged, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 

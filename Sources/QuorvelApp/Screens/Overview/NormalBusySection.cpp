@@ -32,7 +32,7 @@ NormalBusySection::NormalBusySection(AppModel& model, QWidget* parent)
     column->addWidget(new SectionHeader(q(quorvel::tr("Busy, and that's normal")),
                                         q(quorvel::tr("Leave these alone. They finish on their own."))));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    connect(&model_, &AppModel::snapshotChanged, this, [this] { refresh(); });
+    connect(&model_, &AppModel::snapshotChanged, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 

@@ -55,7 +55,7 @@ TopAppsSection::TopAppsSection(AppModel& model, QWidget* parent)
     column_->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::hasDataChanged})
-        connect(&model_, signal, this, [this] { refresh(); });
+        connect(&model_, signal, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 

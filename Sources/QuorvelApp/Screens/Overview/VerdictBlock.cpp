@@ -52,7 +52,7 @@ VerdictBlock::VerdictBlock(AppModel& model, QWidget* parent)
     layout()->setContentsMargins(0, 6, 0, 0);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     for (auto signal : {&AppModel::verdictChanged, &AppModel::hasDataChanged})
-        connect(&model_, signal, this, [this] { refresh(); });
+        connect(&model_, signal, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 

@@ -12,7 +12,7 @@ VitalCards::VitalCards(AppModel& model, QWidget* parent) : QWidget(parent), mode
 {
     layout()->setContentsMargins(0, 0, 0, 0);
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::hasDataChanged})
-        connect(&model_, signal, this, [this] { refresh(); });
+        connect(&model_, signal, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
 
