@@ -211,7 +211,10 @@ int shoot(const ShotRequest& request)
         size = WindowPlacement::mainDefaultSize.toSize();
     } else {
         model.setOnboarding(std::nullopt);
-        if (subject != "window") {
+        if (subject == "apps:all") {
+            model.setScreen(Screen::apps);
+            model.setAppsMode(AppsMode::allProcesses);
+        } else if (subject != "window") {
             const std::optional<Screen> screen = fromRaw<Screen>(subject);
             if (!screen) {
                 std::fprintf(stderr, "quorvel-gallery: no screen named %s\n", subject.c_str());

@@ -7,7 +7,8 @@
 namespace quorvel::gallery {
 
 struct ShotRequest {
-    // "window", a screen identifier ("overview", "heat", …), "onboarding:welcome|firstlook|helper",
+    // "window", a screen identifier ("overview", "heat", …), "apps:all" (the Apps screen listing every
+    // process), "onboarding:welcome|firstlook|helper",
     // "onboarding:firstlook-sample" (the page with a made-up first look), "popover", "banner", "toast" (the
     // window with a settled toast) or "toast:mid" (the toast on its way in), "widgets" (the four widget views from
     // a sample), or "panel:plain:NAME" / "panel:technical:NAME" (the process panel alone for an app or process).

@@ -310,5 +310,15 @@ TEST(AppModelActions, CopiedTexts)
     EXPECT_EQ(model.toast(), "Copied");
 }
 
+TEST(AppModelActions, RevealShowsOnlyAFileThatStillExists)
+{
+    ModelHarness harness;
+    AppModel& model = harness.build();
+    model.reveal("/usr/bin/env");
+    model.reveal("/usr/bin/no-such-program-deleted-long-ago");
+    model.reveal("");
+    EXPECT_EQ(harness.workspace.revealed, (std::vector<std::filesystem::path>{"/usr/bin/env"}));
+}
+
 } // namespace
 } // namespace quorvel

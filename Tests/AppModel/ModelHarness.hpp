@@ -121,8 +121,10 @@ struct FakeWorkspace final : Workspace {
     {
         return std::vector<std::string>{"/usr/bin/open-app", bundlePath};
     }
+    void reveal(const std::filesystem::path& path) override { revealed.push_back(path); }
     std::vector<std::string> copied;
     std::vector<std::filesystem::path> opened;
+    std::vector<std::filesystem::path> revealed;
     std::vector<std::vector<std::string>> launched;
 };
 

@@ -53,24 +53,31 @@ QSize StatusWord::minimumSizeHint() const
     return {static_cast<int>(statusWord::dotSize), sizeHint().height()};
 }
 
+void statusWord::paint(QPainter& painter, const QRectF& frame, const QString& text, Tone tone, double size,
+                       bool onSelection, Appearance appearance)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double midY = frame.center().y();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dotColor(tone, onSelection, appearance));
+    painter.drawEllipse(QRectF(frame.left(), midY - dotSize / 2, dotSize, dotSize));
+
+    const QFont font = systemFont(size, FontWeight::medium);
+    const QFontMetricsF metrics(font);
+    const double textX = frame.left() + dotSize + spacing;
+    const double available = frame.right() - textX;
+    painter.setFont(font);
+    painter.setPen(textColor(tone, onSelection, appearance));
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, available);
+    painter.drawText(QPointF(textX, midY - metrics.height() / 2 + metrics.ascent()), shown);
+    painter.restore();
+}
+
 void StatusWord::paintEvent(QPaintEvent*)
 {
-    const Appearance appearance = appearanceOf(this);
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double midY = height() / 2.0;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(statusWord::dotColor(tone_, onSelection_, appearance));
-    painter.drawEllipse(QRectF(0, midY - statusWord::dotSize / 2, statusWord::dotSize, statusWord::dotSize));
-
-    const QFont font = systemFont(size_, FontWeight::medium);
-    const QFontMetricsF metrics(font);
-    const double textX = statusWord::dotSize + statusWord::spacing;
-    const double available = width() - textX;
-    painter.setFont(font);
-    painter.setPen(statusWord::textColor(tone_, onSelection_, appearance));
-    const QString shown = metrics.elidedText(text_, Qt::ElideRight, available);
-    painter.drawText(QPointF(textX, midY - metrics.height() / 2 + metrics.ascent()), shown);
+    statusWord::paint(painter, QRectF(rect()), text_, tone_, size_, onSelection_, appearanceOf(this));
 }
 
 } // namespace quorvel

@@ -13,6 +13,9 @@ inline constexpr double spacing = 6;
 // Colours of dot and word for a tone, or white (and white at 95 %) on a selection.
 QColor dotColor(Tone tone, bool onSelection, Appearance appearance);
 QColor textColor(Tone tone, bool onSelection, Appearance appearance);
+// Draws the dot and the word (elided to fit) in `frame`, vertically centred; for views that paint rows.
+void paint(QPainter& painter, const QRectF& frame, const QString& text, Tone tone, double size, bool onSelection,
+           Appearance appearance);
 } // namespace statusWord
 
 class StatusWord : public QWidget {

@@ -243,6 +243,8 @@ public:
     void sample(const ProcessSample& process);
     void copyInfo(const AppGroup& group);
     void copyInfo(const ProcessSample& process);
+    // Shows the file at `path` in the file manager; nothing happens when it no longer exists.
+    void reveal(const std::string& path);
     // The report's file name: the process name with only [A-Za-z0-9._-] kept and no leading dot.
     static std::string reportFileName(const ProcessSample& process);
     static std::string infoText(const AppGroup& group);

@@ -219,6 +219,9 @@ Snapshot AppModelFixture::snapshot(const Value& value)
         processes += static_cast<int>(row.processes.size());
     pass.processCount = integer<int>(value, "processCount", processes);
     pass.system = system(child(value, "system"));
+    pass.completeness = text(value, "completeness") == "full" ? Completeness::full : Completeness::ownProcessesOnly;
+    const Value& cost = child(value, "selfCost");
+    pass.selfCost = {number(cost, "cpuOfOneCore"), integer<std::uint64_t>(cost, "footprint")};
     for (const Value* item : elements(value, "normalBusy")) {
         std::set<ProcessKey> keys;
         for (const Value* key : elements(*item, "processes"))
@@ -304,15 +307,22 @@ AppModel::PublishedState AppModelFixture::decode(const Value& state)
     return published;
 }
 
-AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path& folder)
+AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path& folder, Workspace* workspace)
     : settings_(folder / "settings.json")
 {
     AppServices services;
+    services.workspace = workspace;
     services.settings = &settings_;
     services.main = &main_;
     services.supportFolder = folder;
     model_ = std::make_unique<AppModel>(std::move(services));
     model_->loadPublishedState(decode(state));
+    // The Apps screen's groups shown open.
+    std::set<std::string> expanded;
+    for (const Value* id : elements(child(state, "flags"), "expanded"))
+        if (id->is_string())
+            expanded.insert(id->get<std::string>());
+    model_->setExpanded(std::move(expanded));
 }
 
 std::unique_ptr<AppModelFixture> AppModelFixture::load(const std::filesystem::path& file,

@@ -23,7 +23,8 @@ namespace quorvel {
 class AppModelFixture {
 public:
     // A model over `state` with its settings and support folder in `folder` (which must exist).
-    AppModelFixture(const json::Value& state, const std::filesystem::path& folder);
+    // `workspace`, when given, receives what the model copies, opens and reveals.
+    AppModelFixture(const json::Value& state, const std::filesystem::path& folder, Workspace* workspace = nullptr);
     // Absent when the file cannot be read or is not a JSON object.
     static std::unique_ptr<AppModelFixture> load(const std::filesystem::path& file,
                                                  const std::filesystem::path& folder);

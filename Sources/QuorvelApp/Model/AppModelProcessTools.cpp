@@ -111,6 +111,13 @@ std::string AppModel::infoText(const ProcessSample& process)
     return text;
 }
 
+void AppModel::reveal(const std::string& path)
+{
+    std::error_code error;
+    if (services_.workspace && !path.empty() && std::filesystem::exists(path, error))
+        services_.workspace->reveal(path);
+}
+
 void AppModel::copyInfo(const AppGroup& group)
 {
     if (services_.workspace)

@@ -132,6 +132,8 @@ public:
     virtual bool launch(const std::vector<std::string>& arguments) = 0;
     // The argument vector that starts the app at `bundlePath` (its desktop entry's Exec), if one is known.
     virtual std::optional<std::vector<std::string>> launchCommand(const std::string& bundlePath) = 0;
+    // Shows the file or folder at `path` selected in a file-manager window; nothing is reported back.
+    virtual void reveal(const std::filesystem::path& path) = 0;
 };
 
 struct AppServices {

@@ -2,14 +2,17 @@
 
 #include "Platform/Bundles/DesktopAppCatalog.hpp"
 #include "Platform/Bundles/DesktopEntry.hpp"
+#include "Platform/FileManager/FileManagerRevealer.hpp"
 #include "Platform/Process/ProcessSignals.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
 
 #include <cstdlib>
+#include <thread>
 
 namespace quorvel {
 
@@ -57,6 +60,22 @@ std::optional<std::vector<std::string>> DesktopWorkspace::launchCommand(const st
     if (const DesktopApp* app = catalog.appAtBundlePath(bundlePath); app && !app->entry.execArguments.empty())
         return app->entry.execArguments;
     return std::nullopt;
+}
+
+void DesktopWorkspace::reveal(const std::filesystem::path& path)
+{
+    // The D-Bus call may wait for a file manager to start; the fallback is started back on the main thread.
+    std::thread([path] {
+        FileManagerRevealer revealer([](const std::filesystem::path& folder) {
+            return QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [folder] {
+                    QProcess::startDetached(QStringLiteral("/usr/bin/xdg-open"), {QString::fromStdString(folder.string())});
+                },
+                Qt::QueuedConnection);
+        });
+        revealer.reveal(path);
+    }).detach();
 }
 
 std::optional<std::filesystem::path> ReportFolder::get()

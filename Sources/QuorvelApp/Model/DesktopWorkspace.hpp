@@ -1,7 +1,7 @@
 #pragma once
 // The live machine behind the model's signals, sample reports and workspace: exact-process signals through
 // pidfds, stack reports in a private folder under $XDG_RUNTIME_DIR, files opened with xdg-open, apps started
-// from their desktop entry's Exec as an argument vector.
+// from their desktop entry's Exec as an argument vector, files shown through the desktop's file manager.
 
 #include "QuorvelApp/Model/AppServices.hpp"
 
@@ -24,6 +24,8 @@ public:
     void open(const std::filesystem::path& path) override;
     bool launch(const std::vector<std::string>& arguments) override;
     std::optional<std::vector<std::string>> launchCommand(const std::string& bundlePath) override;
+    // Asks the session's file manager off the main thread; without one, opens the parent folder.
+    void reveal(const std::filesystem::path& path) override;
 };
 
 // A private folder (0700) for this run's sample reports, made on first use under $XDG_RUNTIME_DIR (else the

@@ -6,6 +6,9 @@
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreenTexts.hpp"
+#include "QuorvelApp/Screens/Apps/AppsTableView.hpp"
+#include "QuorvelApp/Screens/Apps/ProcessesTableView.hpp"
+#include "QuorvelApp/Screens/Apps/StatusBar.hpp"
 #include "QuorvelApp/Screens/Apps/SidePanelSlot.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
@@ -101,8 +104,7 @@ AppsScreen::AppsScreen(AppModel& model, QWidget* parent) : QWidget(parent), mode
     auto* listLayout = new QVBoxLayout(listArea_);
     listLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(listArea_, 1);
-    statusBar_ = new QWidget;
-    statusBar_->setFixedHeight(34);
+    statusBar_ = new StatusBar(model_);
     column->addWidget(statusBar_);
     pane_->content()->setAlignment(Qt::Alignment());
     pane_->content()->addWidget(body, 1);
@@ -146,8 +148,15 @@ void AppsScreen::refreshMode()
 
 void AppsScreen::rebuildList()
 {
-    delete list_;
-    list_ = new QWidget;
+    // Later, not now: the rest row's click that switches the mode runs inside the old table.
+    if (list_ != nullptr) {
+        list_->hide();
+        list_->deleteLater();
+    }
+    if (model_.appsMode() == AppsMode::allProcesses)
+        list_ = new ProcessesTableView(model_);
+    else
+        list_ = new AppsTableView(model_);
     listArea_->layout()->addWidget(list_);
 }
 

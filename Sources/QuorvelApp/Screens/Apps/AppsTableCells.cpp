@@ -1,0 +1,130 @@
+#include "QuorvelApp/Screens/Apps/AppsTableCells.hpp"
+
+#include "QuorvelCore/Format/Format.hpp"
+#include "QuorvelCore/Grouping/Phrases.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
+
+namespace quorvel::AppsTable {
+
+namespace {
+
+std::string energyText(const std::optional<double>& watts)
+{
+    return watts ? Format::watts(*watts) : std::string(enDash);
+}
+
+Cells groupCells(const AppGroup& group)
+{
+    Cells cells;
+    cells.name = group.name;
+    if (group.caption)
+        cells.secondary = *group.caption;
+    else if (group.processes.size() >= 2)
+        cells.secondary = trf("%lld", static_cast<long long>(group.processes.size()));
+    cells.doing = group.doing;
+    cells.idle = group.isIdle;
+    cells.cpu = Format::percent(group.cpuShare, true);
+    cells.memory = (group.memoryIsApproximate ? "\u2248" : "") + Format::memory(group.memory);
+    cells.energy = energyText(group.watts);
+    cells.safe = SafeWord{group.safe.kind, group.safe.label};
+    return cells;
+}
+
+Cells processCells(const ProcessSample& process, const AppGroup& group, const GuideEntry* entry, bool culprit)
+{
+    Cells cells;
+    cells.name = entry != nullptr ? entry->displayName : process.name;
+    cells.doing = doing(process, entry, group);
+    cells.cpu = process.cpuShare ? Format::percent(*process.cpuShare, true) : std::string(enDash);
+    cells.memory = memoryText(process);
+    cells.energy = energyText(process.watts);
+    cells.safe = childSafe(entry, process, group);
+    cells.culprit = culprit;
+    return cells;
+}
+
+Cells restCells(const Row& row)
+{
+    Cells cells;
+    cells.name = row.count == 1 ? tr("1 more helper") : trf("%lld more helpers", static_cast<long long>(row.count));
+    cells.doing = trf("The rest of %@", row.group->name);
+    cells.cpu = Format::percent(row.cpu, true);
+    cells.memory = Format::memory(row.memory);
+    cells.energy = energyText(row.watts);
+    return cells;
+}
+
+} // namespace
+
+std::string memoryText(const ProcessSample& process)
+{
+    if (process.footprint)
+        return Format::memory(*process.footprint);
+    if (process.rssApprox)
+        return "\u2248" + Format::memory(*process.rssApprox);
+    return enDash;
+}
+
+std::string doing(const ProcessSample& process, const GuideEntry* entry, const AppGroup& group)
+{
+    if (!process.cpuOfOneCore)
+        return tr("Just started");
+    const double cpu = *process.cpuOfOneCore;
+    if (cpu < Phrases::idleBelow)
+        return tr("Idle");
+    if (cpu >= Phrases::busyAbove)
+        return entry != nullptr ? Phrases::doing(*entry, group.name) : tr("Working");
+    return tr("Lightly active");
+}
+
+SafeWord childSafe(const GuideEntry* entry, const ProcessSample& process, const AppGroup& group)
+{
+    const bool isApp = group.kind == AppGroup::Kind::app;
+    if (group.mainPID && *group.mainPID == process.pid)
+        return {group.safe.kind, group.safe.label};
+    if (entry == nullptr)
+        return isApp ? SafeWord{SafeToQuit::saveFirst, tr("Save first")} : SafeWord{std::nullopt, tr("Not sure")};
+    switch (entry->safeToQuit) {
+    case SafeToQuit::yes:
+        return {SafeToQuit::yes, tr("Yes")};
+    case SafeToQuit::saveFirst:
+        return {SafeToQuit::saveFirst, tr("Save first")};
+    case SafeToQuit::restarts:
+        if (isApp)
+            return {SafeToQuit::restarts, trf("%@ restarts it", Phrases::shortName(group.name))};
+        return {SafeToQuit::restarts, tr("No, it restarts")};
+    case SafeToQuit::no:
+        break;
+    }
+    return {SafeToQuit::no, tr("Don't quit")};
+}
+
+Tone tone(SafeToQuit kind)
+{
+    switch (kind) {
+    case SafeToQuit::yes:
+        return Tone::ok;
+    case SafeToQuit::saveFirst:
+        return Tone::warn;
+    case SafeToQuit::restarts:
+        return Tone::mute;
+    case SafeToQuit::no:
+        break;
+    }
+    return Tone::bad;
+}
+
+Cells cells(const Row& row, const GuideEntry* entry, bool culprit)
+{
+    switch (row.kind) {
+    case Row::Kind::group:
+        return groupCells(*row.group);
+    case Row::Kind::child:
+        return processCells(*row.process, *row.group, entry, culprit);
+    case Row::Kind::rest:
+        break;
+    }
+    return restCells(row);
+}
+
+} // namespace quorvel::AppsTable

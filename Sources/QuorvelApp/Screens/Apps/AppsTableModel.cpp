@@ -1,0 +1,51 @@
+#include "QuorvelApp/Screens/Apps/AppsTableModel.hpp"
+
+#include "QuorvelCore/Localization/Strings.hpp"
+
+#include <algorithm>
+
+namespace quorvel {
+
+bool AppsTableModel::setRows(std::vector<AppsTable::Row> rows)
+{
+    const bool same = rows.size() == rows_.size() &&
+                      std::equal(rows.begin(), rows.end(), rows_.begin(),
+                                 [](const AppsTable::Row& a, const AppsTable::Row& b) { return a.sameIdentity(b); });
+    if (same) {
+        rows_ = std::move(rows);
+        if (!rows_.empty())
+            emit dataChanged(index(0), index(static_cast<int>(rows_.size()) - 1));
+        return false;
+    }
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+    return true;
+}
+
+int AppsTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+QVariant AppsTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(rows_.size()))
+        return {};
+    const AppsTable::Row& row = rows_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::ToolTipRole:
+        if (row.kind == AppsTable::Row::Kind::rest)
+            return QString::fromStdString(quorvel::tr("Show every process in All Processes"));
+        return {};
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        if (row.kind == AppsTable::Row::Kind::child)
+            return QString::fromStdString(row.process->name);
+        return QString::fromStdString(row.group->name);
+    default:
+        return {};
+    }
+}
+
+} // namespace quorvel

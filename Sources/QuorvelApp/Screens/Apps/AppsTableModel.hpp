@@ -1,0 +1,26 @@
+#pragma once
+// The apps table's rows as a flat list model for the list view. A new row list with the same identities only
+// repaints the rows; a list whose identities changed resets the model (and the view keeps its scroll).
+
+#include "QuorvelApp/Screens/Apps/AppsTableRows.hpp"
+
+#include <QAbstractListModel>
+
+namespace quorvel {
+
+class AppsTableModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    // True when the identities changed and the model was reset.
+    bool setRows(std::vector<AppsTable::Row> rows);
+    const std::vector<AppsTable::Row>& rows() const { return rows_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<AppsTable::Row> rows_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,67 @@
+#pragma once
+// The row model of the apps table: one row per app group that the search keeps, in the chosen sort; under an
+// expanded group of two or more processes its first processes (at most five, a selected one always among
+// them) and one row summing the rest. Rows point into the snapshot they were built from and are valid while
+// it is. The arrow keys move the selection over the same rows.
+
+#include "QuorvelApp/Model/AppModelTypes.hpp"
+#include "QuorvelCore/Model/AppGroup.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quorvel::AppsTable {
+
+// Processes an expanded group lists in full; from one more on, the first four and a summary row.
+inline constexpr std::size_t listedInFull = 5;
+inline constexpr std::size_t listedBeforeRest = 4;
+
+struct Row {
+    enum class Kind { group, child, rest };
+    Kind kind = Kind::group;
+    const AppGroup* group = nullptr;
+    // A child row's process.
+    const ProcessSample* process = nullptr;
+    // A rest row's summary of the processes it stands for.
+    int count = 0;
+    double cpu = 0;
+    std::uint64_t memory = 0;
+    std::optional<double> watts;
+
+    // "g:" + group id, "p:" + pid + ":" + start, "r:" + group id.
+    std::string identity() const;
+    // What selecting this row selects; none for a rest row.
+    std::optional<Selection> selection() const;
+    // Same identity, without building the texts.
+    bool sameIdentity(const Row& other) const;
+};
+
+struct Options {
+    std::string search;
+    std::set<std::string> expanded;
+    std::optional<Selection> selection;
+    SortColumn sortColumn = SortColumn::cpu;
+    bool sortAscending = false;
+};
+
+// The groups ordered by the sort column; a stable sort, so equal keys keep the snapshot's order, except the
+// CPU order, which orders equal shares by name ascending in both directions.
+std::vector<const AppGroup*> sorted(std::vector<const AppGroup*> groups, SortColumn column, bool ascending);
+std::vector<Row> rows(const std::vector<AppGroup>& apps, const Options& options);
+
+enum class ArrowKey { up, down, left, right };
+
+struct SelectionState {
+    std::optional<Selection> selection;
+    std::set<std::string> expanded;
+    friend bool operator==(const SelectionState&, const SelectionState&) = default;
+};
+
+// Up and Down step through the group and process rows (never a rest row); Right expands a selected group,
+// Left collapses it or moves from a process to its group.
+SelectionState moveSelection(ArrowKey key, const std::vector<Row>& rows, SelectionState state);
+
+} // namespace quorvel::AppsTable

@@ -1,0 +1,25 @@
+#pragma once
+// The processes table's entries as a flat list model. Entries with the same keys in the same order only
+// repaint; otherwise the model resets (the view keeps its scroll).
+
+#include "QuorvelApp/Screens/Apps/ProcessesTableEntries.hpp"
+
+#include <QAbstractListModel>
+
+namespace quorvel {
+
+class ProcessesTableModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    bool setEntries(std::vector<ProcessesTable::Entry> entries);
+    const std::vector<ProcessesTable::Entry>& entries() const { return entries_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    std::vector<ProcessesTable::Entry> entries_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,40 @@
+#pragma once
+// The scrolling list under a table header: rows of one height from a flat list model, painted by one
+// delegate, only the visible ones. Selection lives in the app model, not here: the view never selects or
+// scrolls by itself; it hands clicks, arrow keys and context-menu requests to its owner. While the model has
+// no rows it shows one line of text over its centre.
+
+#include "QuorvelApp/Screens/Apps/AppsTableRows.hpp"
+
+#include <QListView>
+
+#include <functional>
+
+namespace quorvel {
+
+class TableListView : public QListView {
+public:
+    explicit TableListView(QWidget* parent = nullptr);
+
+    std::function<void(int row, QPoint position)> onClick;
+    // Without it the arrow keys only scroll.
+    std::function<void(AppsTable::ArrowKey key)> onArrow;
+    std::function<void(int row, QPoint globalPosition)> onContextMenu;
+
+    void setEmptyText(const QString& text);
+    const QString& emptyText() const { return emptyText_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString emptyText_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,180 @@
+// The Apps screen's tables offscreen on a large machine: arrow keys move the selection without the list
+// scrolling by itself, a publish keeps the scroll position, clicks select and unselect, the rest row opens
+// the process list, Ctrl+F focuses the search, and the status bar follows the snapshot.
+
+#include "QuorvelApp/Design/SearchField.hpp"
+#include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Apps/AppsTableView.hpp"
+#include "QuorvelApp/Screens/Apps/ProcessesTableView.hpp"
+#include "QuorvelApp/Screens/Apps/StatusBar.hpp"
+#include "QuorvelApp/Screens/Apps/TableHeader.hpp"
+#include "QuorvelApp/Screens/Apps/TableListView.hpp"
+#include "QuorvelApp/Design/TextLabel.hpp"
+#include "Screens/Apps/TableFixtures.hpp"
+#include "Support/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+
+namespace quorvel {
+namespace {
+
+// 3,000 processes in 100 groups, the busiest first, the first group with 40 processes.
+AppModel::PublishedState bigMachine(double cpuBump = 0)
+{
+    AppModel::PublishedState state;
+    state.hasData = true;
+    state.screen = Screen::apps;
+    std::int32_t pid = 1000;
+    for (int g = 0; g < 100; ++g) {
+        const int count = g == 0 ? 40 : (g == 99 ? 20 : 30);
+        AppGroup row = testing::group("app:" + std::to_string(g), "App " + std::to_string(g), count, 100 - g + cpuBump, pid);
+        pid += count;
+        state.snapshot.apps.push_back(std::move(row));
+    }
+    state.snapshot.processCount = 3000;
+    return state;
+}
+
+class AppsScreenView : public ::testing::Test {
+protected:
+    AppsScreenView() : fixture(json::Value::object(), folder.path())
+    {
+        fixture.model().loadPublishedState(bigMachine());
+        screen = std::make_unique<AppsScreen>(fixture.model());
+        screen->resize(1040, 760);
+        screen->show();
+        QApplication::setActiveWindow(screen.get());
+        QCoreApplication::processEvents();
+    }
+    AppModel& model() { return fixture.model(); }
+    AppsTableView* table() { return dynamic_cast<AppsTableView*>(screen->list()); }
+
+    testing::TemporaryFolder folder;
+    AppModelFixture fixture;
+    std::unique_ptr<AppsScreen> screen;
+};
+
+TEST_F(AppsScreenView, ArrowKeysMoveTheSelectionWithoutScrollingTheList)
+{
+    ASSERT_NE(table(), nullptr);
+    TableListView* list = table()->list();
+    model().setExpanded({"app:0", "app:1"});
+    list->setFocus();
+    const int visibleRows = list->viewport()->height() / 38;
+    for (int i = 0; i < visibleRows + 15; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_TRUE(model().selection().has_value());
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0) << "the selection left the visible rows; the list stayed";
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0);
+    QTest::keyClick(list, Qt::Key_Left);
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+}
+
+TEST_F(AppsScreenView, APublishKeepsTheScrollAndOnlyNewIdentitiesResetTheRows)
+{
+    TableListView* list = table()->list();
+    int resets = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    list->verticalScrollBar()->setValue(600);
+    model().loadPublishedState(bigMachine(0.5));
+    EXPECT_EQ(resets, 0) << "the same rows with new numbers";
+    EXPECT_EQ(list->verticalScrollBar()->value(), 600);
+    AppModel::PublishedState fewer = bigMachine();
+    fewer.snapshot.apps.pop_back();
+    model().loadPublishedState(fewer);
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(list->verticalScrollBar()->value(), 600);
+}
+
+TEST_F(AppsScreenView, ClicksSelectAndUnselectAndTheChevronExpands)
+{
+    TableListView* list = table()->list();
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(model().selection(), Selection::group("app:1"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_FALSE(model().selection().has_value()) << "a click on the selected row clears it";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.topLeft() + QPoint(15, 19));
+    EXPECT_EQ(model().expanded(), (std::set<std::string>{"app:1"}));
+    EXPECT_FALSE(model().selection().has_value()) << "the chevron does not select";
+}
+
+TEST_F(AppsScreenView, TheRestRowOpensEveryProcess)
+{
+    model().setSearch("App 0");
+    model().setExpanded({"app:0"});
+    TableListView* list = table()->list();
+    ASSERT_EQ(list->model()->rowCount(), 6);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(5, 0)).center());
+    EXPECT_EQ(model().appsMode(), AppsMode::allProcesses);
+    EXPECT_EQ(model().cardTab(), CardTab::technical);
+    EXPECT_EQ(model().search(), "");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* processes = dynamic_cast<ProcessesTableView*>(screen->list());
+    ASSERT_NE(processes, nullptr);
+    EXPECT_EQ(processes->entries().size(), 3000u);
+}
+
+TEST_F(AppsScreenView, AnEmptySearchResultSaysWhatWasTyped)
+{
+    model().setSearch(" zzz ");
+    EXPECT_EQ(table()->list()->emptyText(), QString::fromUtf8("No app or process matches \u201C zzz \u201D."));
+}
+
+TEST_F(AppsScreenView, CtrlFFocusesTheSearchOnlyWhileItIsShown)
+{
+    SearchField* search = screen->searchField();
+    table()->list()->setFocus();
+    QTest::keyClick(screen.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(search->field()->hasFocus());
+    QTest::keyClicks(search->field(), "a");
+    EXPECT_EQ(model().search(), "a");
+    EXPECT_TRUE(search->clearButton()->isVisible()) << "from the first character on";
+    QTest::keyClick(search->field(), Qt::Key_Backspace);
+    EXPECT_FALSE(search->clearButton()->isVisible());
+
+    model().setSelection(Selection::group("app:3"));
+    table()->list()->setFocus();
+    QTest::keyClick(screen.get(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_FALSE(search->field()->hasFocus()) << "the field and its shortcut are gone while something is selected";
+}
+
+TEST_F(AppsScreenView, TheHeaderSortsAndTheTableNarrowsBesideThePanel)
+{
+    TableHeader* header = table()->header();
+    ASSERT_EQ(header->cells().size(), 6u);
+    header->cells()[0]->click();
+    EXPECT_EQ(model().sortColumn(), SortColumn::name);
+    EXPECT_TRUE(model().sortAscending());
+    EXPECT_EQ(header->cells()[0]->arrow(), "chevron.up");
+    EXPECT_EQ(header->cells()[2]->arrow(), "");
+    model().setSelection(Selection::group("app:3"));
+    EXPECT_TRUE(table()->compact());
+    EXPECT_EQ(header->cells().size(), table()->showsSafe() ? 4u : 3u);
+}
+
+TEST_F(AppsScreenView, TheStatusBarFollowsTheSnapshot)
+{
+    auto* bar = dynamic_cast<StatusBar*>(screen->statusBar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->label(2)->text(), "Energy, apps only");
+    EXPECT_FALSE(bar->trustNote()->toolTip().isEmpty());
+    AppModel::PublishedState state = bigMachine();
+    state.snapshot.system.heat.systemWatts = 20;
+    state.snapshot.completeness = Completeness::full;
+    model().loadPublishedState(state);
+    EXPECT_EQ(bar->label(2)->text(), "Energy");
+    EXPECT_EQ(bar->value(2)->text(), "20.0 W");
+    EXPECT_TRUE(bar->trustNote()->toolTip().isEmpty());
+}
+
+} // namespace
+} // namespace quorvel
