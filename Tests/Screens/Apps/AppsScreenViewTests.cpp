@@ -176,5 +176,33 @@ TEST_F(AppsScreenView, TheStatusBarFollowsTheSnapshot)
     EXPECT_TRUE(bar->trustNote()->toolTip().isEmpty());
 }
 
+// Whether the row at `index` of `list` is drawn on the selection blue.
+bool drawnSelected(TableListView* list, int index)
+{
+    const QImage image = list->viewport()->grab().toImage();
+    const QRect row = list->visualRect(list->model()->index(index, 0));
+    return image.pixelColor(row.left() + 4, row.center().y()) == QColor(0, 122, 255);
+}
+
+TEST_F(AppsScreenView, TheSelectedRowIsDrawnOnTheSelectionColourInBothLists)
+{
+    model().setSelection(Selection::group("app:0"));
+    EXPECT_TRUE(drawnSelected(table()->list(), 0));
+    EXPECT_FALSE(drawnSelected(table()->list(), 1));
+    const ProcessKey key = model().snapshot().apps[0].processes[0].id();
+    model().setSelection(Selection::process(key));
+    model().setAppsMode(AppsMode::allProcesses);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* processes = dynamic_cast<ProcessesTableView*>(screen->list());
+    ASSERT_NE(processes, nullptr);
+    int at = -1;
+    for (std::size_t i = 0; i < processes->entries().size(); ++i)
+        if (processes->entries()[i].key() == key)
+            at = static_cast<int>(i);
+    ASSERT_GE(at, 0);
+    processes->list()->scrollTo(processes->list()->model()->index(at, 0));
+    EXPECT_TRUE(drawnSelected(processes->list(), at));
+}
+
 } // namespace
 } // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Screens/Apps/TableRowPainter.hpp"
+#include "QuorvelApp/Screens/Apps/ThinScrollBar.hpp"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -13,6 +14,7 @@ namespace quorvel {
 
 TableListView::TableListView(QWidget* parent) : QListView(parent)
 {
+    setVerticalScrollBar(new ThinScrollBar(this));
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::NoSelection);
