@@ -4,6 +4,9 @@
 #include "QuorvelShared/HelperFrame.hpp"
 
 #include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -17,13 +20,44 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <systemd/sd-daemon.h>
 #include <unistd.h>
 
 namespace quorvel {
 namespace {
 
 constexpr std::size_t largeReply = 64u << 10;
+constexpr int firstInheritedFd = 3;
+
+// A decimal number that is the whole of `text`.
+std::optional<long long> wholeNumber(const char* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    const char* end = text + std::strlen(text);
+    long long value = 0;
+    auto [stop, error] = std::from_chars(text, end, value);
+    if (error != std::errc() || stop != end || stop == text)
+        return std::nullopt;
+    return value;
+}
+
+bool isListeningUnixStream(int fd)
+{
+    struct stat info{};
+    if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
+        return false;
+    int type = 0;
+    int listening = 0;
+    socklen_t length = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM)
+        return false;
+    length = sizeof listening;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
+        return false;
+    sockaddr_storage address{};
+    length = sizeof address;
+    return getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.ss_family == AF_UNIX;
+}
 
 } // namespace
 
@@ -136,12 +170,19 @@ void HelperListener::serve(int connection)
 
 std::optional<int> HelperListener::inheritedSocket()
 {
-    if (sd_listen_fds(1) < 1)
+    // systemd's socket activation: LISTEN_PID names the process meant, LISTEN_FDS counts the sockets passed
+    // from descriptor 3 on. The variables are dropped either way so that no child takes them for its own.
+    std::optional<long long> pid = wholeNumber(std::getenv("LISTEN_PID"));
+    std::optional<long long> count = wholeNumber(std::getenv("LISTEN_FDS"));
+    unsetenv("LISTEN_PID");
+    unsetenv("LISTEN_FDS");
+    unsetenv("LISTEN_FDNAMES");
+    if (!pid || *pid != getpid() || !count || *count < 1 || *count > INT_MAX - firstInheritedFd)
         return std::nullopt;
-    int fd = SD_LISTEN_FDS_START;
-    if (sd_is_socket_unix(fd, SOCK_STREAM, 1, nullptr, 0) <= 0)
-        return std::nullopt;
-    return fd;
+    for (int fd = firstInheritedFd; fd < firstInheritedFd + static_cast<int>(*count); ++fd)
+        if (fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+            return std::nullopt;
+    return isListeningUnixStream(firstInheritedFd) ? std::optional<int>(firstInheritedFd) : std::nullopt;
 }
 
 std::optional<int> HelperListener::bindSocket(const std::string& path, std::string& error)

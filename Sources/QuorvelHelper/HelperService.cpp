@@ -12,8 +12,9 @@ json::Value optionalText(const std::optional<std::string>& text)
 
 } // namespace
 
-HelperService::HelperService(FanController& fans, std::function<void()> touchIdle)
-    : fans_(fans), touchIdle_(std::move(touchIdle)), buffer_(makeBuffer())
+HelperService::HelperService(FanController& fans, std::function<void()> touchIdle,
+                             std::function<void()> beforeHolding)
+    : fans_(fans), touchIdle_(std::move(touchIdle)), beforeHolding_(std::move(beforeHolding)), buffer_(makeBuffer())
 {
 }
 
@@ -67,6 +68,8 @@ HelperReply HelperService::handle(const HelperRequest& request, const PeerIdenti
     case HelperOperation::holdFans:
         if (caller.role != PeerIdentity::Role::app)
             return HelperReply{request.id, json::Value::array({"Only the Quorvel app may change the fans."})};
+        if (beforeHolding_)
+            beforeHolding_();
         return HelperReply{request.id,
                            json::Value::array({optionalText(fans_.hold(request.share, request.leaseSeconds))})};
     case HelperOperation::releaseFans:

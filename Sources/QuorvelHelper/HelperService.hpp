@@ -19,8 +19,8 @@ class HelperService {
 public:
     static constexpr int bufferRecords = 8192;
 
-    // `touchIdle` is called at every request.
-    HelperService(FanController& fans, std::function<void()> touchIdle);
+    // `touchIdle` is called at every request; `beforeHolding` before each hold the app asks for.
+    HelperService(FanController& fans, std::function<void()> touchIdle, std::function<void()> beforeHolding = {});
 
     HelperReply handle(const HelperRequest& request, const PeerIdentity& caller);
 
@@ -37,6 +37,7 @@ private:
 
     FanController& fans_;
     std::function<void()> touchIdle_;
+    std::function<void()> beforeHolding_;
     std::mutex bufferLock_;
     // Allocated once and reused by every statistics request.
     Buffer buffer_;

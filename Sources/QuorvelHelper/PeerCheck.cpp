@@ -1,6 +1,7 @@
 #include "QuorvelHelper/PeerCheck.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelHelper/SystemdLibrary.hpp"
 #include "QuorvelShared/IdentityNote.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
@@ -13,7 +14,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <systemd/sd-login.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -96,18 +96,18 @@ bool allowedUser(uid_t uid, gid_t gid, pid_t pid)
 {
     if (uid == 0)
         return true;
-    // An active session on a local seat: the person at this machine.
-    if (sd_uid_get_seats(uid, 1, nullptr) > 0)
-        return true;
-    std::optional<gid_t> group = groupID(serviceGroup);
-    if (!group)
-        return false;
-    if (gid == *group)
-        return true;
-    for (gid_t member : processGroups(pid))
-        if (member == *group)
+    // The group first: an installed socket admits only its members, so the seat check (and libsystemd)
+    // is needed only for a socket made without the group.
+    if (std::optional<gid_t> group = groupID(serviceGroup)) {
+        if (gid == *group)
             return true;
-    return false;
+        for (gid_t member : processGroups(pid))
+            if (member == *group)
+                return true;
+    }
+    // An active session on a local seat: the person at this machine.
+    const SystemdLibrary* systemd = SystemdLibrary::shared();
+    return systemd && systemd->uidGetSeats(uid, 1, nullptr) > 0;
 }
 
 std::optional<unsigned long long> processStartTicks(pid_t pid)

@@ -7,7 +7,8 @@
 
 namespace quorvel::SleepWatch {
 
-// Starts a thread for the life of the process.
+// Starts a thread for the life of the process; later calls do nothing. Returns once the inhibitor is held
+// (or could not be taken), so a hold that follows is covered.
 void start(std::function<void()> beforeSleep);
 
 } // namespace quorvel::SleepWatch

@@ -181,14 +181,16 @@ int main(int argc, char** argv)
     }
 
     fans.recoverOnStart();
-    SleepWatch::start([&fans] { fans.releaseOnQueue(); });
     watchTermination(fans);
 
     std::optional<std::string> team = HelperSecurity::ownTeamID();
     if (!team)
         std::fputs("Quorvel: this helper carries no team, so it serves nobody\n", stderr);
     PeerPolicy policy = PeerPolicy::forHelperAt(Identifiers::ownExecutable().value_or("").string(), team);
-    HelperService service(fans, [&idle] { idle.touch(); });
+    // Until the first hold the fans are with the system and a release before sleep has nothing to give back,
+    // so the sleep watch (and the system bus) waits for the first hold.
+    HelperService service(fans, [&idle] { idle.touch(); },
+                          [&fans] { SleepWatch::start([&fans] { fans.releaseOnQueue(); }); });
     HelperListener listener(
         *socket, std::move(policy),
         [&service](const HelperRequest& request, const PeerIdentity& caller) { return service.handle(request, caller); },
