@@ -101,6 +101,15 @@ TEST(AppModelActions, OtherKindsAreExplainedNotQuit)
               "This is part of macOS. Your Mac needs it, so Quorvel leaves it running.");
     EXPECT_FALSE(h.harness.dialogs.shown[0].hasCancel);
     EXPECT_EQ(h.harness.dialogs.shown[0].button, "Leave It Running");
+
+    // A program with no app home and no guide entry is unknown to us, not part of the system.
+    AppGroup stray;
+    stray.id = "exe:/home/al/bin/burner";
+    stray.name = "burner";
+    stray.kind = AppGroup::Kind::unknown;
+    h.model->quit(stray, std::nullopt, false);
+    ASSERT_EQ(h.harness.dialogs.shown.size(), 2u);
+    EXPECT_EQ(h.harness.dialogs.shown[1].text, "Quorvel doesn't have a guide for burner yet, so it leaves it running.");
 }
 
 TEST(AppModelActions, AProcessThatAlreadyEndedSaysSo)

@@ -118,7 +118,8 @@ TEST_F(ProcessFixture, QuitCheckRefusals)
     never.safe = {SafeToQuit::no, "Don't quit"};
     AppGroup unknownSafety = row("Game", 1, {process(502, "game")});
     unknownSafety.safe = {std::nullopt, "Not sure"};
-    MacAnswers b = answers(snapshot({system, restarts, never, unknownSafety, firefox}));
+    AppGroup script = row("Python", 1, {process(503, "python3")}, AppGroup::Kind::unknown);
+    MacAnswers b = answers(snapshot({system, restarts, never, unknownSafety, script, firefox}));
     using Check = MacAnswers::QuitCheck;
     struct Case {
         const char* name;
@@ -128,6 +129,8 @@ TEST_F(ProcessFixture, QuitCheckRefusals)
          {Case{"system",
                Check::refused(
                    "System is part of macOS, not an app you opened. Quorvel doesn't offer to quit it.")},
+          Case{"python",
+               Check::refused("Quorvel doesn't know which app Python belongs to, so it doesn't offer to quit it.")},
           Case{"Dock", Check::refused("Quitting Dock wouldn't help: macOS starts it again.")},
           Case{"Shell", Check::refused("Quorvel doesn't offer to quit Shell: quitting it breaks things.")},
           Case{" game ", Check::canAsk("Game")}, Case{"firefox", Check::canAsk("Firefox")},

@@ -340,8 +340,11 @@ void AppModel::explainCantQuit(const AppGroup& group)
     std::string title = group.safe.kind == SafeToQuit::restarts
                             ? trf("%@ restarts by itself", group.name)
                             : trf("Leave %@ running", group.name);
+    // Without a guide entry a stray program is only unknown to us, not a part of the system.
     std::string text = entry ? entry->quitEffect + " " + entry->advice
-                             : quorvel::tr("This is part of macOS. Your Mac needs it, so Quorvel leaves it running.");
+                       : group.kind == AppGroup::Kind::unknown
+                           ? trf("Quorvel doesn't have a guide for %@ yet, so it leaves it running.", group.name)
+                           : quorvel::tr("This is part of macOS. Your Mac needs it, so Quorvel leaves it running.");
     inform(title, text);
 }
 

@@ -182,6 +182,11 @@ MacAnswers::QuitCheck MacAnswers::quitCheck(std::string_view name) const
     for (const AppGroup& group : snapshot_->apps) {
         if (!sameIgnoringCase(group.name, query))
             continue;
+        // A stray program (no app home) is most often something the user started from a terminal on
+        // Linux, not a piece of the system, so it is refused without calling it part of the system.
+        if (group.kind == AppGroup::Kind::unknown)
+            return QuitCheck::refused(
+                trf("Quorvel doesn't know which app %@ belongs to, so it doesn't offer to quit it.", group.name));
         if (group.kind != AppGroup::Kind::app || !group.mainPID)
             return QuitCheck::refused(trf(
                 "%@ is part of macOS, not an app you opened. Quorvel doesn't offer to quit it.", group.name));
