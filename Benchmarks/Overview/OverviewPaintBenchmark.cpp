@@ -3,7 +3,9 @@
 // size. Two states alternate so every publish really changes what is drawn. Target: under 16 ms.
 
 #include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelApp/Window/WindowOverlays.hpp"
 #include "QuorvelShared/Json.hpp"
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Support/TemporaryFolder.hpp"
@@ -73,6 +75,30 @@ void OverviewPaintOnly(benchmark::State& state)
     }
 }
 BENCHMARK(OverviewPaintOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The same repaint with the fix sheet open above the overview: each publish repaints what lies below the
+// sheet, and the overlay on top of it with its dim, soft shadow and border.
+void OverviewPaintUnderFixSheet(benchmark::State& state)
+{
+    testing::TemporaryFolder folder;
+    AppModelFixture model(fixture("fix-watching"), folder.path());
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    window.resize(1036, 804);
+    auto* screen = new OverviewScreen(model.model(), &window);
+    screen->resize(window.size());
+    new SheetOverlay(new FixSheet(model.model()), 60, nullptr, &window);
+    window.show();
+    QApplication::processEvents();
+    QImage image((QSizeF(window.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        image.fill(Qt::transparent);
+        window.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(OverviewPaintUnderFixSheet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace
 } // namespace quorvel

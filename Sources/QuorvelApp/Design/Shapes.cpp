@@ -75,16 +75,27 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, double w
     painter.restore();
 }
 
-void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
+namespace {
+
+int shadowMargin(double blur)
 {
-    if (color.alpha() == 0)
-        return;
-    const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const int margin = static_cast<int>(std::ceil(blur * 2)) + 2;
+    return static_cast<int>(std::ceil(blur * 2)) + 2;
+}
+
+double pixelRatioOf(const QPainter& painter)
+{
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+}
+
+// The blurred, tinted mask of `path` over its bounds widened by the blur's margin, at `scale` device pixels
+// per logical one.
+QImage shadowImage(const QPainterPath& path, const QColor& color, double blur, double scale)
+{
+    const int margin = shadowMargin(blur);
     const QRectF bounds = path.boundingRect().adjusted(-margin, -margin, margin, margin);
     QImage image((bounds.size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
-        return;
+        return image;
     image.fill(Qt::transparent);
     {
         QPainter mask(&image);
@@ -103,10 +114,50 @@ void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color
         tint.fillRect(image.rect(), QColor(color.red(), color.green(), color.blue()));
     }
     image.setDevicePixelRatio(scale);
+    return image;
+}
+
+void drawShadowImage(QPainter& painter, const QImage& image, QPointF topLeft, const QColor& color)
+{
     painter.save();
     painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.drawImage(bounds.topLeft() + offset, image);
+    painter.drawImage(topLeft, image);
     painter.restore();
+}
+
+} // namespace
+
+void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
+{
+    if (color.alpha() == 0)
+        return;
+    const QImage image = shadowImage(path, color, blur, pixelRatioOf(painter));
+    if (image.isNull())
+        return;
+    const int margin = shadowMargin(blur);
+    drawShadowImage(painter, image, path.boundingRect().topLeft() - QPointF(margin, margin) + offset, color);
+}
+
+void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
+{
+    if (color.alpha() == 0)
+        return;
+    // The image depends on the shape, not on where it sits: keep it at the origin and move it when drawn.
+    const QPointF topLeft = path.boundingRect().topLeft();
+    const QPainterPath shape = path.translated(-topLeft);
+    const double scale = pixelRatioOf(painter);
+    if (image_.isNull() || shape != shape_ || color != color_ || blur != blur_ || scale != scale_) {
+        image_ = shadowImage(shape, color, blur, scale);
+        shape_ = shape;
+        color_ = color;
+        blur_ = blur;
+        scale_ = scale;
+        ++renders_;
+    }
+    if (image_.isNull())
+        return;
+    const int margin = shadowMargin(blur);
+    drawShadowImage(painter, image_, topLeft - QPointF(margin, margin) + offset, color);
 }
 
 } // namespace quorvel::shapes

@@ -77,7 +77,7 @@ void SheetOverlay::paintEvent(QPaintEvent*)
     const Appearance appearance = appearanceOf(this);
     painter.fillRect(rect(), Theme::sheetDim.in(appearance));
     const QRectF frame(sheet_->geometry());
-    shapes::drawShadow(painter, shapes::roundedRect(frame, 22), QColor(0, 0, 0, 71), 45, QPointF(0, 30));
+    shadow_.draw(painter, shapes::roundedRect(frame, 22), QColor(0, 0, 0, 71), 45, QPointF(0, 30));
     painter.fillPath(shapes::roundedRect(frame, 22), Theme::pane.in(appearance));
     shapes::strokeInside(painter, frame.adjusted(-0.5, -0.5, 0.5, 0.5), 22, 0.5, Theme::sheetBorder.in(appearance));
 }

@@ -2,6 +2,8 @@
 // What the main window shows above its layout: a sheet on a dimmed backdrop (the report panel, the fix
 // panel) and the toast at the bottom.
 
+#include "QuorvelApp/Design/Shapes.hpp"
+
 #include <QAbstractButton>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -25,6 +27,9 @@ public:
 
     QWidget* sheet() const { return sheet_; }
     void place();
+    // The sheet's shadow, blurred again only when the sheet's size or the screen's pixel ratio changes: the
+    // screen below repaints with every publish, and the overlay with it.
+    const shapes::CachedShadow& shadow() const { return shadow_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -35,6 +40,7 @@ private:
     QWidget* sheet_;
     int top_;
     std::function<void()> onDimClick_;
+    shapes::CachedShadow shadow_;
 };
 
 // White text on a dark capsule, centred 22 above the window's bottom edge. It comes and goes by sliding up
