@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -202,6 +203,96 @@ TEST_F(AppsScreenView, TheSelectedRowIsDrawnOnTheSelectionColourInBothLists)
     ASSERT_GE(at, 0);
     processes->list()->scrollTo(processes->list()->model()->index(at, 0));
     EXPECT_TRUE(drawnSelected(processes->list(), at));
+}
+
+// What assistive technologies are told about a list row: its name, whether it reads as a button that can be
+// pressed, and whether it is selected.
+struct RowReading {
+    QString name;
+    QAccessible::Role role;
+    bool selected;
+    bool pressable;
+    QString description;
+};
+
+RowReading readRow(TableListView* list, int row)
+{
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(list);
+    QAccessibleInterface* element = table != nullptr ? table->child(row) : nullptr;
+    if (element == nullptr)
+        return {};
+    QAccessibleActionInterface* actions = element->actionInterface();
+    return {element->text(QAccessible::Name), element->role(), bool(element->state().selected),
+            actions != nullptr && actions->actionNames().contains(QAccessibleActionInterface::pressAction()),
+            element->text(QAccessible::Description)};
+}
+
+void pressRow(TableListView* list, int row)
+{
+    QAccessibleInterface* element = QAccessible::queryAccessibleInterface(list)->child(row);
+    ASSERT_NE(element, nullptr);
+    ASSERT_NE(element->actionInterface(), nullptr);
+    element->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+TEST_F(AppsScreenView, AppRowsReadAsButtonsThatCarryTheirSelection)
+{
+    model().setSearch("App 0");
+    model().setExpanded({"app:0"});
+    TableListView* list = table()->list();
+    QAccessibleInterface* accessibleList = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(accessibleList, nullptr);
+    ASSERT_EQ(accessibleList->childCount(), 6) << "group, four processes, rest";
+
+    RowReading group = readRow(list, 0);
+    EXPECT_EQ(group.name, QStringLiteral("App 0"));
+    EXPECT_EQ(group.role, QAccessible::Button);
+    EXPECT_TRUE(group.pressable);
+    EXPECT_FALSE(group.selected);
+
+    const RowReading rest = readRow(list, 5);
+    EXPECT_NE(rest.role, QAccessible::Button);
+    EXPECT_FALSE(rest.pressable) << "the rest row stays a plain element";
+    EXPECT_EQ(rest.description, QStringLiteral("Show every process in All Processes"));
+
+    pressRow(list, 0);
+    EXPECT_EQ(model().selection(), Selection::group("app:0"));
+    EXPECT_TRUE(readRow(list, 0).selected);
+    EXPECT_FALSE(readRow(list, 1).selected);
+
+    // A process row selected from elsewhere; then pressing the selected row clears it, as a click does.
+    const ProcessSample& first = model().snapshot().apps[0].processes[0];
+    model().setSelection(Selection::process(first.id()));
+    const RowReading child = readRow(list, 1);
+    EXPECT_EQ(child.name, QString::fromStdString(first.name));
+    EXPECT_EQ(child.role, QAccessible::Button);
+    EXPECT_TRUE(child.selected);
+    EXPECT_FALSE(readRow(list, 0).selected);
+    pressRow(list, 1);
+    EXPECT_FALSE(model().selection().has_value());
+    EXPECT_FALSE(readRow(list, 1).selected);
+}
+
+TEST_F(AppsScreenView, ProcessRowsReadAsButtonsThatCarryTheirSelection)
+{
+    model().setAppsMode(AppsMode::allProcesses);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* processes = dynamic_cast<ProcessesTableView*>(screen->list());
+    ASSERT_NE(processes, nullptr);
+    TableListView* list = processes->list();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->childCount(), 3000);
+
+    const ProcessesTable::Entry third = processes->entries()[2];
+    RowReading row = readRow(list, 2);
+    EXPECT_EQ(row.name, QString::fromStdString(third.process->name));
+    EXPECT_EQ(row.role, QAccessible::Button);
+    EXPECT_TRUE(row.pressable);
+    EXPECT_FALSE(row.selected);
+
+    pressRow(list, 2);
+    EXPECT_EQ(model().selection(), Selection::process(third.key()));
+    EXPECT_TRUE(readRow(list, 2).selected);
+    EXPECT_FALSE(readRow(list, 3).selected);
 }
 
 } // namespace

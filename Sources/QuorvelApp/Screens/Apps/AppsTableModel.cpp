@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/Apps/AppsTableModel.hpp"
 
+#include "QuorvelApp/Screens/Apps/TableListAccessibility.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
@@ -35,6 +36,7 @@ QVariant AppsTableModel::data(const QModelIndex& index, int role) const
     const AppsTable::Row& row = rows_[static_cast<std::size_t>(index.row())];
     switch (role) {
     case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole:
         if (row.kind == AppsTable::Row::Kind::rest)
             return QString::fromStdString(quorvel::tr("Show every process in All Processes"));
         return {};
@@ -43,6 +45,11 @@ QVariant AppsTableModel::data(const QModelIndex& index, int role) const
         if (row.kind == AppsTable::Row::Kind::child)
             return QString::fromStdString(row.process->name);
         return QString::fromStdString(row.group->name);
+    case TableListAccessibility::SelectedRole:
+        return selection_.has_value() && row.selection() == selection_;
+    case TableListAccessibility::ButtonRole:
+        // The rest row is a plain element that only carries its help text.
+        return row.kind != AppsTable::Row::Kind::rest;
     default:
         return {};
     }

@@ -14,6 +14,8 @@ public:
 
     // True when the identities changed and the model was reset.
     bool setRows(std::vector<AppsTable::Row> rows);
+    // The app's selection, for the rows' selected state; set it before the rows it applies to.
+    void setSelection(std::optional<Selection> selection) { selection_ = std::move(selection); }
     const std::vector<AppsTable::Row>& rows() const { return rows_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -21,6 +23,7 @@ public:
 
 private:
     std::vector<AppsTable::Row> rows_;
+    std::optional<Selection> selection_;
 };
 
 } // namespace quorvel

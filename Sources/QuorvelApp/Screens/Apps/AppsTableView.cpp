@@ -40,6 +40,7 @@ AppsTableView::AppsTableView(AppModel& model, QWidget* parent) : QWidget(parent)
     list_->onClick = [this](int row, QPoint position) { click(row, position); };
     list_->onArrow = [this](AppsTable::ArrowKey key) { arrow(key); };
     list_->onContextMenu = [this](int row, QPoint position) { contextMenu(row, position); };
+    list_->onActivate = [this](int row) { activate(row); };
     list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);
 
@@ -67,6 +68,7 @@ void AppsTableView::refresh()
                                model_.sortAscending()};
     // A reset may clamp the scroll position; the person's place in the list is kept across publishes.
     const int scrolled = list_->verticalScrollBar()->value();
+    rows_->setSelection(model_.selection());
     if (rows_->setRows(AppsTable::rows(model_.snapshot().apps, options)))
         list_->verticalScrollBar()->setValue(scrolled);
     list_->viewport()->update();
@@ -117,7 +119,15 @@ void AppsTableView::click(int index, QPoint position)
         model_.setExpanded(std::move(expanded));
         return;
     }
-    const std::optional<Selection> selection = row.selection();
+    activate(index);
+}
+
+// What a click anywhere but on the chevron does: select or unselect a group or process row.
+void AppsTableView::activate(int index)
+{
+    const std::optional<Selection> selection = rows_->rows()[static_cast<std::size_t>(index)].selection();
+    if (!selection)
+        return;
     model_.setSelection(model_.selection() == selection ? std::nullopt : selection);
 }
 

@@ -36,6 +36,7 @@ protected:
 private:
     void relayout();
     void click(int row, QPoint position);
+    void activate(int row);
     void arrow(AppsTable::ArrowKey key);
     void contextMenu(int row, QPoint globalPosition);
 

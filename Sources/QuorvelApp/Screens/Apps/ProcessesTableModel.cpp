@@ -1,5 +1,7 @@
 #include "QuorvelApp/Screens/Apps/ProcessesTableModel.hpp"
 
+#include "QuorvelApp/Screens/Apps/TableListAccessibility.hpp"
+
 #include <algorithm>
 
 namespace quorvel {
@@ -33,9 +35,18 @@ QVariant ProcessesTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= static_cast<int>(entries_.size()))
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return QString::fromStdString(entries_[static_cast<std::size_t>(index.row())].process->name);
-    return {};
+    const ProcessesTable::Entry& entry = entries_[static_cast<std::size_t>(index.row())];
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return QString::fromStdString(entry.process->name);
+    case TableListAccessibility::SelectedRole:
+        return selection_.has_value() && *selection_ == Selection::process(entry.key());
+    case TableListAccessibility::ButtonRole:
+        return true;
+    default:
+        return {};
+    }
 }
 
 } // namespace quorvel

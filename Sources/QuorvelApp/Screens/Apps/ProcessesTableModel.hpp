@@ -13,6 +13,8 @@ public:
     using QAbstractListModel::QAbstractListModel;
 
     bool setEntries(std::vector<ProcessesTable::Entry> entries);
+    // The app's selection, for the rows' selected state; set it before the entries it applies to.
+    void setSelection(std::optional<Selection> selection) { selection_ = std::move(selection); }
     const std::vector<ProcessesTable::Entry>& entries() const { return entries_; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -20,6 +22,7 @@ public:
 
 private:
     std::vector<ProcessesTable::Entry> entries_;
+    std::optional<Selection> selection_;
 };
 
 } // namespace quorvel

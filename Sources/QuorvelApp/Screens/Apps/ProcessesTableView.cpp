@@ -30,6 +30,7 @@ ProcessesTableView::ProcessesTableView(AppModel& model, QWidget* parent, UserNam
     list_->setItemDelegate(delegate_);
     list_->setAccessibleName(QString::fromStdString(quorvel::tr("All Processes")));
     list_->onClick = [this](int row, QPoint) { click(row); };
+    list_->onActivate = [this](int row) { click(row); };
     list_->onContextMenu = [this](int row, QPoint position) { contextMenu(row, position); };
     list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);
@@ -50,6 +51,7 @@ void ProcessesTableView::refresh()
 {
     layout()->setContentsMargins(24, 2, model_.selection() ? 20 : 28, 0);
     const int scrolled = list_->verticalScrollBar()->value();
+    entries_->setSelection(model_.selection());
     if (entries_->setEntries(ProcessesTable::entries(model_.snapshot().apps, model_.search(), model_.sortColumn(),
                                                      model_.sortAscending())))
         list_->verticalScrollBar()->setValue(scrolled);

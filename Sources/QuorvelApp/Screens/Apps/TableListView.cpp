@@ -1,9 +1,11 @@
 #include "QuorvelApp/Screens/Apps/TableListView.hpp"
 
 #include "QuorvelApp/Design/Theme.hpp"
+#include "QuorvelApp/Screens/Apps/TableListAccessibility.hpp"
 #include "QuorvelApp/Screens/Apps/TableRowPainter.hpp"
 #include "QuorvelApp/Screens/Apps/ThinScrollBar.hpp"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -14,6 +16,7 @@ namespace quorvel {
 
 TableListView::TableListView(QWidget* parent) : QListView(parent)
 {
+    TableListAccessibility::install();
     setVerticalScrollBar(new ThinScrollBar(this));
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
@@ -39,6 +42,53 @@ void TableListView::setEmptyText(const QString& text)
         return;
     emptyText_ = text;
     viewport()->update();
+}
+
+void TableListView::activate(int row)
+{
+    if (onActivate && model() != nullptr && row >= 0 && row < model()->rowCount())
+        onActivate(row);
+}
+
+void TableListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    announceSelection();
+}
+
+void TableListView::reset()
+{
+    QListView::reset();
+    announcedSelection_ = -1;
+    announceSelection();
+}
+
+// The selection lives in the app model, so the list tells assistive technologies itself when another row
+// became the selected one.
+void TableListView::announceSelection()
+{
+    if (!QAccessible::isActive() || model() == nullptr)
+        return;
+    int selected = -1;
+    for (int row = 0; row < model()->rowCount() && selected < 0; ++row) {
+        if (model()->index(row, 0).data(TableListAccessibility::SelectedRole).toBool())
+            selected = row;
+    }
+    if (selected == announcedSelection_)
+        return;
+    announcedSelection_ = selected;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    QAccessibleInterface* row = list != nullptr && selected >= 0 ? list->child(selected) : nullptr;
+    if (row == nullptr)
+        return;
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(row, changed);
+    QAccessible::updateAccessibility(&event);
+    if (hasFocus()) {
+        QAccessibleEvent focus(row, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
 }
 
 void TableListView::keyPressEvent(QKeyEvent* event)
