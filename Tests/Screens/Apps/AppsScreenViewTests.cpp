@@ -205,7 +205,7 @@ TEST_F(AppsScreenView, TheSelectedRowIsDrawnOnTheSelectionColourInBothLists)
     EXPECT_TRUE(drawnSelected(processes->list(), at));
 }
 
-// What assistive technologies are told about a list row: its name, whether it reads as a button that can be
+// What assistive technologies are told about a list row: its cells as one sentence, whether it reads as a button that can be
 // pressed, and whether it is selected.
 struct RowReading {
     QString name;
@@ -245,7 +245,7 @@ TEST_F(AppsScreenView, AppRowsReadAsButtonsThatCarryTheirSelection)
     ASSERT_EQ(accessibleList->childCount(), 6) << "group, four processes, rest";
 
     RowReading group = readRow(list, 0);
-    EXPECT_EQ(group.name, QStringLiteral("App 0"));
+    EXPECT_TRUE(group.name.startsWith(QStringLiteral("App 0, 40, "))) << group.name.toStdString();
     EXPECT_EQ(group.role, QAccessible::Button);
     EXPECT_TRUE(group.pressable);
     EXPECT_FALSE(group.selected);
@@ -253,6 +253,7 @@ TEST_F(AppsScreenView, AppRowsReadAsButtonsThatCarryTheirSelection)
     const RowReading rest = readRow(list, 5);
     EXPECT_NE(rest.role, QAccessible::Button);
     EXPECT_FALSE(rest.pressable) << "the rest row stays a plain element";
+    EXPECT_TRUE(rest.name.startsWith(QStringLiteral("36 more helpers, The rest of App 0, "))) << rest.name.toStdString();
     EXPECT_EQ(rest.description, QStringLiteral("Show every process in All Processes"));
 
     pressRow(list, 0);
@@ -264,7 +265,7 @@ TEST_F(AppsScreenView, AppRowsReadAsButtonsThatCarryTheirSelection)
     const ProcessSample& first = model().snapshot().apps[0].processes[0];
     model().setSelection(Selection::process(first.id()));
     const RowReading child = readRow(list, 1);
-    EXPECT_EQ(child.name, QString::fromStdString(first.name));
+    EXPECT_TRUE(child.name.startsWith(QString::fromStdString(first.name + ", "))) << child.name.toStdString();
     EXPECT_EQ(child.role, QAccessible::Button);
     EXPECT_TRUE(child.selected);
     EXPECT_FALSE(readRow(list, 0).selected);
@@ -284,7 +285,9 @@ TEST_F(AppsScreenView, ProcessRowsReadAsButtonsThatCarryTheirSelection)
 
     const ProcessesTable::Entry third = processes->entries()[2];
     RowReading row = readRow(list, 2);
-    EXPECT_EQ(row.name, QString::fromStdString(third.process->name));
+    EXPECT_TRUE(row.name.startsWith(QString::fromStdString(third.process->name + ", " +
+                                                           std::to_string(third.process->pid) + ", ")))
+        << row.name.toStdString();
     EXPECT_EQ(row.role, QAccessible::Button);
     EXPECT_TRUE(row.pressable);
     EXPECT_FALSE(row.selected);

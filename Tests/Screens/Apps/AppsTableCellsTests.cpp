@@ -146,6 +146,8 @@ TEST(AppsTableCells, TheRestRowCountsItsHelpers)
     EXPECT_EQ(cells.cpu, "13%");
     EXPECT_EQ(cells.memory, "3 MB");
     EXPECT_FALSE(cells.safe.has_value());
+    EXPECT_EQ(AppsTable::spokenLabel(cells), "1 more helper, The rest of Firefox, 13%, 3 MB, \u2013")
+        << "read as one sentence, the empty secondary text and safe word left out";
     rest.count = 3;
     EXPECT_EQ(AppsTable::cells(rest, nullptr, false).name, "3 more helpers");
 }

@@ -127,4 +127,18 @@ Cells cells(const Row& row, const GuideEntry* entry, bool culprit)
     return restCells(row);
 }
 
+std::string spokenLabel(const Cells& cells)
+{
+    std::string label;
+    for (const std::string* text : {&cells.name, &cells.secondary, &cells.doing, &cells.cpu, &cells.memory,
+                                     &cells.energy, cells.safe ? &cells.safe->word : nullptr}) {
+        if (text == nullptr || text->empty())
+            continue;
+        if (!label.empty())
+            label += ", ";
+        label += *text;
+    }
+    return label;
+}
+
 } // namespace quorvel::AppsTable

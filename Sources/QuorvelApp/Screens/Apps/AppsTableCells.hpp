@@ -42,6 +42,10 @@ Tone tone(SafeToQuit kind);
 // `entry` and `culprit` matter for process rows only.
 Cells cells(const Row& row, const GuideEntry* entry, bool culprit);
 
+// The row's cells as one sentence for assistive technologies: the texts in column order, the empty ones left
+// out, joined by ", ".
+std::string spokenLabel(const Cells& cells);
+
 // Memory as the tables show it: footprint, else "≈" and the resident size, else "–".
 std::string memoryText(const ProcessSample& process);
 inline constexpr const char* enDash = "\u2013";

@@ -103,12 +103,8 @@ void AppsTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
-void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Row& row, Appearance appearance) const
+AppsTable::Cells AppsTableDelegate::cellsOf(const Row& row) const
 {
-    const bool selected = isSelected(row, model_.selection());
-    const bool child = row.kind != Row::Kind::group;
-    paintFrame(painter, rect, selected, child, appearance);
-
     const GuideEntry* entry = nullptr;
     bool culprit = false;
     if (row.kind == Row::Kind::child) {
@@ -118,7 +114,21 @@ void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Ro
         const std::optional<Finding>& primary = model_.verdict().primary;
         culprit = primary && primary->process == row.process->id();
     }
-    const AppsTable::Cells cells = AppsTable::cells(row, entry, culprit);
+    return AppsTable::cells(row, entry, culprit);
+}
+
+QString AppsTableDelegate::accessibleText(const Row& row) const
+{
+    return QString::fromStdString(AppsTable::spokenLabel(cellsOf(row)));
+}
+
+void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Row& row, Appearance appearance) const
+{
+    const bool selected = isSelected(row, model_.selection());
+    const bool child = row.kind != Row::Kind::group;
+    paintFrame(painter, rect, selected, child, appearance);
+
+    const AppsTable::Cells cells = cellsOf(row);
     const QColor text = textColor(selected, child, appearance);
     const QColor grey = Theme::label3.in(appearance);
     const QFont body = makeFont(Fonts::body13);

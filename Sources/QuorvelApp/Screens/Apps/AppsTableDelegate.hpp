@@ -3,6 +3,7 @@
 // chevron, icon, name and caption, the activity, the numbers and the safe-to-quit word.
 
 #include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelApp/Screens/Apps/AppsTableCells.hpp"
 #include "QuorvelApp/Screens/Apps/AppsTableRows.hpp"
 #include "QuorvelApp/Screens/Apps/TableColumns.hpp"
 
@@ -25,11 +26,15 @@ public:
     QRectF chevronFrame() const;
     QRectF chevronHitArea() const;
 
+    // What assistive technologies read for a row: its cells as one sentence.
+    QString accessibleText(const AppsTable::Row& row) const;
+
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     const TableColumn* column(SortColumn sort) const;
+    AppsTable::Cells cellsOf(const AppsTable::Row& row) const;
     void paintRow(QPainter& painter, const QRectF& rect, const AppsTable::Row& row, Appearance appearance) const;
 
     AppModel& model_;

@@ -40,8 +40,11 @@ QVariant AppsTableModel::data(const QModelIndex& index, int role) const
         if (row.kind == AppsTable::Row::Kind::rest)
             return QString::fromStdString(quorvel::tr("Show every process in All Processes"));
         return {};
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (describe)
+            return describe(row);
+        [[fallthrough]];
+    case Qt::DisplayRole:
         if (row.kind == AppsTable::Row::Kind::child)
             return QString::fromStdString(row.process->name);
         return QString::fromStdString(row.group->name);

@@ -6,6 +6,8 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
+
 namespace quorvel {
 
 class AppsTableModel : public QAbstractListModel {
@@ -17,6 +19,9 @@ public:
     // The app's selection, for the rows' selected state; set it before the rows it applies to.
     void setSelection(std::optional<Selection> selection) { selection_ = std::move(selection); }
     const std::vector<AppsTable::Row>& rows() const { return rows_; }
+
+    // The row's text for assistive technologies; without it, its name.
+    std::function<QString(const AppsTable::Row&)> describe;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -34,6 +34,7 @@ AppsTableView::AppsTableView(AppModel& model, QWidget* parent) : QWidget(parent)
     list_ = new TableListView;
     rows_ = new AppsTableModel(this);
     delegate_ = new AppsTableDelegate(model_, *rows_, this);
+    rows_->describe = [this](const AppsTable::Row& row) { return delegate_->accessibleText(row); };
     list_->setModel(rows_);
     list_->setItemDelegate(delegate_);
     list_->setAccessibleName(QString::fromStdString(quorvel::tr("Apps")));

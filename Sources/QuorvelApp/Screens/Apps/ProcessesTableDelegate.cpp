@@ -30,6 +30,11 @@ ProcessesTableDelegate::ProcessesTableDelegate(AppModel& model, const ProcessesT
 {
 }
 
+QString ProcessesTableDelegate::accessibleText(const ProcessesTable::Entry& entry) const
+{
+    return qs(ProcessesTable::spokenLabel(ProcessesTable::cells(*entry.process), users_.name(entry.process->uid)));
+}
+
 QSize ProcessesTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
 {
     return {1, rowHeight};

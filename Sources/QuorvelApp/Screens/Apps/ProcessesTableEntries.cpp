@@ -127,4 +127,17 @@ Cells cells(const ProcessSample& process)
     return cells;
 }
 
+std::string spokenLabel(const Cells& cells, const std::string& user)
+{
+    std::string label;
+    for (const std::string* text : {&cells.name, &cells.pid, &cells.cpu, &cells.memory, &cells.threads, &user}) {
+        if (text->empty())
+            continue;
+        if (!label.empty())
+            label += ", ";
+        label += *text;
+    }
+    return label;
+}
+
 } // namespace quorvel::ProcessesTable

@@ -29,5 +29,7 @@ struct Cells {
 };
 // Every cell but the user, which UserNames supplies.
 Cells cells(const ProcessSample& process);
+// The row's cells and its user as one sentence for assistive technologies, joined by ", ".
+std::string spokenLabel(const Cells& cells, const std::string& user);
 
 } // namespace quorvel::ProcessesTable

@@ -37,8 +37,11 @@ QVariant ProcessesTableModel::data(const QModelIndex& index, int role) const
         return {};
     const ProcessesTable::Entry& entry = entries_[static_cast<std::size_t>(index.row())];
     switch (role) {
-    case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
+        if (describe)
+            return describe(entry);
+        [[fallthrough]];
+    case Qt::DisplayRole:
         return QString::fromStdString(entry.process->name);
     case TableListAccessibility::SelectedRole:
         return selection_.has_value() && *selection_ == Selection::process(entry.key());

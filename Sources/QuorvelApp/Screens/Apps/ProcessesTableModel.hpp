@@ -6,6 +6,8 @@
 
 #include <QAbstractListModel>
 
+#include <functional>
+
 namespace quorvel {
 
 class ProcessesTableModel : public QAbstractListModel {
@@ -16,6 +18,9 @@ public:
     // The app's selection, for the rows' selected state; set it before the entries it applies to.
     void setSelection(std::optional<Selection> selection) { selection_ = std::move(selection); }
     const std::vector<ProcessesTable::Entry>& entries() const { return entries_; }
+
+    // The row's text for assistive technologies; without it, the process name.
+    std::function<QString(const ProcessesTable::Entry&)> describe;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

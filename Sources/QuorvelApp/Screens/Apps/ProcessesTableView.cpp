@@ -26,6 +26,7 @@ ProcessesTableView::ProcessesTableView(AppModel& model, QWidget* parent, UserNam
     list_ = new TableListView;
     entries_ = new ProcessesTableModel(this);
     delegate_ = new ProcessesTableDelegate(model_, *entries_, users ? *users : UserNames::shared(), this);
+    entries_->describe = [this](const ProcessesTable::Entry& entry) { return delegate_->accessibleText(entry); };
     list_->setModel(entries_);
     list_->setItemDelegate(delegate_);
     list_->setAccessibleName(QString::fromStdString(quorvel::tr("All Processes")));
