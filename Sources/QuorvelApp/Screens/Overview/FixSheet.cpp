@@ -3,6 +3,7 @@
 #include "QuorvelApp/Design/AppIcon.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
+#include "QuorvelApp/Design/MutedMark.hpp"
 #include "QuorvelApp/Design/StatusSymbol.hpp"
 #include "QuorvelApp/Design/Surfaces.hpp"
 #include "QuorvelApp/Design/SymbolView.hpp"
@@ -36,23 +37,6 @@ QString q(const std::string& text)
 {
     return QString::fromStdString(text);
 }
-
-// The "unchanged" mark: a grey disc with an equals sign.
-class UnchangedMark : public QWidget {
-public:
-    UnchangedMark() { setFixedSize(ProgressRing::diameter, ProgressRing::diameter); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::muteDot.in(appearanceOf(this)));
-        painter.drawEllipse(QRectF(rect()));
-        drawSymbol(painter, QRectF(rect()), "equal", 19, FontWeight::bold, Qt::white);
-    }
-};
 
 // A value drawn with digits of equal width, optionally struck through, in a given font and colour.
 class FigureText : public QWidget {
@@ -258,7 +242,7 @@ void FixSheet::rebuildSymbol(int kind)
     else if (symbol == FixSheetContent::Symbol::improved)
         symbol_ = new StatusSymbol(Tone::ok, ProgressRing::diameter);
     else
-        symbol_ = new UnchangedMark;
+        symbol_ = new MutedMark("equal", ProgressRing::diameter, 19); // unchanged
     symbolSlot_->layout()->addWidget(symbol_);
 }
 

@@ -3,12 +3,14 @@
 #include "QuorvelApp/Design/AppIcon.hpp"
 #include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
+#include "QuorvelApp/Design/MutedMark.hpp"
 #include "QuorvelApp/Design/StatusSymbol.hpp"
 #include "QuorvelApp/Design/StatusWord.hpp"
 #include "QuorvelApp/Design/Surfaces.hpp"
 #include "QuorvelApp/Design/Symbols.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
+#include "QuorvelApp/Screens/ProcessPanel/CardScroll.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/CardSection.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/PanelText.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/SafeAnswerText.hpp"
@@ -18,7 +20,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -78,27 +79,10 @@ private:
     DynamicColor color_;
 };
 
-// The mark of an answer without a kind: a question mark on a muted circle.
-class QuestionMark : public QWidget {
-public:
-    QuestionMark() { setFixedSize(22, 22); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(Theme::muteDot.in(appearanceOf(this)));
-        painter.drawEllipse(QRectF(rect()));
-        drawSymbol(painter, QRectF(rect()), "questionmark", 10, FontWeight::bold, Qt::white);
-    }
-};
-
 QWidget* safeMark(const std::optional<SafeToQuit>& kind)
 {
     if (!kind)
-        return new QuestionMark;
+        return new MutedMark("questionmark", 22, 10); // an answer without a kind
     Tone tone = Tone::warn;
     if (*kind == SafeToQuit::yes)
         tone = Tone::ok;
@@ -261,13 +245,7 @@ void PlainCard::show(const PlainCardText& text)
         return;
     text_ = text;
     built_ = true;
-    const int position = scroll_->verticalScrollBar()->value();
-    QWidget* body = build(text);
-    delete scroll_->takeWidget();
-    scroll_->setWidget(body);
-    // The scroll area gives its content the window's fill; the card shows the pane surface beneath.
-    body->setAutoFillBackground(false);
-    scroll_->verticalScrollBar()->setValue(position);
+    cardScroll::replaceBody(*scroll_, build(text));
 }
 
 QWidget* PlainCard::build(const PlainCardText& text)

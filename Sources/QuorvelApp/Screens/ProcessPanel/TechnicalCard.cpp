@@ -8,6 +8,7 @@
 #include "QuorvelApp/Design/Surfaces.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
+#include "QuorvelApp/Screens/ProcessPanel/CardScroll.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/CardSection.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/PanelText.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -281,13 +281,7 @@ void TechnicalCard::show(const TechnicalCardText& text)
     bar_->setEnabled(text.actionsEnabled);
     if (!bodyChanged)
         return;
-    const int position = scroll_->verticalScrollBar()->value();
-    QWidget* body = build(text);
-    delete scroll_->takeWidget();
-    scroll_->setWidget(body);
-    // The scroll area gives its content the window's fill; the card shows the pane surface beneath.
-    body->setAutoFillBackground(false);
-    scroll_->verticalScrollBar()->setValue(position);
+    cardScroll::replaceBody(*scroll_, build(text));
 }
 
 QWidget* TechnicalCard::build(const TechnicalCardText& text)
