@@ -395,6 +395,21 @@ TEST(AllGoodSentences, DetailTable)
              s.system.memory.pressure = MemoryPressure::warning;
          },
          "Your Mac isn't running hot, and nothing has been busy long enough to need you."},
+        {"no heat or memory clause leaves the last clause as its own sentence",
+         [&](Snapshot& s) {
+             s.system.cpu.total = 10;
+             s.system.heat.thermal = ThermalLevel::serious;
+             s.system.memory.pressure = MemoryPressure::critical;
+             s.at = at(9);
+         },
+         "It's a quiet morning. Nothing is working hard."},
+        {"no heat or memory clause at 30 %",
+         [](Snapshot& s) {
+             s.system.cpu.total = 30;
+             s.system.heat.thermal = ThermalLevel::critical;
+             s.system.memory.pressure = MemoryPressure::warning;
+         },
+         "Nothing has been busy long enough to need you."},
         {"normal work, serious and warning",
          [&](Snapshot& s) {
              s.system.cpu.total = 30;

@@ -202,12 +202,19 @@ std::string allGoodDetail(const Snapshot& snapshot, const Calendar& calendar)
         return trf("Your Mac %@.", join(clauses, false));
     }
 
-    if (cpuRead && processesRead)
-        clauses.push_back(cpu < 25 ? tr("nothing is working hard")
-                                   : tr("nothing has been busy long enough to need you"));
-    if (clauses.empty())
-        return {};
-    std::string sentence = trf("Your Mac %@.", join(clauses, true));
+    std::string sentence;
+    if (clauses.empty() && cpuRead && processesRead) {
+        // Without a heat or memory clause "Your Mac" would have no verb of its own; the last clause is a
+        // sentence by itself.
+        sentence = cpu < 25 ? tr("Nothing is working hard.") : tr("Nothing has been busy long enough to need you.");
+    } else {
+        if (cpuRead && processesRead)
+            clauses.push_back(cpu < 25 ? tr("nothing is working hard")
+                                       : tr("nothing has been busy long enough to need you"));
+        if (clauses.empty())
+            return {};
+        sentence = trf("Your Mac %@.", join(clauses, true));
+    }
     if (cpu >= 25 || !cpuRead)
         return sentence;
     return trf("It's a quiet %@. %@", partOfDay(snapshot.at, calendar), sentence);
