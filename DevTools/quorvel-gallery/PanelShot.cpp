@@ -64,11 +64,11 @@ ProcessDetails madeUpDetails(const ProcessSample& process, double now)
 
 } // namespace
 
-std::unique_ptr<QWidget> panelShot(AppModelFixture& fixture, const std::string& spec, std::string& error)
+std::unique_ptr<QWidget> panelShot(AppModelFixture& fixture, const std::string& choice, std::string& error)
 {
-    const std::size_t colon = spec.find(':');
-    const std::string face = spec.substr(0, colon);
-    const std::string name = colon == std::string::npos ? std::string() : spec.substr(colon + 1);
+    const std::size_t colon = choice.find(':');
+    const std::string face = choice.substr(0, colon);
+    const std::string name = colon == std::string::npos ? std::string() : choice.substr(colon + 1);
     if (face != "plain" && face != "technical") {
         error = "panel shots are panel:plain:NAME or panel:technical:NAME";
         return nullptr;

@@ -14,8 +14,8 @@ class AppModelFixture;
 
 namespace quorvel::gallery {
 
-// `spec` is "plain:NAME" or "technical:NAME": NAME is an app row's name (any case) or a process's exact name.
-// Null, with `error` set, when the spec names nothing in the fixture.
-std::unique_ptr<QWidget> panelShot(AppModelFixture& fixture, const std::string& spec, std::string& error);
+// `choice` is "plain:NAME" or "technical:NAME": NAME is an app row's name (any case) or a process's exact name.
+// Null, with `error` set, when the choice names nothing in the fixture.
+std::unique_ptr<QWidget> panelShot(AppModelFixture& fixture, const std::string& choice, std::string& error);
 
 } // namespace quorvel::gallery
