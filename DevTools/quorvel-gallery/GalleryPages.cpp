@@ -128,7 +128,7 @@ QWidget* palettePage()
 QWidget* fontsPage()
 {
     auto* page = new PageSurface(QStringLiteral("Fonts"));
-    const std::vector<std::pair<QString, FontSpec>> presets{
+    const std::vector<std::pair<QString, FontStyle>> presets{
         {QStringLiteral("screenTitle 15 bold"), Fonts::screenTitle},
         {QStringLiteral("sectionTitle 13 semibold"), Fonts::sectionTitle},
         {QStringLiteral("body13 13"), Fonts::body13},

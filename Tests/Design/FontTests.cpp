@@ -15,7 +15,7 @@ namespace {
 
 struct PresetRow {
     const char* name;
-    FontSpec preset;
+    FontStyle preset;
     double size;
     QFont::Weight weight;
     bool mono;
@@ -65,7 +65,7 @@ TEST(Fonts, FractionalSizesKeepTheirLogicalSize)
 TEST(Fonts, ReadingDigitsHaveEqualWidth)
 {
     testing::qtApp();
-    for (const FontSpec& preset : {Fonts::bigReading, Fonts::hugeReading}) {
+    for (const FontStyle& preset : {Fonts::bigReading, Fonts::hugeReading}) {
         const QFont font = makeFont(preset);
         const double width = tabularWidth(font, QStringLiteral("0000"));
         for (char digit = '1'; digit <= '9'; ++digit)

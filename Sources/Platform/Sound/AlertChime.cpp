@@ -40,9 +40,9 @@ void play()
         // Asked first without starting a server, so a session without sound stays silent.
         if (!makePulseAudioServer(1.0)->read())
             return;
-        pa_sample_spec spec{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(sampleRate), 1};
+        pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(sampleRate), 1};
         int error = 0;
-        pa_simple* stream = pa_simple_new(nullptr, "Quorvel", PA_STREAM_PLAYBACK, nullptr, "Alert", &spec, nullptr,
+        pa_simple* stream = pa_simple_new(nullptr, "Quorvel", PA_STREAM_PLAYBACK, nullptr, "Alert", &format, nullptr,
                                           nullptr, &error);
         if (!stream)
             return;

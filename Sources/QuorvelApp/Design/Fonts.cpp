@@ -50,7 +50,7 @@ double logicalSize(const QFont& font)
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
-QFont makeFont(const FontSpec& preset)
+QFont makeFont(const FontStyle& preset)
 {
     const std::string_view family =
         preset.design == FontDesign::monospaced ? monospacedFontFamily : systemFontFamily;

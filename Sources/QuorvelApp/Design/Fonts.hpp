@@ -11,14 +11,14 @@ namespace quorvel {
 enum class FontWeight { regular, medium, semibold, bold };
 enum class FontDesign { standard, monospaced };
 
-struct FontSpec {
+struct FontStyle {
     double size = 13;
     FontWeight weight = FontWeight::regular;
     FontDesign design = FontDesign::standard;
     // Digits of equal width, so a changing number does not move its neighbours (see TabularText.hpp).
     bool tabularDigits = false;
 
-    constexpr bool operator==(const FontSpec&) const = default;
+    constexpr bool operator==(const FontStyle&) const = default;
 };
 
 inline constexpr std::string_view systemFontFamily = "Inter";
@@ -26,18 +26,18 @@ inline constexpr std::string_view monospacedFontFamily = "JetBrains Mono";
 
 // The eight named presets.
 namespace Fonts {
-inline constexpr FontSpec screenTitle{15, FontWeight::bold};
-inline constexpr FontSpec sectionTitle{13, FontWeight::semibold};
-inline constexpr FontSpec body13{13};
-inline constexpr FontSpec bodyLarge{15};
-inline constexpr FontSpec caption12{12};
-inline constexpr FontSpec bigReading{30, FontWeight::semibold, FontDesign::standard, true};
-inline constexpr FontSpec hugeReading{48, FontWeight::semibold, FontDesign::standard, true};
-inline constexpr FontSpec mono12{12, FontWeight::regular, FontDesign::monospaced};
+inline constexpr FontStyle screenTitle{15, FontWeight::bold};
+inline constexpr FontStyle sectionTitle{13, FontWeight::semibold};
+inline constexpr FontStyle body13{13};
+inline constexpr FontStyle bodyLarge{15};
+inline constexpr FontStyle caption12{12};
+inline constexpr FontStyle bigReading{30, FontWeight::semibold, FontDesign::standard, true};
+inline constexpr FontStyle hugeReading{48, FontWeight::semibold, FontDesign::standard, true};
+inline constexpr FontStyle mono12{12, FontWeight::regular, FontDesign::monospaced};
 } // namespace Fonts
 
 QFont::Weight qtWeight(FontWeight weight);
-QFont makeFont(const FontSpec& preset);
+QFont makeFont(const FontStyle& preset);
 QFont systemFont(double size, FontWeight weight = FontWeight::regular);
 QFont monospacedFont(double size, FontWeight weight = FontWeight::regular);
 // Sets a size in logical pixels. Whole sizes go through setPixelSize; Qt has no fractional pixel size, so

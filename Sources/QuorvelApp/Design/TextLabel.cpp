@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-TextLabel::TextLabel(const QString& text, const FontSpec& font, DynamicColor color, QWidget* parent)
+TextLabel::TextLabel(const QString& text, const FontStyle& font, DynamicColor color, QWidget* parent)
     : QWidget(parent), text_(text), spec_(font), font_(makeFont(font)), color_(color)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -11,7 +11,7 @@ namespace quorvel {
 
 class TextLabel : public QWidget {
 public:
-    TextLabel(const QString& text, const FontSpec& font, DynamicColor color, QWidget* parent = nullptr);
+    TextLabel(const QString& text, const FontStyle& font, DynamicColor color, QWidget* parent = nullptr);
 
     void setText(const QString& text);
     const QString& text() const { return text_; }
@@ -30,7 +30,7 @@ protected:
 
 private:
     QString text_;
-    FontSpec spec_;
+    FontStyle spec_;
     QFont font_;
     DynamicColor color_;
     bool wrap_ = false;

@@ -82,7 +82,7 @@ QWidget* tile(const PopoverContent::Tile& tile)
     column->setContentsMargins(12, 9, 12, 9);
     column->setSpacing(3);
     column->addWidget(new TextLabel(q(tile.label), Fonts::caption12, Theme::label2));
-    column->addWidget(new TextLabel(q(tile.value), FontSpec{17, FontWeight::semibold, FontDesign::standard, true},
+    column->addWidget(new TextLabel(q(tile.value), FontStyle{17, FontWeight::semibold, FontDesign::standard, true},
                                     Theme::label));
     block->setAccessibleName(q(tile.label + " " + tile.value));
     return block;
@@ -125,7 +125,7 @@ void PopoverView::refresh()
     header->addWidget(new ImageView(IconCache::shared().appIcon(32), 30));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(1);
-    titles->addWidget(new TextLabel(q(content.word), FontSpec{15, FontWeight::semibold}, Theme::label));
+    titles->addWidget(new TextLabel(q(content.word), FontStyle{15, FontWeight::semibold}, Theme::label));
     auto* headline = new TextLabel(q(content.headline), Fonts::caption12, Theme::label2);
     headline->setWrapping(true);
     titles->addWidget(headline);
@@ -141,7 +141,7 @@ void PopoverView::refresh()
         line->addWidget(new AppIcon(culprit.bundlePath, culprit.isThisMac, 28));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new TextLabel(q(culprit.name), FontSpec{13, FontWeight::semibold}, Theme::label));
+        texts->addWidget(new TextLabel(q(culprit.name), FontStyle{13, FontWeight::semibold}, Theme::label));
         texts->addWidget(new TextLabel(q(culprit.detail), Fonts::caption12, Theme::label2));
         line->addLayout(texts, 1);
         if (culprit.button == PopoverContent::Culprit::Button::fix) {

@@ -58,7 +58,7 @@ private:
 void addTitleBlock(QVBoxLayout* column, const std::string& title, const std::string& subtitle)
 {
     column->addSpacing(50);
-    auto* heading = new OnboardingText(q(title), FontSpec{26, FontWeight::bold}, Theme::label, -0.57);
+    auto* heading = new OnboardingText(q(title), FontStyle{26, FontWeight::bold}, Theme::label, -0.57);
     column->addWidget(heading);
     column->addSpacing(10);
     column->addWidget(new OnboardingText(q(subtitle), Fonts::bodyLarge, Theme::label3));

@@ -108,7 +108,7 @@ HelperPage::HelperPage(HelperLinkStatus& helper, std::function<void()> onAdvance
     page->addSpacing(48);
     page->addWidget(new ShieldBadge, 0, Qt::AlignHCenter);
     page->addSpacing(20);
-    page->addWidget(new OnboardingText(q(quorvel::tr("Want the full picture?")), FontSpec{26, FontWeight::bold}, Theme::label,
+    page->addWidget(new OnboardingText(q(quorvel::tr("Want the full picture?")), FontStyle{26, FontWeight::bold}, Theme::label,
                                        -0.57));
     page->addSpacing(10);
     auto* lead = new OnboardingText(

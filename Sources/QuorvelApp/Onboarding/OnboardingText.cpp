@@ -31,7 +31,7 @@ std::vector<QRectF> lineRects(QTextLayout& layout, double width, double extraLin
 
 } // namespace
 
-OnboardingText::OnboardingText(const QString& text, const FontSpec& font, DynamicColor color, double letterSpacing,
+OnboardingText::OnboardingText(const QString& text, const FontStyle& font, DynamicColor color, double letterSpacing,
                                double extraLineSpacing, QWidget* parent)
     : QWidget(parent), text_(text), font_(makeFont(font)), color_(color), extraLineSpacing_(extraLineSpacing)
 {

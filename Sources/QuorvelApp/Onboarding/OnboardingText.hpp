@@ -11,7 +11,7 @@ namespace quorvel {
 
 class OnboardingText : public QWidget {
 public:
-    OnboardingText(const QString& text, const FontSpec& font, DynamicColor color, double letterSpacing = 0,
+    OnboardingText(const QString& text, const FontStyle& font, DynamicColor color, double letterSpacing = 0,
                    double extraLineSpacing = 0, QWidget* parent = nullptr);
 
     void setText(const QString& text);

@@ -48,7 +48,7 @@ QWidget* featureRow(const char* symbol, const std::string& title, const std::str
     line->addWidget(new SymbolView(symbol, 22, FontWeight::regular, Theme::blue, QSizeF(30, 30)), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* heading = new OnboardingText(q(title), FontSpec{15, FontWeight::semibold}, Theme::label);
+    auto* heading = new OnboardingText(q(title), FontStyle{15, FontWeight::semibold}, Theme::label);
     heading->setAlignment(Qt::AlignLeft);
     auto* body = new OnboardingText(q(detail), Fonts::body13, Theme::label3);
     body->setAlignment(Qt::AlignLeft);
@@ -67,7 +67,7 @@ WelcomePage::WelcomePage(std::function<void()> onContinue, QWidget* parent) : On
     page->addSpacing(62 - 12);
     page->addWidget(new WelcomeIcon, 0, Qt::AlignHCenter);
     page->addSpacing(28 - 12);
-    page->addWidget(new OnboardingText(q(quorvel::tr("Welcome to Quorvel")), FontSpec{28, FontWeight::bold}, Theme::label, -0.6));
+    page->addWidget(new OnboardingText(q(quorvel::tr("Welcome to Quorvel")), FontStyle{28, FontWeight::bold}, Theme::label, -0.6));
     page->addSpacing(12);
     page->addWidget(new OnboardingText(q(quorvel::tr("Your Mac, in plain English.")), Fonts::bodyLarge, Theme::label3));
     page->addSpacing(40);

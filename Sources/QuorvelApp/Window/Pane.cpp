@@ -38,7 +38,7 @@ Pane::Pane(const QString& title, const QString& subtitle, QWidget* parent) : QWi
     title_ = new TextLabel(title, Fonts::screenTitle, Theme::label);
     title_->setAccessibleDescription(QStringLiteral("heading"));
     texts->addWidget(title_);
-    FontSpec caption = Fonts::caption12;
+    FontStyle caption = Fonts::caption12;
     caption.tabularDigits = true;
     subtitle_ = new TextLabel(subtitle, caption, Theme::label3);
     subtitle_->setVisible(!subtitle.isEmpty());

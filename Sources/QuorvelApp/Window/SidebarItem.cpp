@@ -96,8 +96,8 @@ void SidebarItem::paintEvent(QPaintEvent*)
     double right = width() - 10;
     switch (accessory_.kind) {
     case SidebarAccessory::Kind::value: {
-        FontSpec spec{12, FontWeight::regular, FontDesign::standard, true};
-        const QFont font = makeFont(spec);
+        FontStyle style{12, FontWeight::regular, FontDesign::standard, true};
+        const QFont font = makeFont(style);
         const QString text = QString::fromStdString(accessory_.text);
         const double textWidth = tabularWidth(font, text);
         painter.setFont(font);

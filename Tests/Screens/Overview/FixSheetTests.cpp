@@ -33,20 +33,20 @@ FixPoint point(double uptime, double mac, double share, std::optional<double> fa
     return made;
 }
 
-struct SessionSpec {
+struct SessionPlan {
     std::vector<FixPoint> before;
     std::vector<FixPoint> after;
     double now = actedAt;
     std::optional<std::string> reopen = "/usr/share/applications/render.desktop";
 };
 
-FixSession session(const SessionSpec& spec)
+FixSession session(const SessionPlan& plan)
 {
-    FixWatch watch(subject, spec.before, actedAt, 1);
-    for (const FixPoint& p : spec.after)
+    FixWatch watch(subject, plan.before, actedAt, 1);
+    for (const FixPoint& p : plan.after)
         watch.add(p);
-    FixSession made{.watch = watch, .appName = "Render", .what = "Render", .bundlePath = std::nullopt, .reopenPath = spec.reopen, .note = std::nullopt,
-                    .findingID = "cpuCulprit:" + subject, .startedUptime = actedAt, .nowUptime = spec.now};
+    FixSession made{.watch = watch, .appName = "Render", .what = "Render", .bundlePath = std::nullopt, .reopenPath = plan.reopen, .note = std::nullopt,
+                    .findingID = "cpuCulprit:" + subject, .startedUptime = actedAt, .nowUptime = plan.now};
     return made;
 }
 
@@ -130,7 +130,7 @@ TEST(FixSheetContent, RowsNeedABeforeFigureAndMissingNowFiguresShowNothing)
     EXPECT_EQ(content.rows[3].label, "Battery left");
     EXPECT_EQ(content.rows[3].now, "2 h 30 m");
     // A quit process: no Undo, and its note is shown.
-    SessionSpec process{steady(950, 1000, 80, 60), {}, actedAt, std::nullopt};
+    SessionPlan process{steady(950, 1000, 80, 60), {}, actedAt, std::nullopt};
     FixSession quitProcess = session(process);
     quitProcess.note = "It was one process of Render.";
     const FixSheetContent noUndo = FixSheetContent::make(quitProcess);
@@ -151,14 +151,14 @@ TEST(FixSheetContent, FanSpeedsRoundToHundreds)
 
 TEST(FixSheetContent, RingIsBoundedAndNeverRunsBackwards)
 {
-    SessionSpec spec{steady(950, 1000, 80, 60), {}, actedAt - 5};
-    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(spec)), 0);
-    spec.now = actedAt;
-    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(spec)), 0);
-    spec.now = actedAt + 65;
-    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(spec)), 1);
-    spec.now = actedAt + 500;
-    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(spec)), 1);
+    SessionPlan plan{steady(950, 1000, 80, 60), {}, actedAt - 5};
+    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(plan)), 0);
+    plan.now = actedAt;
+    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(plan)), 0);
+    plan.now = actedAt + 65;
+    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(plan)), 1);
+    plan.now = actedAt + 500;
+    EXPECT_DOUBLE_EQ(FixSheetContent::progress(session(plan)), 1);
 
     // Fans still falling at the end of the observation extend the watch: its span grows to 95 seconds.
     std::vector<FixPoint> falling;
@@ -233,7 +233,7 @@ TEST_F(FixSheetWidget, UndoReopensAndCloses)
     EXPECT_FALSE(model.fix().has_value());
     EXPECT_EQ(model.toast(), "Render is opening again.");
 
-    SessionSpec process{steady(950, 1000, 80, 60), {}, actedAt, std::nullopt};
+    SessionPlan process{steady(950, 1000, 80, 60), {}, actedAt, std::nullopt};
     model.setFix(session(process));
     FixSheet noUndo(model);
     EXPECT_EQ(noUndo.undoButton(), nullptr);

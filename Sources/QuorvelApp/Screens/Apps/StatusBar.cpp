@@ -17,10 +17,10 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-FontSpec tabular(FontSpec spec)
+FontStyle tabular(FontStyle font)
 {
-    spec.tabularDigits = true;
-    return spec;
+    font.tabularDigits = true;
+    return font;
 }
 
 } // namespace
@@ -31,8 +31,8 @@ StatusBar::StatusBar(AppModel& model, QWidget* parent) : QWidget(parent), model_
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 24, 0);
     row->setSpacing(18);
-    const FontSpec caption = tabular(Fonts::caption12);
-    FontSpec strong = caption;
+    const FontStyle caption = tabular(Fonts::caption12);
+    FontStyle strong = caption;
     strong.weight = FontWeight::semibold;
     for (int i = 0; i < 3; ++i) {
         auto* item = new QHBoxLayout;

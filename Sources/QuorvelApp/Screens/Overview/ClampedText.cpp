@@ -8,7 +8,7 @@
 
 namespace quorvel {
 
-ClampedText::ClampedText(const QString& text, const FontSpec& font, DynamicColor color, int maximumLines,
+ClampedText::ClampedText(const QString& text, const FontStyle& font, DynamicColor color, int maximumLines,
                          QWidget* parent)
     : QWidget(parent), text_(text), font_(makeFont(font)), color_(color), maximumLines_(std::max(1, maximumLines))
 {

@@ -11,7 +11,7 @@ namespace quorvel {
 
 class ClampedText : public QWidget {
 public:
-    ClampedText(const QString& text, const FontSpec& font, DynamicColor color, int maximumLines,
+    ClampedText(const QString& text, const FontStyle& font, DynamicColor color, int maximumLines,
                 QWidget* parent = nullptr);
 
     // The lines drawn in `width`.

@@ -26,9 +26,9 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-FontSpec timeFont()
+FontStyle timeFont()
 {
-    FontSpec time = Fonts::caption12;
+    FontStyle time = Fonts::caption12;
     time.tabularDigits = true;
     return time;
 }

@@ -13,9 +13,9 @@ namespace {
 
 QFont scaledFont(const FittingText::Run& run, double scale)
 {
-    FontSpec spec = run.font;
-    spec.size = run.font.size * scale;
-    QFont font = makeFont(spec);
+    FontStyle scaled = run.font;
+    scaled.size = run.font.size * scale;
+    QFont font = makeFont(scaled);
     if (run.tracking != 0)
         font.setLetterSpacing(QFont::AbsoluteSpacing, run.tracking * scale);
     return font;

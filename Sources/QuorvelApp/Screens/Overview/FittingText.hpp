@@ -17,7 +17,7 @@ class FittingText : public QWidget {
 public:
     struct Run {
         QString text;
-        FontSpec font;
+        FontStyle font;
         DynamicColor color;
         double tracking = 0;
         // Space after the run.

@@ -153,7 +153,7 @@ FixSheet::FixSheet(AppModel& model, QWidget* parent) : QWidget(parent), model_(m
     column->addWidget(symbolSlot_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
-    title_ = wrappedText(QString(), FontSpec{20, FontWeight::bold}, Theme::label);
+    title_ = wrappedText(QString(), FontStyle{20, FontWeight::bold}, Theme::label);
     title_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     title_->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(title_);

@@ -57,7 +57,7 @@ void NormalBusySection::refresh()
         if (item.progress)
             texts->addWidget(new Meter(*item.progress, 4, Theme::blue));
         row->content()->addLayout(texts, 1);
-        FontSpec trailing = Fonts::caption12;
+        FontStyle trailing = Fonts::caption12;
         trailing.tabularDigits = true;
         row->content()->addWidget(new TextLabel(q(item.trailing), trailing, Theme::label3));
         list->addRow(row);

@@ -95,7 +95,7 @@ void TopAppsSection::refresh()
         texts->addWidget(new TextLabel(q(group.name), Fonts::body13, Theme::label));
         texts->addWidget(new TextLabel(q(group.doing), Fonts::caption12, Theme::label3));
         row->content()->addLayout(texts, 1);
-        FontSpec share = Fonts::body13;
+        FontStyle share = Fonts::body13;
         share.tabularDigits = true;
         row->content()->addWidget(new TextLabel(q(topApps::share(group.cpuShare)), share, Theme::label));
         row->setAccessibleName(q(topApps::accessibilityLabel(group)));

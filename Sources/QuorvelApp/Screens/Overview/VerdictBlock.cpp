@@ -37,7 +37,7 @@ QWidget* safetyIcon(const std::optional<SafeToQuit>& safety)
     return new SymbolView("info.circle", 11, FontWeight::regular, Theme::label3, QSizeF(13, 13));
 }
 
-TextLabel* wrapped(const std::string& text, const FontSpec& font, DynamicColor color, int maximumWidth)
+TextLabel* wrapped(const std::string& text, const FontStyle& font, DynamicColor color, int maximumWidth)
 {
     TextLabel* label = wrappedText(QString::fromStdString(text), font, color);
     label->setMaximumWidth(maximumWidth);
@@ -70,12 +70,12 @@ void VerdictBlock::refresh()
     statusRow->setSpacing(10);
     statusRow->addWidget(new StatusSymbol(verdictBlock::tone(verdict.state), 34));
     const QString word = QString::fromStdString(quorvel::word(verdict.state));
-    statusRow->addWidget(new TextLabel(word, FontSpec{13, FontWeight::medium}, wordColor(verdict.state)));
+    statusRow->addWidget(new TextLabel(word, FontStyle{13, FontWeight::medium}, wordColor(verdict.state)));
     statusRow->addStretch(1);
     status->setAccessibleName(word);
     column->addWidget(status);
 
-    auto* headline = wrapped(verdict.headline, FontSpec{30, FontWeight::bold}, Theme::label, textWidth);
+    auto* headline = wrapped(verdict.headline, FontStyle{30, FontWeight::bold}, Theme::label, textWidth);
     headline->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(headline);
     column->addWidget(wrapped(verdict.detail, Fonts::bodyLarge, Theme::label2, textWidth));

@@ -21,9 +21,9 @@ QString q(const std::string& text)
 
 FittingText::Form statusForm(const std::string& text, Tone tone)
 {
-    return {{QString(), FontSpec{12, FontWeight::medium}, tones::markColor(tone), 0, statusWord::spacing,
+    return {{QString(), FontStyle{12, FontWeight::medium}, tones::markColor(tone), 0, statusWord::spacing,
              statusWord::dotSize},
-            {q(text), FontSpec{12, FontWeight::medium}, tones::wordColor(tone)}};
+            {q(text), FontStyle{12, FontWeight::medium}, tones::wordColor(tone)}};
 }
 
 } // namespace
@@ -41,9 +41,9 @@ VitalCard::VitalCard(const VitalTile& tile, QWidget* parent) : QAbstractButton(p
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(label);
 
-    FontSpec value = tile.smallValue ? FontSpec{24, FontWeight::semibold} : Fonts::bigReading;
+    FontStyle value = tile.smallValue ? FontStyle{24, FontWeight::semibold} : Fonts::bigReading;
     reading_ = new FittingText({{{q(tile.value), value, Theme::label, -0.9, 2, 0},
-                                 {q(tile.unit), FontSpec{15, FontWeight::medium}, Theme::label3}}},
+                                 {q(tile.unit), FontStyle{15, FontWeight::medium}, Theme::label3}}},
                                readingMinimumScale);
     column->addWidget(reading_);
 

@@ -6,7 +6,7 @@
 
 namespace quorvel {
 
-inline TextLabel* wrappedText(const QString& text, const FontSpec& font, DynamicColor color)
+inline TextLabel* wrappedText(const QString& text, const FontStyle& font, DynamicColor color)
 {
     auto* label = new TextLabel(text, font, color);
     label->setWrapping(true);

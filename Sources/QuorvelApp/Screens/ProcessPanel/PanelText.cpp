@@ -10,7 +10,7 @@
 
 namespace quorvel {
 
-PanelText::PanelText(const QString& text, const FontSpec& font, DynamicColor color, Flow flow, bool selectable,
+PanelText::PanelText(const QString& text, const FontStyle& font, DynamicColor color, Flow flow, bool selectable,
                      QWidget* parent)
     : QLabel(parent), full_(text), color_(color), flow_(flow)
 {

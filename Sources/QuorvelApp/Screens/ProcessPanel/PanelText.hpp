@@ -15,7 +15,7 @@ class PanelText : public QLabel {
 public:
     enum class Flow { wrap, elideEnd, elideMiddle };
 
-    PanelText(const QString& text, const FontSpec& font, DynamicColor color, Flow flow, bool selectable,
+    PanelText(const QString& text, const FontStyle& font, DynamicColor color, Flow flow, bool selectable,
               QWidget* parent = nullptr);
 
     void setFullText(const QString& text);

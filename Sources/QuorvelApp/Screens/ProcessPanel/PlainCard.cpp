@@ -33,7 +33,7 @@ QString q(const std::string& text)
     return QString::fromStdString(text);
 }
 
-TextLabel* wrapped(const std::string& text, const FontSpec& font, DynamicColor color)
+TextLabel* wrapped(const std::string& text, const FontStyle& font, DynamicColor color)
 {
     auto* label = new TextLabel(q(text), font, color);
     label->setWrapping(true);
@@ -103,10 +103,10 @@ QWidget* header(const PlainCardText& text)
     top->addWidget(new AppIcon(text.iconPath, text.iconIsThisComputer, 44), 0, Qt::AlignVCenter);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(new TextLabel(q(text.title), FontSpec{15, FontWeight::semibold}, Theme::label));
+    titles->addWidget(new TextLabel(q(text.title), FontStyle{15, FontWeight::semibold}, Theme::label));
     auto* subtitle = new QHBoxLayout;
     subtitle->setSpacing(0);
-    auto* name = new PanelText(q(text.processName), FontSpec{11.5, FontWeight::regular, FontDesign::monospaced},
+    auto* name = new PanelText(q(text.processName), FontStyle{11.5, FontWeight::regular, FontDesign::monospaced},
                                Theme::label3, PanelText::Flow::elideMiddle, false);
     name->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     subtitle->addWidget(name, 0, Qt::AlignVCenter);
@@ -117,7 +117,7 @@ QWidget* header(const PlainCardText& text)
     top->addLayout(titles, 1);
     column->addLayout(top);
 
-    auto* headline = wrapped(text.headline, FontSpec{19, FontWeight::bold}, Theme::label);
+    auto* headline = wrapped(text.headline, FontStyle{19, FontWeight::bold}, Theme::label);
     headline->setAccessibleDescription(QStringLiteral("heading"));
     column->addWidget(headline);
     return block;
@@ -184,8 +184,8 @@ QWidget* reading(const PlainCardText::Reading& reading)
     column->setSpacing(2);
     auto* figure = new QHBoxLayout;
     figure->setSpacing(2);
-    const FontSpec valueFont{24, FontWeight::semibold, FontDesign::standard, true};
-    const FontSpec unitFont{12, FontWeight::medium};
+    const FontStyle valueFont{24, FontWeight::semibold, FontDesign::standard, true};
+    const FontStyle unitFont{12, FontWeight::medium};
     figure->addWidget(new TextLabel(q(reading.value), valueFont, reading.muted ? Theme::label3 : Theme::label), 0,
                       Qt::AlignBottom);
     if (!reading.unit.empty()) {

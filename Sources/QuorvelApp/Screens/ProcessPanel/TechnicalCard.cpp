@@ -22,8 +22,8 @@ namespace quorvel {
 
 namespace {
 
-constexpr FontSpec rowFont{12.5};
-constexpr FontSpec commandFont{11, FontWeight::regular, FontDesign::monospaced};
+constexpr FontStyle rowFont{12.5};
+constexpr FontStyle commandFont{11, FontWeight::regular, FontDesign::monospaced};
 constexpr int labelColumn = 112;
 
 QString q(const std::string& text)
@@ -66,8 +66,8 @@ QHBoxLayout* rowLayout(const std::string& label)
 }
 
 // One labelled line; the value on one line, shortened in the middle, with an optional quieter suffix.
-QHBoxLayout* row(const std::string& label, const std::string& value, const FontSpec& font = rowFont,
-                 const std::string& suffix = {}, const FontSpec& suffixFont = rowFont, bool selectable = false)
+QHBoxLayout* row(const std::string& label, const std::string& value, const FontStyle& font = rowFont,
+                 const std::string& suffix = {}, const FontStyle& suffixFont = rowFont, bool selectable = false)
 {
     QHBoxLayout* line = rowLayout(label);
     auto* shown = new PanelText(q(value), font, Theme::label, PanelText::Flow::elideMiddle, selectable);
@@ -100,7 +100,7 @@ QWidget* header(const TechnicalCardText& text)
     line->addWidget(new AppIcon(text.iconPath, false, 40), 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    auto* name = new PanelText(q(text.name), FontSpec{14, FontWeight::semibold}, Theme::label, PanelText::Flow::wrap,
+    auto* name = new PanelText(q(text.name), FontStyle{14, FontWeight::semibold}, Theme::label, PanelText::Flow::wrap,
                                false);
     name->setMaximumLines(2);
     titles->addWidget(name);
@@ -125,7 +125,7 @@ QWidget* identity(const TechnicalCardText& text)
     else
         rows->addLayout(row(quorvel::tr("Parent"), text.parent.main, Fonts::mono12));
     rows->addLayout(row(quorvel::tr("User"), text.user));
-    const FontSpec digits{12.5, FontWeight::regular, FontDesign::standard, true};
+    const FontStyle digits{12.5, FontWeight::regular, FontDesign::standard, true};
     rows->addLayout(row(quorvel::tr("Started"), text.started, digits));
     rows->addLayout(row(quorvel::tr("CPU time"), text.cpuTime, digits));
     rows->addLayout(row(quorvel::tr("% CPU"), text.cpu, digits));
@@ -189,7 +189,7 @@ QWidget* countRow(const std::string& label, const std::string& count)
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(new TextLabel(q(label), Fonts::body13, Theme::label), 0, Qt::AlignVCenter);
     line->addStretch(1);
-    line->addWidget(new TextLabel(q(count), FontSpec{12, FontWeight::regular, FontDesign::standard, true},
+    line->addWidget(new TextLabel(q(count), FontStyle{12, FontWeight::regular, FontDesign::standard, true},
                                   Theme::label3),
                     0, Qt::AlignVCenter);
     return strip;
