@@ -353,3 +353,55 @@ TEST(VerdictEngine, AllGoodHeadlineFollowsTheWholeMachine)
         EXPECT_EQ(engine.evaluate(s).headline, headline);
     }
 }
+
+// After the program that made memory short has ended, the finding lingers through its exit hold. The small
+// app that is now the biggest must not be named for memory it never held; the one named while memory was
+// short stays named as long as it still runs.
+TEST(VerdictEngine, ALingeringMemoryFindingNeverBlamesWhoeverIsBiggestNow)
+{
+    auto row = [](std::string id, std::string name, std::int32_t pid, std::uint64_t memory) {
+        AppGroup group = app(std::move(id), std::move(name), {proc(pid, name, 0)});
+        group.memory = memory;
+        group.safe = SafeVerdict{SafeToQuit::yes, "Yes"};
+        return group;
+    };
+    const AppGroup allocator = row("exe:/usr/bin/python3", "Python", 40, 21 * GB);
+    const AppGroup shell = row("exe:/usr/bin/bash", "Shell", 41, 2'000'000);
+    auto memoryFindingOf = [](const Verdict& v) -> std::optional<Finding> {
+        if (v.primary && v.primary->rule == RuleID::memoryPressure)
+            return v.primary;
+        for (const Finding& other : v.others)
+            if (other.rule == RuleID::memoryPressure)
+                return other;
+        return std::nullopt;
+    };
+    struct Case {
+        const char* what;
+        bool allocatorStillRuns;
+        std::optional<std::string> named;
+    };
+    for (const Case& c : {Case{"the allocator ended", false, std::nullopt},
+                          Case{"the allocator still runs", true, allocator.id}}) {
+        SCOPED_TRACE(c.what);
+        VerdictEngine engine;
+        Verdict last;
+        for (double t = 0; t <= 300; t += 2) {
+            Snapshot s = withPressure(t, MemoryPressure::warning);
+            s.apps = {allocator, shell};
+            last = engine.evaluate(s);
+        }
+        std::optional<Finding> raised = memoryFindingOf(last);
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->groupID, allocator.id);
+
+        Snapshot after = calm(302);
+        after.apps = {shell};
+        if (c.allocatorStillRuns)
+            after.apps.push_back(row(allocator.id, allocator.name, 40, 3 * GB));
+        std::optional<Finding> lingering = memoryFindingOf(engine.evaluate(after));
+        ASSERT_TRUE(lingering) << "the exit hold keeps the finding";
+        EXPECT_EQ(lingering->groupID, c.named);
+        EXPECT_EQ(lingering->detail.find("Shell"), std::string::npos) << lingering->detail;
+        EXPECT_EQ(lingering->action.has_value(), c.named.has_value());
+    }
+}

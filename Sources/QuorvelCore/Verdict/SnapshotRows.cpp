@@ -2,14 +2,18 @@
 
 namespace quorvel {
 
+const AppGroup* groupWithID(const std::string& groupID, const Snapshot& snapshot)
+{
+    for (const AppGroup& group : snapshot.apps)
+        if (group.id == groupID)
+            return &group;
+    return nullptr;
+}
+
 std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot)
 {
-    if (!groupID)
-        return std::nullopt;
-    for (const AppGroup& group : snapshot.apps)
-        if (group.id == *groupID)
-            return group.bundlePath;
-    return std::nullopt;
+    const AppGroup* group = groupID ? groupWithID(*groupID, snapshot) : nullptr;
+    return group ? group->bundlePath : std::nullopt;
 }
 
 const AppGroup* topByMemory(const Snapshot& snapshot)

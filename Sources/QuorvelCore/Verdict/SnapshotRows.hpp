@@ -12,6 +12,9 @@ namespace quorvel {
 // The `bundlePath` of the first row of the snapshot with id `groupID`; absent without an id or such a row.
 std::optional<std::string> bundlePathOf(const std::optional<std::string>& groupID, const Snapshot& snapshot);
 
+// The first row of the snapshot with id `groupID`; null when no row has it.
+const AppGroup* groupWithID(const std::string& groupID, const Snapshot& snapshot);
+
 // The row using the most memory among those a person can quit (apps and stray programs, never the system's
 // rows), so a small app is never named for another program's memory; the first of equals.
 const AppGroup* topByMemory(const Snapshot& snapshot);

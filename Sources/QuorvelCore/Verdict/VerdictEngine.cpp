@@ -167,10 +167,24 @@ std::optional<Finding> VerdictEngine::memoryFinding(const Snapshot& snapshot, do
         state = HealthState::needsLook;
         since = *pressureWarning_.activeSince;
     } else {
+        memoryNamedID_.reset();
         return std::nullopt;
     }
 
-    return Sentences::memoryFinding(state, since, now, copyOf(topByMemory(snapshot)), snapshot.system.memory);
+    return Sentences::memoryFinding(state, since, now, copyOf(memoryBiggest(snapshot)), snapshot.system.memory);
+}
+
+const AppGroup* VerdictEngine::memoryBiggest(const Snapshot& snapshot)
+{
+    // While memory is short, the biggest row a person can quit is the one to name. Once the pressure is back
+    // to normal and the finding only lingers through its exit hold, whoever is biggest now did not cause it
+    // (the program that did has usually just ended): keep naming the row named while memory was short, as
+    // long as it still runs, and otherwise name none.
+    if (snapshot.system.memory.pressure == MemoryPressure::normal)
+        return memoryNamedID_ ? groupWithID(*memoryNamedID_, snapshot) : nullptr;
+    const AppGroup* biggest = topByMemory(snapshot);
+    memoryNamedID_ = biggest ? std::optional<std::string>(biggest->id) : std::nullopt;
+    return biggest;
 }
 
 std::optional<Finding> VerdictEngine::heatFinding(const Snapshot& snapshot, double now)

@@ -47,6 +47,7 @@ public:
 private:
     std::vector<Finding> cpuFindings(const Snapshot& snapshot, double now);
     std::optional<Finding> memoryFinding(const Snapshot& snapshot, double now);
+    const AppGroup* memoryBiggest(const Snapshot& snapshot);
     std::optional<Finding> heatFinding(const Snapshot& snapshot, double now);
     std::optional<Finding> batteryFinding(const Snapshot& snapshot, double now);
     std::optional<Finding> diskFinding(const Snapshot& snapshot, double now);
@@ -64,6 +65,8 @@ private:
     Sustained macBusy_;
     Sustained pressureWarning_;
     Sustained pressureCritical_;
+    // The row the memory finding named while memory was really short; kept while the finding lingers.
+    std::optional<std::string> memoryNamedID_;
     Sustained thermalSerious_;
     Sustained thermalCritical_;
     Sustained fansHigh_;
