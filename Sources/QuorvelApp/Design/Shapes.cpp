@@ -75,6 +75,16 @@ void strokeInside(QPainter& painter, const QRectF& rect, double radius, double w
     painter.restore();
 }
 
+void fillBorderedSurface(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                         const QColor& border, double borderWidth)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedRect(rect, radius), fill);
+    strokeInside(painter, rect, radius, borderWidth, border);
+    painter.restore();
+}
+
 namespace {
 
 int shadowMargin(double blur)
@@ -158,6 +168,76 @@ void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColo
         return;
     const int margin = shadowMargin(blur);
     drawShadowImage(painter, image_, topLeft - QPointF(margin, margin) + offset, color);
+}
+
+namespace {
+
+bool isWhole(double value)
+{
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+// The four strips of a surface's edge band `band` wide, relative to its corner: top, bottom, left and right.
+// They reach one pixel past the outline, where a thin border's antialiasing can spill at a ratio of 1.
+std::array<QRectF, 4> edgeStrips(const QSizeF& size, int band)
+{
+    const double w = size.width();
+    const double h = size.height();
+    constexpr int spill = 1;
+    return {QRectF(-spill, -spill, w + 2 * spill, band + spill), QRectF(-spill, h - band, w + 2 * spill, band + spill),
+            QRectF(-spill, band, band + spill, h - 2 * band), QRectF(w - band, band, band + spill, h - 2 * band)};
+}
+
+} // namespace
+
+bool CachedSurface::matches(const QSizeF& size, double radius, const QColor& fill, const QColor& border,
+                            double borderWidth, double scale) const
+{
+    return size == size_ && radius == radius_ && fill == fill_ && border == border_ && borderWidth == borderWidth_ &&
+           scale == scale_;
+}
+
+void CachedSurface::paint(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                          const QColor& border, double borderWidth)
+{
+    // Everything of the outline and the border lies within this band; past it the surface is plain.
+    const int band = static_cast<int>(std::ceil(std::max(radius, 0.0) + borderWidth)) + 1;
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    const QPointF corner = device.map(rect.topLeft());
+    const bool lined = device.type() <= QTransform::TxScale && device.m22() == scale && scale > 0 &&
+                       isWhole(band * scale) && isWhole(corner.x()) && isWhole(corner.y()) &&
+                       isWhole(rect.width() * scale) && isWhole(rect.height() * scale);
+    if (!lined || rect.width() < 2 * band || rect.height() < 2 * band) {
+        fillBorderedSurface(painter, rect, radius, fill, border, borderWidth);
+        return;
+    }
+    const std::array<QRectF, 4> strips = edgeStrips(rect.size(), band);
+    if (!matches(rect.size(), radius, fill, border, borderWidth, scale) || band != band_) {
+        for (std::size_t i = 0; i < strips.size(); ++i) {
+            QImage image((strips[i].size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                QPainter strip(&image);
+                strip.scale(scale, scale);
+                strip.translate(-strips[i].topLeft());
+                fillBorderedSurface(strip, QRectF(QPointF(0, 0), rect.size()), radius, fill, border, borderWidth);
+            }
+            image.setDevicePixelRatio(scale);
+            strips_[i] = std::move(image);
+        }
+        size_ = rect.size();
+        radius_ = radius;
+        fill_ = fill;
+        border_ = border;
+        borderWidth_ = borderWidth;
+        scale_ = scale;
+        band_ = band;
+        ++renders_;
+    }
+    painter.fillRect(rect.adjusted(band, band, -band, -band), fill);
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        painter.drawImage(rect.topLeft() + strips[i].topLeft(), strips_[i]);
 }
 
 } // namespace quorvel::shapes

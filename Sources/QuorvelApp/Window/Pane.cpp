@@ -11,14 +11,17 @@
 
 namespace quorvel {
 
-void paneSurface::paint(QWidget* widget)
+void paneSurface::paint(QWidget* widget, shapes::CachedSurface* cache)
 {
     QPainter painter(widget);
-    painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(widget);
     const QRectF rect(widget->rect());
-    painter.fillPath(shapes::roundedRect(rect, cornerRadius), Theme::pane.in(appearance));
-    shapes::strokeInside(painter, rect, cornerRadius, borderWidth, Theme::paneBorder.in(appearance));
+    if (cache != nullptr)
+        cache->paint(painter, rect, cornerRadius, Theme::pane.in(appearance), Theme::paneBorder.in(appearance),
+                     borderWidth);
+    else
+        shapes::fillBorderedSurface(painter, rect, cornerRadius, Theme::pane.in(appearance),
+                                    Theme::paneBorder.in(appearance), borderWidth);
 }
 
 Pane::Pane(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
@@ -71,7 +74,7 @@ void Pane::setSubtitle(const QString& subtitle)
 
 void Pane::paintEvent(QPaintEvent*)
 {
-    paneSurface::paint(this);
+    paneSurface::paint(this, &surface_);
 }
 
 } // namespace quorvel

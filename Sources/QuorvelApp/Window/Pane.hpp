@@ -2,6 +2,8 @@
 // The rounded surface every screen of the main window is drawn on, with its 60-high header: the title, an
 // optional subtitle and the screen's tools at the right. paneSurface paints the same surface for other panels.
 
+#include "QuorvelApp/Design/Shapes.hpp"
+
 #include <QWidget>
 
 class QHBoxLayout;
@@ -14,8 +16,9 @@ class TextLabel;
 namespace paneSurface {
 inline constexpr double cornerRadius = 12;
 inline constexpr double borderWidth = 0.5;
-// Fills `widget`'s rectangle with the pane colour inside a rounded outline and strokes the border inside it.
-void paint(QWidget* widget);
+// Fills `widget`'s rectangle with the pane colour inside a rounded outline and strokes the border inside it;
+// through `cache` when the widget keeps one (a pane that is repainted often at one size).
+void paint(QWidget* widget, shapes::CachedSurface* cache = nullptr);
 } // namespace paneSurface
 
 class Pane : public QWidget {
@@ -41,6 +44,7 @@ private:
     TextLabel* subtitle_;
     QHBoxLayout* tools_;
     QVBoxLayout* content_;
+    shapes::CachedSurface surface_;
 };
 
 } // namespace quorvel

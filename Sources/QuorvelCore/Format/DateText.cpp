@@ -55,19 +55,45 @@ std::string formatted(double unixSeconds, std::string_view pattern, std::string_
     return format(unixSeconds, unicode(pattern), icu::Locale(std::string(locale).c_str()), timeZone);
 }
 
-std::string formattedFromSkeleton(double unixSeconds, std::string_view skeleton, std::string_view locale,
-                                  std::string_view timeZone)
+struct SkeletonFormatter::Pattern {
+    icu::SimpleDateFormat formatter;
+};
+
+SkeletonFormatter::SkeletonFormatter(std::string_view skeleton, std::string_view locale, std::string_view timeZone)
 {
     icu::Locale icuLocale(std::string(locale).c_str());
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(icuLocale, status));
     if (U_FAILURE(status) || !generator)
-        return {};
-    icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+        return;
+    const icu::UnicodeString best = generator->getBestPattern(unicode(skeleton), status);
     if (U_FAILURE(status))
+        return;
+    auto pattern = std::make_unique<Pattern>(Pattern{icu::SimpleDateFormat(best, icuLocale, status)});
+    if (U_FAILURE(status))
+        return;
+    pattern->formatter.adoptTimeZone(icu::TimeZone::createTimeZone(unicode(timeZone)));
+    pattern_ = std::move(pattern);
+}
+
+SkeletonFormatter::~SkeletonFormatter() = default;
+
+std::string SkeletonFormatter::format(double unixSeconds) const
+{
+    if (!pattern_ || !std::isfinite(unixSeconds))
         return {};
-    return format(unixSeconds, pattern, icuLocale, timeZone);
+    icu::UnicodeString text;
+    pattern_->formatter.format(unixSeconds * 1000.0, text);
+    std::string result;
+    text.toUTF8String(result);
+    return result;
+}
+
+std::string formattedFromSkeleton(double unixSeconds, std::string_view skeleton, std::string_view locale,
+                                  std::string_view timeZone)
+{
+    return SkeletonFormatter(skeleton, locale, timeZone).format(unixSeconds);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Dates as people read them: a wall-clock time written with a date pattern ("HH:mm", "EEE HH:mm") or a
 // skeleton that the locale orders itself ("EEEEdMMMMyyyyHHmm"), in a named time zone.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +20,23 @@ std::string formatted(double unixSeconds, std::string_view pattern, std::string_
 // The same with the locale's own pattern for the fields of `skeleton`.
 std::string formattedFromSkeleton(double unixSeconds, std::string_view skeleton, std::string_view locale,
                                   std::string_view timeZone);
+
+// The pattern of one skeleton for one locale and time zone, worked out once and then used for many moments:
+// finding the locale's pattern is the costly part of `formattedFromSkeleton`. Not for sharing between threads.
+class SkeletonFormatter {
+public:
+    SkeletonFormatter(std::string_view skeleton, std::string_view locale, std::string_view timeZone);
+    ~SkeletonFormatter();
+    SkeletonFormatter(const SkeletonFormatter&) = delete;
+    SkeletonFormatter& operator=(const SkeletonFormatter&) = delete;
+
+    // What `formattedFromSkeleton` writes for `unixSeconds` with the same skeleton, locale and zone.
+    std::string format(double unixSeconds) const;
+
+private:
+    struct Pattern;
+    std::unique_ptr<Pattern> pattern_;
+};
 
 // A moment's local calendar day (year * 10000 + month * 100 + day) and hour of the day in `timeZone`.
 struct LocalTime {
