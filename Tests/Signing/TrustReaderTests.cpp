@@ -136,6 +136,16 @@ TEST(PackageSigningFacts, PackageOwnershipIsTheDistributorsSignature)
     EXPECT_EQ(TrustReader::read("/usr/bin/none", packages).kind, Kind::unknown);
 }
 
+TEST(PackageSigningFacts, OwnershipIsTheExactListedPathEvenWhenTwoPathsShareAHash)
+{
+    PackageSigningFacts packages(std::string(QUORVEL_FIXTURES_DIR) + "/Signing/dpkg-root");
+    // The two tool names have the same 32-bit FNV-1a hash; only the first is listed (by "tools").
+    EXPECT_EQ(packages.owner("/usr/bin/tool421388"), "tools");
+    EXPECT_EQ(packages.owner("/usr/bin/tool1736896"), std::nullopt);
+    // "tools" lists /usr/bin/ls too; the first list in name order keeps it.
+    EXPECT_EQ(packages.owner("/usr/bin/ls"), "coreutils");
+}
+
 TEST(PackageSigningFacts, ReadsThisMachinesPackages)
 {
     if (!fs::exists("/var/lib/dpkg/info"))

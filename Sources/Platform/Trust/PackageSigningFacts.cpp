@@ -48,23 +48,67 @@ std::string PackageSigningFacts::onRoot(std::string_view path) const
     return root == "/" ? std::string(path) : root + std::string(path);
 }
 
-void PackageSigningFacts::readList(const std::string& file, std::uint32_t package) const
+namespace {
+
+std::optional<std::string> wholeFile(const std::string& file)
 {
     std::ifstream stream(file, std::ios::binary | std::ios::ate);
     std::streamoff size = stream.tellg();
     if (!stream || size <= 0)
-        return;
+        return std::nullopt;
     std::string content(static_cast<size_t>(size), '\0');
     stream.seekg(0);
     stream.read(content.data(), size);
     content.resize(static_cast<size_t>(stream.gcount()));
-    std::string_view rest = content;
+    return content;
+}
+
+// The paths of a package list that the index keeps, one call per kept line.
+template <typename Visit> void eachIndexedLine(std::string_view rest, Visit visit)
+{
     while (!rest.empty()) {
         std::string_view line = TextParsing::takeLine(rest);
         if (line.empty() || line.front() != '/' || neverHoldsPrograms(line))
             continue;
-        ownerOf.emplace(std::string(line), package);
+        if (!visit(line))
+            return;
     }
+}
+
+} // namespace
+
+std::uint32_t PackageSigningFacts::hashOf(std::string_view path)
+{
+    // FNV-1a: the same on every run and machine, so a fixture's index is predictable.
+    std::uint32_t hash = 2166136261u;
+    for (char c : path) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    return hash;
+}
+
+void PackageSigningFacts::readList(const std::string& file, std::uint32_t package) const
+{
+    auto content = wholeFile(file);
+    if (!content)
+        return;
+    eachIndexedLine(*content, [&](std::string_view line) {
+        index.push_back({hashOf(line), package});
+        return true;
+    });
+}
+
+bool PackageSigningFacts::listHolds(std::uint32_t package, std::string_view path) const
+{
+    auto content = wholeFile(lists[package]);
+    bool holds = false;
+    if (content)
+        eachIndexedLine(*content, [&](std::string_view line) {
+            holds = line == path;
+            return !holds;
+        });
+    return holds;
 }
 
 void PackageSigningFacts::build() const
@@ -82,30 +126,36 @@ void PackageSigningFacts::build() const
     DIR* directory = ::opendir(folder.c_str());
     if (!directory)
         return;
-    std::vector<std::string> lists;
+    std::vector<std::string> names;
     while (dirent* item = ::readdir(directory)) {
         std::string_view name = item->d_name;
         if (name.size() > 5 && name.substr(name.size() - 5) == ".list")
-            lists.emplace_back(name);
+            names.emplace_back(name);
     }
     ::closedir(directory);
-    std::sort(lists.begin(), lists.end());
-    ownerOf.reserve(lists.size() * 64);
-    for (const std::string& list : lists) {
-        std::string package = list.substr(0, list.size() - 5);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        std::string package = name.substr(0, name.size() - 5);
         package = package.substr(0, package.find(':')); // "<name>:<arch>.list"
         packages.push_back(package);
-        readList(folder + "/" + list, static_cast<std::uint32_t>(packages.size() - 1));
+        lists.push_back(folder + "/" + name);
+        readList(lists.back(), static_cast<std::uint32_t>(packages.size() - 1));
     }
+    // Sorted by hash, then by package, so the first package that lists a path owns it (the order of the lists).
+    std::sort(index.begin(), index.end());
+    index.erase(std::unique(index.begin(), index.end()), index.end());
+    index.shrink_to_fit();
 }
 
 std::optional<std::string> PackageSigningFacts::owner(std::string_view path) const
 {
     std::call_once(built, [this] { build(); });
     for (const std::string& form : aliases(path)) {
-        auto found = ownerOf.find(form);
-        if (found != ownerOf.end())
-            return packages[found->second];
+        const std::uint32_t hash = hashOf(form);
+        auto candidate = std::lower_bound(index.begin(), index.end(), Listed{hash, 0});
+        for (; candidate != index.end() && candidate->pathHash == hash; ++candidate)
+            if (listHolds(candidate->package, form))
+                return packages[candidate->package];
     }
     return std::nullopt;
 }
@@ -113,7 +163,7 @@ std::optional<std::string> PackageSigningFacts::owner(std::string_view path) con
 size_t PackageSigningFacts::indexedPaths() const
 {
     std::call_once(built, [this] { build(); });
-    return ownerOf.size();
+    return index.size();
 }
 
 std::optional<SigningFacts> PackageSigningFacts::facts(const std::string& path) const

@@ -5,13 +5,15 @@
 //
 // The ownership index is built once, on first use, from "<root>/var/lib/dpkg/info/*.list" (read directly,
 // no dpkg command), leaving out folders that never hold running programs (documentation, manuals,
-// translations, icons, headers, time zones).
+// translations, icons, headers, time zones). A Debian desktop lists about 90,000 such paths; held as
+// strings they took 12 MB of the app for its whole run, so the index keeps only a 32-bit hash of each path
+// and its package (8 bytes a path) and confirms a hit by finding the exact line in that package's list.
 
 #include "Platform/Trust/SigningFacts.hpp"
 
+#include <cstdint>
 #include <mutex>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorvel {
@@ -27,15 +29,24 @@ public:
     size_t indexedPaths() const;
 
 private:
+    struct Listed {
+        std::uint32_t pathHash;
+        std::uint32_t package; // position in `packages` and `lists`
+        auto operator<=>(const Listed&) const = default;
+    };
+
     std::string root;
     mutable std::once_flag built;
     mutable std::vector<std::string> packages;
-    mutable std::unordered_map<std::string, std::uint32_t> ownerOf;
+    mutable std::vector<std::string> lists; // each package's list file, to confirm a hit
+    mutable std::vector<Listed> index;      // sorted
     mutable std::string vendor = "Debian";
 
     void build() const;
     void readList(const std::string& file, std::uint32_t package) const;
+    bool listHolds(std::uint32_t package, std::string_view path) const;
     std::string onRoot(std::string_view path) const;
+    static std::uint32_t hashOf(std::string_view path);
 };
 
 } // namespace quorvel
