@@ -20,6 +20,15 @@ AppIcon::AppIcon(std::optional<std::string> path, bool isThisMac, double size, Q
     installDesignAccessibility();
 }
 
+void AppIcon::setSource(std::optional<std::string> path, bool isThisMac)
+{
+    if (path == path_ && isThisMac == isThisMac_)
+        return;
+    path_ = std::move(path);
+    isThisMac_ = isThisMac;
+    update();
+}
+
 void AppIcon::paintEvent(QPaintEvent*)
 {
     const QImage image = isThisMac_ ? cache_->thisMac(requestedPoints) : cache_->icon(path_, requestedPoints);

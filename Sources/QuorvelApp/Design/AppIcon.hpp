@@ -18,6 +18,9 @@ public:
 
     static constexpr double requestedPoints = 32;
 
+    // Shows another app's icon, or this computer's.
+    void setSource(std::optional<std::string> path, bool isThisMac);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -32,4 +32,10 @@ SectionHeader::SectionHeader(const QString& title, std::optional<QString> captio
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
+void SectionHeader::setCaption(const QString& caption)
+{
+    if (caption_ != nullptr)
+        caption_->setText(caption);
+}
+
 } // namespace quorvel

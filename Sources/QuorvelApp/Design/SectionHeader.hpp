@@ -17,6 +17,8 @@ public:
 
     TextLabel* titleLabel() const { return title_; }
     TextLabel* captionLabel() const { return caption_; } // null without a caption
+    // Changes the caption of a header made with one.
+    void setCaption(const QString& caption);
 
 private:
     TextLabel* title_;

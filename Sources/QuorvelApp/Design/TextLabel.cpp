@@ -21,6 +21,7 @@ void TextLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    measured_ = {};
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -35,6 +36,7 @@ void TextLabel::setColor(DynamicColor color)
 void TextLabel::setWrapping(bool wrap)
 {
     wrap_ = wrap;
+    measured_ = {};
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(wrap);
     setSizePolicy(policy);
@@ -49,9 +51,12 @@ void TextLabel::setAlignment(Qt::Alignment alignment)
 
 QSize TextLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(font_);
-    const double width = spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
-    return {static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height()))};
+    if (!measured_.sizeHint) {
+        const QFontMetricsF metrics(font_);
+        const double width = spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
+        measured_.sizeHint = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height())));
+    }
+    return *measured_.sizeHint;
 }
 
 QSize TextLabel::minimumSizeHint() const
@@ -63,9 +68,13 @@ QSize TextLabel::minimumSizeHint() const
 
 int TextLabel::heightForWidth(int width) const
 {
-    const QFontMetricsF metrics(font_);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
-    return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
+    if (measured_.heightWidth != width) {
+        const QFontMetricsF metrics(font_);
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
+        measured_.height = static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
+        measured_.heightWidth = width;
+    }
+    return measured_.height;
 }
 
 void TextLabel::paintEvent(QPaintEvent*)

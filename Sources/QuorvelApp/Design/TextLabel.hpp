@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace quorvel {
 
 class TextLabel : public QWidget {
@@ -35,6 +37,13 @@ private:
     DynamicColor color_;
     bool wrap_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    // Text measured once for the layout's repeated questions; forgotten when the text or wrapping changes.
+    struct Measured {
+        std::optional<QSize> sizeHint;
+        int heightWidth = -1;
+        int height = 0;
+    };
+    mutable Measured measured_;
 };
 
 } // namespace quorvel

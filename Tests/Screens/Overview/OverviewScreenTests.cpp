@@ -9,6 +9,8 @@
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
 #include "QuorvelApp/Window/WindowOverlays.hpp"
+#include "Platform/Settings/AtomicFile.hpp"
+#include "QuorvelShared/Json.hpp"
 #include "Support/TemporaryFolder.hpp"
 
 #include <QApplication>
@@ -92,6 +94,25 @@ TEST_F(OverviewScreenTest, TheFactoryBuildsItAndTheWindowShowsTheFixSheet)
     std::unique_ptr<QWidget> sheet(MainWindow::fixSheetBuilder()(model));
     EXPECT_EQ(sheet->sizeHint().width(), 560);
     EXPECT_GT(sheet->sizeHint().height(), 300);
+}
+
+// Each publish shows the new state in the widgets already on screen: whatever came before, the screen then
+// looks exactly as one built for that state (rows and cards added and removed, meters, captions and buttons).
+TEST_F(OverviewScreenTest, AnUpdatedScreenDrawsWhatAScreenBuiltForTheStateDraws)
+{
+    auto state = [](const std::string& name) {
+        const auto contents = AtomicFile::read(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/" + name + ".json");
+        return AppModelFixture::decode(json::parse(contents.value_or("{}")).value_or(json::Value::object()));
+    };
+    AppModel& model = busy->model();
+    OverviewScreen updated(model);
+    draw(updated);
+    for (const std::string name : {"calm", "before-data", "busy", "calm", "busy"}) {
+        model.loadPublishedState(state(name));
+        QApplication::processEvents();
+        OverviewScreen fresh(model);
+        EXPECT_EQ(draw(updated), draw(fresh)) << "after publishing " << name;
+    }
 }
 
 TEST_F(OverviewScreenTest, DrawsBeforeTheFirstData)

@@ -33,15 +33,6 @@ private:
     DynamicColor color_;
 };
 
-QLayout* legend(DynamicColor color, const std::string& text)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    row->addWidget(new LegendSwatch(color));
-    row->addWidget(new TextLabel(QString::fromStdString(text), Fonts::caption12, Theme::label3));
-    return row;
-}
-
 } // namespace
 
 CPUChartCard::CPUChartCard(AppModel& model, QWidget* parent)
@@ -49,6 +40,45 @@ CPUChartCard::CPUChartCard(AppModel& model, QWidget* parent)
 {
     layout()->setContentsMargins(0, 0, 0, 0);
     setFixedWidth(cardWidth);
+
+    auto* card = new Card(QMargins(20, 18, 20, 18));
+    QVBoxLayout* column = card->content();
+    column->setSpacing(10);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    icon_ = new AppIcon(std::nullopt, false, 28);
+    header->addWidget(icon_);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(1);
+    titles->addWidget(new TextLabel(QString::fromStdString(quorvel::tr("CPU, last 30 minutes")), Fonts::sectionTitle, Theme::label));
+    caption_ = new TextLabel(QString(), Fonts::caption12, Theme::label3);
+    titles->addWidget(caption_);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+
+    chart_ = new MinuteBarChart({}, std::nullopt, 0);
+    column->addWidget(chart_);
+
+    // The subject's entry shows only while there is a subject.
+    auto* legends = new QHBoxLayout;
+    legends->setSpacing(14);
+    auto* subject = new QHBoxLayout;
+    subject->setSpacing(6);
+    subjectSwatch_ = new LegendSwatch(Theme::blue);
+    subject->addWidget(subjectSwatch_);
+    subjectName_ = new TextLabel(QString(), Fonts::caption12, Theme::label3);
+    subject->addWidget(subjectName_);
+    legends->addLayout(subject);
+    auto* others = new QHBoxLayout;
+    others->setSpacing(6);
+    others->addWidget(new LegendSwatch(Theme::chartGrey));
+    others->addWidget(new TextLabel(QString::fromStdString(quorvel::tr("Everything else")), Fonts::caption12, Theme::label3));
+    legends->addLayout(others);
+    legends->addStretch(1);
+    column->addLayout(legends);
+    body_.replace(card);
+
     for (auto signal : {&AppModel::timelineChanged, &AppModel::verdictChanged, &AppModel::snapshotChanged})
         connect(&model_, signal, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
@@ -60,34 +90,14 @@ void CPUChartCard::refresh()
     const Timeline& timeline = model_.timeline();
     const std::optional<AppGroup> subject = cpuChart::subject(verdict, model_.snapshot().apps);
 
-    auto* card = new Card(QMargins(20, 18, 20, 18));
-    QVBoxLayout* column = card->content();
-    column->setSpacing(10);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
     const bool thisMac = subject && (subject->kind == AppGroup::Kind::macOS || subject->kind == AppGroup::Kind::subsystem);
-    header->addWidget(new AppIcon(subject ? subject->bundlePath : std::nullopt, thisMac, 28));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    titles->addWidget(new TextLabel(QString::fromStdString(quorvel::tr("CPU, last 30 minutes")), Fonts::sectionTitle, Theme::label));
-    titles->addWidget(new TextLabel(
-        QString::fromStdString(cpuChart::caption(timeline, subject, verdict, model_.startedAt())), Fonts::caption12,
-        Theme::label3));
-    header->addLayout(titles, 1);
-    column->addLayout(header);
-
-    column->addWidget(new MinuteBarChart(timeline.bars(), subject ? std::optional<std::string>(subject->id) : std::nullopt,
-                                         model_.services().clock->now()));
-
-    auto* legends = new QHBoxLayout;
-    legends->setSpacing(14);
-    if (subject)
-        legends->addLayout(legend(Theme::blue, subject->name));
-    legends->addLayout(legend(Theme::chartGrey, quorvel::tr("Everything else")));
-    legends->addStretch(1);
-    column->addLayout(legends);
-    body_.replace(card);
+    icon_->setSource(subject ? subject->bundlePath : std::nullopt, thisMac);
+    caption_->setText(QString::fromStdString(cpuChart::caption(timeline, subject, verdict, model_.startedAt())));
+    chart_->setData(timeline.bars(), subject ? std::optional<std::string>(subject->id) : std::nullopt,
+                    model_.services().clock->now());
+    subjectSwatch_->setVisible(subject.has_value());
+    subjectName_->setVisible(subject.has_value());
+    subjectName_->setText(subject ? QString::fromStdString(subject->name) : QString());
 }
 
 } // namespace quorvel

@@ -8,7 +8,10 @@
 
 namespace quorvel {
 
+class AppIcon;
 class AppModel;
+class MinuteBarChart;
+class TextLabel;
 
 class CPUChartCard : public QWidget {
 public:
@@ -21,6 +24,12 @@ public:
 private:
     AppModel& model_;
     SectionBody body_;
+    // Made once; a publish changes what they show.
+    AppIcon* icon_;
+    TextLabel* caption_;
+    MinuteBarChart* chart_;
+    QWidget* subjectSwatch_;
+    TextLabel* subjectName_;
 };
 
 } // namespace quorvel

@@ -19,7 +19,28 @@ ClampedText::ClampedText(const QString& text, const FontStyle& font, DynamicColo
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+void ClampedText::setText(const QString& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    linesWidth_ = -1;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 QStringList ClampedText::lines(double width) const
+{
+    // Layout asks for the height at one width several times per pass, and painting asks again.
+    if (width != linesWidth_) {
+        lines_ = wrap(width);
+        linesWidth_ = width;
+    }
+    return lines_;
+}
+
+QStringList ClampedText::wrap(double width) const
 {
     QStringList made;
     if (text_.isEmpty() || width <= 0)

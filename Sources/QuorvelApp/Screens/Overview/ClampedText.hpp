@@ -14,6 +14,8 @@ public:
     ClampedText(const QString& text, const FontStyle& font, DynamicColor color, int maximumLines,
                 QWidget* parent = nullptr);
 
+    void setText(const QString& text);
+
     // The lines drawn in `width`.
     QStringList lines(double width) const;
 
@@ -26,10 +28,14 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    QStringList wrap(double width) const;
+
     QString text_;
     QFont font_;
     DynamicColor color_;
     int maximumLines_;
+    mutable double linesWidth_ = -1;
+    mutable QStringList lines_;
 };
 
 } // namespace quorvel

@@ -44,36 +44,59 @@ int timeColumn(const std::vector<VerdictEvent>& cards)
     return static_cast<int>(std::ceil(widest));
 }
 
-QWidget* eventCard(const VerdictEvent& event, int timeWidth)
-{
-    auto* card = new QWidget;
-    card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    row->setAlignment(Qt::AlignTop);
-    auto* clock = new TextLabel(q(clockTime::shortTime(event.at)), timeFont(), Theme::label3);
-    clock->setFixedWidth(timeWidth);
-    auto* clockColumn = new QVBoxLayout;
-    clockColumn->setContentsMargins(0, 1, 0, 0);
-    clockColumn->addWidget(clock);
-    clockColumn->addStretch(1);
-    row->addLayout(clockColumn);
-    auto* iconColumn = new QVBoxLayout;
-    iconColumn->addWidget(new AppIcon(event.bundlePath, !event.bundlePath, 22));
-    iconColumn->addStretch(1);
-    row->addLayout(iconColumn);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    texts->addWidget(new ClampedText(q(event.title), Fonts::body13, Theme::label, 2));
-    texts->addWidget(new ClampedText(q(event.detail), Fonts::caption12, Theme::label3, 2));
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-    card->setAccessibleName(q(event.title + ". " + event.detail));
-    return card;
-}
-
 } // namespace
+
+// One event: its time in a column as wide in every card, the icon of its app (or this computer's), and its
+// title and detail, each on at most two lines. A publish shows the event now in this place in the same card.
+class EventCard : public QWidget {
+public:
+    EventCard()
+    {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        row->setAlignment(Qt::AlignTop);
+        clock_ = new TextLabel(QString(), timeFont(), Theme::label3);
+        auto* clockColumn = new QVBoxLayout;
+        clockColumn->setContentsMargins(0, 1, 0, 0);
+        clockColumn->addWidget(clock_);
+        clockColumn->addStretch(1);
+        row->addLayout(clockColumn);
+        auto* iconColumn = new QVBoxLayout;
+        icon_ = new AppIcon(std::nullopt, false, 22);
+        iconColumn->addWidget(icon_);
+        iconColumn->addStretch(1);
+        row->addLayout(iconColumn);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        title_ = new ClampedText(QString(), Fonts::body13, Theme::label, 2);
+        texts->addWidget(title_);
+        detail_ = new ClampedText(QString(), Fonts::caption12, Theme::label3, 2);
+        texts->addWidget(detail_);
+        texts->addStretch(1);
+        row->addLayout(texts, 1);
+    }
+
+    void setEvent(const VerdictEvent& event, int timeWidth)
+    {
+        clock_->setText(q(clockTime::shortTime(event.at)));
+        if (clock_->minimumWidth() != timeWidth || clock_->maximumWidth() != timeWidth)
+            clock_->setFixedWidth(timeWidth);
+        icon_->setSource(event.bundlePath, !event.bundlePath);
+        title_->setText(q(event.title));
+        detail_->setText(q(event.detail));
+        setAccessibleName(q(event.title + ". " + event.detail));
+        // Taller or shorter text changes the card's height: the row learns it now, not a turn of the loop later.
+        updateGeometry();
+    }
+
+private:
+    TextLabel* clock_;
+    AppIcon* icon_;
+    ClampedText* title_;
+    ClampedText* detail_;
+};
 
 EarlierToday::EarlierToday(AppModel& model, QWidget* parent) : QWidget(parent), model_(model), body_(new QVBoxLayout(this))
 {
@@ -87,6 +110,27 @@ EarlierToday::EarlierToday(AppModel& model, QWidget* parent) : QWidget(parent), 
     connect(history, &QAbstractButton::clicked, this, [this] { model_.setScreen(Screen::history); });
     header->addWidget(history);
     column->addLayout(header);
+
+    nothing_ = wrappedText(QString(), Fonts::body13, Theme::label3);
+    nothing_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    nothing_->setMinimumHeight(36);
+    column->addWidget(nothing_);
+    row_ = new QWidget;
+    auto* columns = new QHBoxLayout(row_);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(12);
+    // Cards first, fillers after: a card and the filler of its column are never shown together.
+    for (EventCard*& card : cards_) {
+        card = new EventCard;
+        columns->addWidget(card, 1, Qt::AlignTop);
+    }
+    for (QWidget*& filler : fillers_) {
+        filler = new QWidget;
+        filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        filler->setFixedHeight(1);
+        columns->addWidget(filler, 1, Qt::AlignTop);
+    }
+    column->addWidget(row_);
     connect(&model_, &AppModel::eventsChanged, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
 }
@@ -94,28 +138,25 @@ EarlierToday::EarlierToday(AppModel& model, QWidget* parent) : QWidget(parent), 
 void EarlierToday::refresh()
 {
     const std::vector<VerdictEvent> cards = earlierToday::cards(model_.events());
-    if (cards.empty()) {
-        auto* sentence = wrappedText(q(earlierToday::nothingToReport(model_.startedAt())), Fonts::body13, Theme::label3);
-        sentence->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        sentence->setMinimumHeight(36);
-        body_.replace(sentence);
-        return;
-    }
-    auto* row = new QWidget;
-    auto* columns = new QHBoxLayout(row);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(12);
+    nothing_->setVisible(cards.empty());
+    row_->setVisible(!cards.empty());
+    if (cards.empty())
+        nothing_->setText(q(earlierToday::nothingToReport(model_.startedAt())));
+    else
+        showCards(cards);
+}
+
+void EarlierToday::showCards(const std::vector<VerdictEvent>& cards)
+{
     const int timeWidth = timeColumn(cards);
-    for (const VerdictEvent& event : cards)
-        columns->addWidget(eventCard(event, timeWidth), 1, Qt::AlignTop);
-    // Empty columns keep every card a third of the row wide.
-    for (std::size_t i = cards.size(); i < earlierToday::columns; ++i) {
-        auto* filler = new QWidget;
-        filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        filler->setFixedHeight(1);
-        columns->addWidget(filler, 1, Qt::AlignTop);
+    for (std::size_t i = 0; i < cards_.size(); ++i) {
+        // Shown first, so the new text's height reaches the layout.
+        const bool shown = i < cards.size();
+        cards_[i]->setVisible(shown);
+        fillers_[i]->setVisible(!shown);
+        if (shown)
+            cards_[i]->setEvent(cards[i], timeWidth);
     }
-    body_.replace(row);
 }
 
 } // namespace quorvel

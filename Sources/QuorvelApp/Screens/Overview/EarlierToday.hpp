@@ -3,12 +3,17 @@
 // the person's own actions) as small cards in three equal columns, or since when the app has been watching.
 
 #include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelCore/Verdict/VerdictEvent.hpp"
 
 #include <QWidget>
+
+#include <array>
 
 namespace quorvel {
 
 class AppModel;
+class EventCard;
+class TextLabel;
 
 class EarlierToday : public QWidget {
 public:
@@ -20,8 +25,16 @@ public:
     void refresh();
 
 private:
+    void showCards(const std::vector<VerdictEvent>& cards);
+
     AppModel& model_;
     SectionBody body_;
+    // Made once: the sentence for a day without events, and the row of three columns, each a card or, while
+    // there are fewer events, an empty filler that keeps the cards a third of the row wide.
+    TextLabel* nothing_ = nullptr;
+    QWidget* row_ = nullptr;
+    std::array<EventCard*, 3> cards_{};
+    std::array<QWidget*, 3> fillers_{};
 };
 
 } // namespace quorvel

@@ -34,16 +34,34 @@ double runWidth(const FittingText::Run& run, double scale)
 } // namespace
 
 FittingText::FittingText(std::vector<Form> forms, double minimumScale, QWidget* parent)
-    : QWidget(parent), forms_(std::move(forms)), minimumScale_(minimumScale)
+    : QWidget(parent), minimumScale_(minimumScale)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    if (!forms_.empty()) {
-        QString name;
+    setForms(std::move(forms));
+}
+
+void FittingText::setForms(std::vector<Form> forms)
+{
+    forms_ = std::move(forms);
+    naturalWidths_.clear();
+    QString name;
+    if (!forms_.empty())
         for (const Run& run : forms_.front())
             name += run.text;
-        setAccessibleName(name);
+    setAccessibleName(name);
+    updateGeometry();
+    update();
+}
+
+const std::vector<double>& FittingText::naturalWidths() const
+{
+    if (naturalWidths_.size() != forms_.size()) {
+        naturalWidths_.clear();
+        for (const Form& form : forms_)
+            naturalWidths_.push_back(formWidth(form, 1));
     }
+    return naturalWidths_;
 }
 
 double FittingText::formWidth(const Form& form, double scale) const
@@ -56,10 +74,7 @@ double FittingText::formWidth(const Form& form, double scale) const
 
 TextFit FittingText::fit() const
 {
-    std::vector<double> widths;
-    for (const Form& form : forms_)
-        widths.push_back(formWidth(form, 1));
-    return TextFit::choose(widths, width(), minimumScale_);
+    return TextFit::choose(naturalWidths(), width(), minimumScale_);
 }
 
 QSize FittingText::sizeHint() const
@@ -68,7 +83,7 @@ QSize FittingText::sizeHint() const
     for (const Form& form : forms_)
         for (const Run& run : form)
             height = std::max(height, run.dot > 0 ? run.dot : QFontMetricsF(scaledFont(run, 1)).height());
-    const double natural = forms_.empty() ? 0 : formWidth(forms_.front(), 1);
+    const double natural = forms_.empty() ? 0 : naturalWidths().front();
     return {static_cast<int>(std::ceil(natural)), static_cast<int>(std::ceil(height))};
 }
 

@@ -29,6 +29,9 @@ public:
 
     FittingText(std::vector<Form> forms, double minimumScale, QWidget* parent = nullptr);
 
+    // Shows other forms in place of the current ones (a new reading, a new status).
+    void setForms(std::vector<Form> forms);
+
     // What the current width shows.
     TextFit fit() const;
     QSize sizeHint() const override;
@@ -39,9 +42,12 @@ protected:
 
 private:
     double formWidth(const Form& form, double scale) const;
+    // Each form's natural width, measured once per set of forms.
+    const std::vector<double>& naturalWidths() const;
 
     std::vector<Form> forms_;
     double minimumScale_;
+    mutable std::vector<double> naturalWidths_;
 };
 
 } // namespace quorvel

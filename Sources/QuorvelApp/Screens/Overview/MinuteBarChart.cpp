@@ -23,12 +23,21 @@ QRectF rectOf(const MinuteBarLayout::Rect& rect)
 
 MinuteBarChart::MinuteBarChart(std::vector<Timeline::Minute> bars, std::optional<std::string> subjectID, double now,
                                QWidget* parent)
-    : QWidget(parent), bars_(std::move(bars)), subjectID_(std::move(subjectID)), now_(now)
+    : QWidget(parent)
 {
     setFixedHeight(chartHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(QString::fromStdString(MinuteBarLayout::accessibilityLabel()));
+    setData(std::move(bars), std::move(subjectID), now);
+}
+
+void MinuteBarChart::setData(std::vector<Timeline::Minute> bars, std::optional<std::string> subjectID, double now)
+{
+    bars_ = std::move(bars);
+    subjectID_ = std::move(subjectID);
+    now_ = now;
     setAccessibleDescription(QString::fromStdString(MinuteBarLayout::accessibilityValue(bars_)));
+    update();
 }
 
 QSize MinuteBarChart::sizeHint() const

@@ -20,6 +20,9 @@ public:
     MinuteBarChart(std::vector<Timeline::Minute> bars, std::optional<std::string> subjectID, double now,
                    QWidget* parent = nullptr);
 
+    // Shows newer minutes, or another subject.
+    void setData(std::vector<Timeline::Minute> bars, std::optional<std::string> subjectID, double now);
+
     QSize sizeHint() const override;
 
 protected:

@@ -23,6 +23,48 @@ QString q(const std::string& text)
 
 } // namespace
 
+// One piece of work: the icon of its app (or this computer's), its sentence with a meter under it when its
+// progress is known, and the note at the end. A publish shows the work now in this place in the same row.
+class NormalBusyRow : public GroupRow {
+public:
+    explicit NormalBusyRow(bool isFirst) : GroupRow(isFirst, NormalBusySection::separatorInset)
+    {
+        icon_ = new AppIcon(std::nullopt, false, 26);
+        content()->addWidget(icon_);
+        texts_ = new QVBoxLayout;
+        texts_->setSpacing(6);
+        title_ = new TextLabel(QString(), Fonts::body13, Theme::label);
+        texts_->addWidget(title_);
+        content()->addLayout(texts_, 1);
+        FontStyle trailing = Fonts::caption12;
+        trailing.tabularDigits = true;
+        trailing_ = new TextLabel(QString(), trailing, Theme::label3);
+        content()->addWidget(trailing_);
+    }
+
+    void showItem(const NormalBusyItem& item)
+    {
+        icon_->setSource(item.bundlePath, !item.bundlePath);
+        title_->setText(q(item.title));
+        trailing_->setText(q(item.trailing));
+        if (item.progress && meter_ == nullptr) {
+            meter_ = new Meter(*item.progress, 4, Theme::blue);
+            texts_->addWidget(meter_);
+        } else if (item.progress) {
+            meter_->setValue(*item.progress);
+        }
+        if (meter_ != nullptr)
+            meter_->setVisible(item.progress.has_value());
+    }
+
+private:
+    AppIcon* icon_;
+    QVBoxLayout* texts_;
+    TextLabel* title_;
+    Meter* meter_ = nullptr;
+    TextLabel* trailing_;
+};
+
 NormalBusySection::NormalBusySection(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), body_(new QVBoxLayout(this))
 {
@@ -38,31 +80,38 @@ NormalBusySection::NormalBusySection(AppModel& model, QWidget* parent)
 
 void NormalBusySection::refresh()
 {
-    auto* list = new GroupList;
     const std::vector<NormalBusyItem>& items = model_.snapshot().normalBusy;
     if (items.empty()) {
+        if (list_ == nullptr && body_.body() != nullptr)
+            return; // the quiet row shows already
+        auto* list = new GroupList;
         auto* row = new GroupRow(true, separatorInset);
         row->content()->addWidget(new SymbolView("moon.zzz", 15, FontWeight::regular, Theme::label3, QSizeF(26, 26)));
         row->content()->addWidget(new TextLabel(q(quorvel::tr("No background work right now.")), Fonts::body13, Theme::label2), 1);
         row->content()->addWidget(new StatusWord(q(quorvel::tr("Quiet")), Tone::mute, 12));
         list->addRow(row);
+        body_.replace(list);
+        list_ = nullptr;
+        rows_.clear();
+        return;
     }
-    for (std::size_t i = 0; i < items.size() && i < rowLimit; ++i) {
-        const NormalBusyItem& item = items[i];
-        auto* row = new GroupRow(i == 0, separatorInset);
-        row->content()->addWidget(new AppIcon(item.bundlePath, !item.bundlePath, 26));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(6);
-        texts->addWidget(new TextLabel(q(item.title), Fonts::body13, Theme::label));
-        if (item.progress)
-            texts->addWidget(new Meter(*item.progress, 4, Theme::blue));
-        row->content()->addLayout(texts, 1);
-        FontStyle trailing = Fonts::caption12;
-        trailing.tabularDigits = true;
-        row->content()->addWidget(new TextLabel(q(item.trailing), trailing, Theme::label3));
-        list->addRow(row);
+    if (list_ == nullptr) {
+        list_ = new GroupList;
+        body_.replace(list_);
     }
-    body_.replace(list);
+    const std::size_t count = std::min(items.size(), rowLimit);
+    while (rows_.size() > count) {
+        rows_.back()->hide();
+        rows_.back()->deleteLater();
+        rows_.pop_back();
+    }
+    while (rows_.size() < count) {
+        auto* row = new NormalBusyRow(rows_.empty());
+        list_->addRow(row);
+        rows_.push_back(row);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        rows_[i]->showItem(items[i]);
 }
 
 } // namespace quorvel

@@ -6,9 +6,13 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace quorvel {
 
 class AppModel;
+class GroupList;
+class NormalBusyRow;
 
 class NormalBusySection : public QWidget {
 public:
@@ -22,6 +26,9 @@ public:
 private:
     AppModel& model_;
     SectionBody body_;
+    // The list of work rows, kept from publish to publish (none while the quiet row shows).
+    GroupList* list_ = nullptr;
+    std::vector<NormalBusyRow*> rows_;
 };
 
 } // namespace quorvel

@@ -15,7 +15,7 @@ class SectionBody {
 public:
     explicit SectionBody(QVBoxLayout* slot) : slot_(slot) {}
 
-    // Puts `body` in the slot in place of the previous one.
+    // Puts `body` in the slot in place of the previous one; none leaves the slot empty.
     void replace(QWidget* body)
     {
         if (body_ != nullptr) {
@@ -23,9 +23,11 @@ public:
             body_->deleteLater();
         }
         body_ = body;
-        slot_->addWidget(body_);
+        if (body_ != nullptr)
+            slot_->addWidget(body_);
     }
     QWidget* body() const { return body_; }
+    QVBoxLayout* slot() const { return slot_; }
 
     // Runs `refresh` once on the next turn of the main loop, however many changes arrive before it.
     void scheduleRefresh(QObject* owner, std::function<void()> refresh)

@@ -48,12 +48,58 @@ private:
 
 } // namespace
 
+// One app: its icon, name, what it is doing and its share of the machine; a click opens it on the Apps
+// screen. A publish shows the app now in this place in the same row.
+class TopAppRow : public ClickableRow {
+public:
+    TopAppRow(bool isFirst, AppModel& model)
+        : ClickableRow(isFirst, TopAppsSection::separatorInset, [this, &model] { model.showInApps(id_, std::nullopt); })
+    {
+        icon_ = new AppIcon(std::nullopt, false, 26);
+        content()->addWidget(icon_);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        name_ = new TextLabel(QString(), Fonts::body13, Theme::label);
+        texts->addWidget(name_);
+        doing_ = new TextLabel(QString(), Fonts::caption12, Theme::label3);
+        texts->addWidget(doing_);
+        content()->addLayout(texts, 1);
+        FontStyle share = Fonts::body13;
+        share.tabularDigits = true;
+        share_ = new TextLabel(QString(), share, Theme::label);
+        content()->addWidget(share_);
+    }
+
+    void showGroup(const AppGroup& group)
+    {
+        id_ = group.id;
+        const bool thisMac = group.kind == AppGroup::Kind::macOS || group.kind == AppGroup::Kind::subsystem;
+        icon_->setSource(group.bundlePath, thisMac);
+        name_->setText(q(group.name));
+        doing_->setText(q(group.doing));
+        share_->setText(q(topApps::share(group.cpuShare)));
+        setAccessibleName(q(topApps::accessibilityLabel(group)));
+    }
+
+private:
+    std::string id_;
+    AppIcon* icon_;
+    TextLabel* name_;
+    TextLabel* doing_;
+    TextLabel* share_;
+};
+
 TopAppsSection::TopAppsSection(AppModel& model, QWidget* parent)
     : QWidget(parent), model_(model), column_(new QVBoxLayout(this)), body_(column_)
 {
     column_->setContentsMargins(0, 0, 0, 0);
     column_->setSpacing(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+
+    auto* allApps = new LinkButton(q(quorvel::tr("All Apps")), 12);
+    connect(allApps, &QAbstractButton::clicked, this, [this] { model_.setScreen(Screen::apps); });
+    header_ = new SectionHeader(q(quorvel::tr("Using the most right now")), QString(), allApps);
+    column_->addWidget(header_);
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::hasDataChanged})
         connect(&model_, signal, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
     refresh();
@@ -61,47 +107,45 @@ TopAppsSection::TopAppsSection(AppModel& model, QWidget* parent)
 
 void TopAppsSection::refresh()
 {
-    const Snapshot& snapshot = model_.snapshot();
-    const double unattributed = snapshot.unattributedCPU();
+    const double unattributed = model_.snapshot().unattributedCPU();
+    // The header's caption and help change with the snapshot.
+    header_->setCaption(q(topApps::caption(unattributed, model_.hasData())));
+    header_->setToolTip(q(topApps::help(unattributed)));
+    showRows();
+}
 
-    // The header's caption and help change with the snapshot: it is made anew in place.
-    auto* allApps = new LinkButton(q(quorvel::tr("All Apps")), 12);
-    connect(allApps, &QAbstractButton::clicked, this, [this] { model_.setScreen(Screen::apps); });
-    auto* header = new SectionHeader(q(quorvel::tr("Using the most right now")),
-                                     q(topApps::caption(unattributed, model_.hasData())), allApps);
-    header->setToolTip(q(topApps::help(unattributed)));
-    if (header_ != nullptr) {
-        column_->replaceWidget(header_, header);
-        header_->deleteLater();
-    } else {
-        column_->insertWidget(0, header);
-    }
-    header_ = header;
-
-    auto* list = new GroupList;
-    if (snapshot.apps.empty()) {
+void TopAppsSection::showRows()
+{
+    const std::vector<AppGroup>& apps = model_.snapshot().apps;
+    if (apps.empty()) {
+        if (list_ == nullptr && body_.body() != nullptr)
+            return; // "Reading your apps…" shows already
+        auto* list = new GroupList;
         auto* row = new GroupRow(true, separatorInset);
         row->content()->addWidget(new TextLabel(q(quorvel::tr("Reading your apps…")), Fonts::body13, Theme::label3), 1);
         list->addRow(row);
+        body_.replace(list);
+        list_ = nullptr;
+        rows_.clear();
+        return;
     }
-    for (std::size_t i = 0; i < snapshot.apps.size() && i < topApps::rowLimit; ++i) {
-        const AppGroup& group = snapshot.apps[i];
-        auto* row = new ClickableRow(i == 0, separatorInset,
-                                     [this, id = group.id] { model_.showInApps(id, std::nullopt); });
-        const bool thisMac = group.kind == AppGroup::Kind::macOS || group.kind == AppGroup::Kind::subsystem;
-        row->content()->addWidget(new AppIcon(group.bundlePath, thisMac, 26));
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(1);
-        texts->addWidget(new TextLabel(q(group.name), Fonts::body13, Theme::label));
-        texts->addWidget(new TextLabel(q(group.doing), Fonts::caption12, Theme::label3));
-        row->content()->addLayout(texts, 1);
-        FontStyle share = Fonts::body13;
-        share.tabularDigits = true;
-        row->content()->addWidget(new TextLabel(q(topApps::share(group.cpuShare)), share, Theme::label));
-        row->setAccessibleName(q(topApps::accessibilityLabel(group)));
-        list->addRow(row);
+    if (list_ == nullptr) {
+        list_ = new GroupList;
+        body_.replace(list_);
     }
-    body_.replace(list);
+    const std::size_t count = std::min(apps.size(), topApps::rowLimit);
+    while (rows_.size() > count) {
+        rows_.back()->hide();
+        rows_.back()->deleteLater();
+        rows_.pop_back();
+    }
+    while (rows_.size() < count) {
+        auto* row = new TopAppRow(rows_.empty(), model_);
+        list_->addRow(row);
+        rows_.push_back(row);
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        rows_[i]->showGroup(apps[i]);
 }
 
 } // namespace quorvel

@@ -6,10 +6,14 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace quorvel {
 
 class AppModel;
+class GroupList;
 class SectionHeader;
+class TopAppRow;
 
 class TopAppsSection : public QWidget {
 public:
@@ -21,10 +25,15 @@ public:
     SectionHeader* header() const { return header_; }
 
 private:
+    void showRows();
+
     AppModel& model_;
     QVBoxLayout* column_;
     SectionHeader* header_ = nullptr;
     SectionBody body_;
+    // The list of app rows, kept from publish to publish (none while the "Reading your apps…" row shows).
+    GroupList* list_ = nullptr;
+    std::vector<TopAppRow*> rows_;
 };
 
 } // namespace quorvel

@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quorvel {
 
 namespace {
@@ -26,6 +28,22 @@ FittingText::Form statusForm(const std::string& text, Tone tone)
             {q(text), FontStyle{12, FontWeight::medium}, tones::wordColor(tone)}};
 }
 
+FittingText::Form readingForm(const VitalTile& tile)
+{
+    FontStyle value = tile.smallValue ? FontStyle{24, FontWeight::semibold} : Fonts::bigReading;
+    return {{q(tile.value), value, Theme::label, -0.9, 2, 0},
+            {q(tile.unit), FontStyle{15, FontWeight::medium}, Theme::label3}};
+}
+
+// The full status, then the shorter one; the last form shrinks when nothing fits.
+std::vector<FittingText::Form> statusForms(const VitalTile& tile)
+{
+    std::vector<FittingText::Form> forms{statusForm(tile.status.text, tile.status.tone)};
+    if (tile.compact)
+        forms.push_back(statusForm(*tile.compact, tile.status.tone));
+    return forms;
+}
+
 } // namespace
 
 VitalCard::VitalCard(const VitalTile& tile, QWidget* parent) : QAbstractButton(parent), tile_(tile)
@@ -37,23 +55,28 @@ VitalCard::VitalCard(const VitalTile& tile, QWidget* parent) : QAbstractButton(p
     column->setSpacing(8);
     column->setAlignment(Qt::AlignTop);
 
-    auto* label = new TextLabel(q(tile.label), Fonts::caption12, Theme::label3);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(label);
-
-    FontStyle value = tile.smallValue ? FontStyle{24, FontWeight::semibold} : Fonts::bigReading;
-    reading_ = new FittingText({{{q(tile.value), value, Theme::label, -0.9, 2, 0},
-                                 {q(tile.unit), FontStyle{15, FontWeight::medium}, Theme::label3}}},
-                               readingMinimumScale);
+    label_ = new TextLabel(q(tile.label), Fonts::caption12, Theme::label3);
+    label_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(label_);
+    reading_ = new FittingText({readingForm(tile)}, readingMinimumScale);
     column->addWidget(reading_);
-
-    // The full status, then the shorter one; the last form shrinks when nothing fits.
-    std::vector<FittingText::Form> forms{statusForm(tile.status.text, tile.status.tone)};
-    if (tile.compact)
-        forms.push_back(statusForm(*tile.compact, tile.status.tone));
-    status_ = new FittingText(std::move(forms), statusMinimumScale);
+    status_ = new FittingText(statusForms(tile), statusMinimumScale);
     column->addWidget(status_);
 
+    setAccessibleName(q(tile.accessibilityLabel()));
+    setAccessibleDescription(q(tile.accessibilityHint()));
+}
+
+void VitalCard::setTile(const VitalTile& tile)
+{
+    if (tile == tile_)
+        return;
+    const VitalTile before = std::exchange(tile_, tile);
+    label_->setText(q(tile.label));
+    if (tile.value != before.value || tile.unit != before.unit || tile.smallValue != before.smallValue)
+        reading_->setForms({readingForm(tile)});
+    if (tile.status != before.status || tile.compact != before.compact)
+        status_->setForms(statusForms(tile));
     setAccessibleName(q(tile.accessibilityLabel()));
     setAccessibleDescription(q(tile.accessibilityHint()));
 }

@@ -9,6 +9,7 @@
 namespace quorvel {
 
 class FittingText;
+class TextLabel;
 
 class VitalCard : public QAbstractButton {
 public:
@@ -17,6 +18,8 @@ public:
 
     explicit VitalCard(const VitalTile& tile, QWidget* parent = nullptr);
 
+    // Shows another reading in the same tile.
+    void setTile(const VitalTile& tile);
     const VitalTile& tile() const { return tile_; }
     FittingText* reading() const { return reading_; }
     FittingText* status() const { return status_; }
@@ -29,6 +32,7 @@ protected:
 
 private:
     VitalTile tile_;
+    TextLabel* label_;
     FittingText* reading_;
     FittingText* status_;
 };

@@ -5,9 +5,12 @@
 
 #include <QWidget>
 
+#include <vector>
+
 namespace quorvel {
 
 class AppModel;
+class VitalCard;
 
 class VitalCards : public QWidget {
 public:
@@ -18,6 +21,7 @@ public:
 private:
     AppModel& model_;
     SectionBody body_;
+    std::vector<VitalCard*> cards_;
 };
 
 } // namespace quorvel
