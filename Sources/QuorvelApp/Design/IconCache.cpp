@@ -79,8 +79,14 @@ QImage IconCache::thisMac(double points)
     });
 }
 
-QImage IconCache::downsized(const QIcon& source, double points)
+QImage IconCache::downsized(const QIcon& shared, double points)
 {
+    // A theme icon keeps the picture it was drawn from for as long as the icon lives, and Qt keeps every theme
+    // icon it has handed out until the end of the process. Adwaita serves sizes from 56 up from its 512-pixel
+    // pictures, so each icon drawn here would hold 1 MB for a bitmap of a few kilobytes. A private copy of the
+    // icon loads the same picture, draws the same pixels and lets the picture go when it goes.
+    QIcon source = shared;
+    source.detach();
     const double scaled = std::trunc(points * 2);
     if (!std::isfinite(scaled) || scaled < 1 || scaled > 4096) {
         const QList<QSize> sizes = source.availableSizes();

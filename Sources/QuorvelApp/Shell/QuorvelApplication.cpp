@@ -4,6 +4,7 @@
 #include "QuorvelApp/Shell/AppDelegate.hpp"
 
 #include <QApplication>
+#include <QPixmapCache>
 
 #include <cstdlib>
 
@@ -36,6 +37,10 @@ int run(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     QApplication::setDesktopFileName(QStringLiteral("quorvel"));
     QApplication application(argc, argv);
+    // Qt keeps every picture file it loads in its pixmap cache (10 MB by default), among them the 512-pixel
+    // theme pictures (1 MB each) that the app's icons are drawn from once; the app keeps its own small copies
+    // (IconCache), so Qt's cache holds only small pictures.
+    QPixmapCache::setCacheLimit(pixmapCacheKilobytes);
     QApplication::setWindowIcon(AppIconArt::icon());
     // Closing the last window never quits: the app lives on in the panel.
     QApplication::setQuitOnLastWindowClosed(false);

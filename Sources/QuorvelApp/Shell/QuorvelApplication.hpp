@@ -13,6 +13,9 @@ namespace quorvel::QuorvelApplication {
 std::optional<std::string> platformFor(const std::optional<std::string>& qpaPlatform,
                                        const std::optional<std::string>& display);
 
+// Qt's pixmap cache limit: below one 512 × 512 picture (1,024 KB), so those are never kept.
+constexpr int pixmapCacheKilobytes = 512;
+
 int run(int argc, char** argv);
 
 } // namespace quorvel::QuorvelApplication
