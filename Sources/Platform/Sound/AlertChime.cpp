@@ -2,7 +2,7 @@
 
 #include "Platform/Sound/AudioServer.hpp"
 
-#include <pulse/simple.h>
+#include "Platform/Sound/PulseLibrary.hpp"
 
 #include <cmath>
 #include <numbers>
@@ -38,18 +38,19 @@ void play()
 {
     std::thread([] {
         // Asked first without starting a server, so a session without sound stays silent.
-        if (!makePulseAudioServer(1.0)->read())
+        const PulseLibrary* pulse = PulseLibrary::shared();
+        if (!pulse || !makePulseAudioServer(1.0)->read())
             return;
         pa_sample_spec format{PA_SAMPLE_S16LE, static_cast<std::uint32_t>(sampleRate), 1};
         int error = 0;
-        pa_simple* stream = pa_simple_new(nullptr, "Quorvel", PA_STREAM_PLAYBACK, nullptr, "Alert", &format, nullptr,
+        pa_simple* stream = pulse->pa_simple_new(nullptr, "Quorvel", PA_STREAM_PLAYBACK, nullptr, "Alert", &format, nullptr,
                                           nullptr, &error);
         if (!stream)
             return;
         std::vector<std::int16_t> chime = samples();
-        if (pa_simple_write(stream, chime.data(), chime.size() * sizeof(std::int16_t), &error) == 0)
-            pa_simple_drain(stream, &error);
-        pa_simple_free(stream);
+        if (pulse->pa_simple_write(stream, chime.data(), chime.size() * sizeof(std::int16_t), &error) == 0)
+            pulse->pa_simple_drain(stream, &error);
+        pulse->pa_simple_free(stream);
     }).detach();
 }
 

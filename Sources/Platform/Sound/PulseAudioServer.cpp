@@ -1,6 +1,6 @@
 #include "Platform/Sound/AudioServer.hpp"
 
-#include <pulse/pulseaudio.h>
+#include "Platform/Sound/PulseLibrary.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -28,7 +28,8 @@ std::vector<double> volumes(const pa_cvolume& volume)
 
 std::optional<std::int32_t> processID(pa_proplist* properties)
 {
-    const char* text = properties ? pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+    const PulseLibrary* pulse = PulseLibrary::shared(); // loaded: the server is calling back
+    const char* text = properties ? pulse->pa_proplist_gets(properties, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
     if (!text || !*text)
         return std::nullopt;
     char* end = nullptr;
@@ -40,8 +41,9 @@ std::optional<std::int32_t> processID(pa_proplist* properties)
 
 std::optional<std::string> card(pa_proplist* properties, uint32_t index)
 {
+    const PulseLibrary* pulse = PulseLibrary::shared(); // loaded: the server is calling back
     auto identity = cardIdentity([&](const char* key) -> std::optional<std::string> {
-        const char* value = properties ? pa_proplist_gets(properties, key) : nullptr;
+        const char* value = properties ? pulse->pa_proplist_gets(properties, key) : nullptr;
         return value ? std::optional<std::string>(value) : std::nullopt;
     });
     if (identity || index == PA_INVALID_INDEX)
@@ -114,33 +116,37 @@ public:
 
     std::optional<AudioServerState> read() const override
     {
-        pa_mainloop* loop = pa_mainloop_new();
+        const PulseLibrary* pulse = PulseLibrary::shared();
+        if (!pulse)
+            return std::nullopt;
+        pa_mainloop* loop = pulse->pa_mainloop_new();
         if (!loop)
             return std::nullopt;
-        pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "Quorvel");
+        pa_context* context = pulse->pa_context_new(pulse->pa_mainloop_get_api(loop), "Quorvel");
         std::optional<AudioServerState> result;
-        if (context && pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
+        if (context && pulse->pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
             result = collect(loop, context);
         if (context) {
-            pa_context_disconnect(context);
-            pa_context_unref(context);
+            pulse->pa_context_disconnect(context);
+            pulse->pa_context_unref(context);
         }
-        pa_mainloop_free(loop);
+        pulse->pa_mainloop_free(loop);
         return result;
     }
 
 private:
     std::optional<AudioServerState> collect(pa_mainloop* loop, pa_context* context) const
     {
+        const PulseLibrary* pulse = PulseLibrary::shared();
         const auto deadline =
             std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds_);
         auto step = [&]() {
             // Never block longer than the time left, so a silent server cannot hold the caller.
-            return std::chrono::steady_clock::now() < deadline && pa_mainloop_prepare(loop, 50'000) >= 0 &&
-                   pa_mainloop_poll(loop) >= 0 && pa_mainloop_dispatch(loop) >= 0;
+            return std::chrono::steady_clock::now() < deadline && pulse->pa_mainloop_prepare(loop, 50'000) >= 0 &&
+                   pulse->pa_mainloop_poll(loop) >= 0 && pulse->pa_mainloop_dispatch(loop) >= 0;
         };
         while (true) {
-            pa_context_state_t state = pa_context_get_state(context);
+            pa_context_state_t state = pulse->pa_context_get_state(context);
             if (state == PA_CONTEXT_READY)
                 break;
             if (!PA_CONTEXT_IS_GOOD(state) || !step())
@@ -150,16 +156,16 @@ private:
         auto track = [&](pa_operation* operation) {
             if (operation) {
                 collection.pending++;
-                pa_operation_unref(operation);
+                pulse->pa_operation_unref(operation);
             } else {
                 collection.failed = true;
             }
         };
-        track(pa_context_get_server_info(context, onServer, &collection));
-        track(pa_context_get_sink_info_list(context, onSink, &collection));
-        track(pa_context_get_source_info_list(context, onSource, &collection));
-        track(pa_context_get_sink_input_info_list(context, onPlayback, &collection));
-        track(pa_context_get_source_output_info_list(context, onRecording, &collection));
+        track(pulse->pa_context_get_server_info(context, onServer, &collection));
+        track(pulse->pa_context_get_sink_info_list(context, onSink, &collection));
+        track(pulse->pa_context_get_source_info_list(context, onSource, &collection));
+        track(pulse->pa_context_get_sink_input_info_list(context, onPlayback, &collection));
+        track(pulse->pa_context_get_source_output_info_list(context, onRecording, &collection));
         while (collection.pending > 0)
             if (!step())
                 return std::nullopt;

@@ -1,6 +1,6 @@
 #include "Platform/Sound/PulseStreamControl.hpp"
 
-#include <pulse/pulseaudio.h>
+#include "Platform/Sound/PulseLibrary.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -17,20 +17,22 @@ public:
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                         std::chrono::duration<double>(timeoutSeconds)))
     {
-        loop_ = pa_mainloop_new();
+        if (!pulse)
+            return;
+        loop_ = pulse->pa_mainloop_new();
         if (loop_)
-            context_ = pa_context_new(pa_mainloop_get_api(loop_), "Quorvel");
-        if (context_ && pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
-            ready_ = runUntil([this] { return pa_context_get_state(context_) == PA_CONTEXT_READY; });
+            context_ = pulse->pa_context_new(pulse->pa_mainloop_get_api(loop_), "Quorvel");
+        if (context_ && pulse->pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0)
+            ready_ = runUntil([this] { return pulse->pa_context_get_state(context_) == PA_CONTEXT_READY; });
     }
     ~Session()
     {
         if (context_) {
-            pa_context_disconnect(context_);
-            pa_context_unref(context_);
+            pulse->pa_context_disconnect(context_);
+            pulse->pa_context_unref(context_);
         }
         if (loop_)
-            pa_mainloop_free(loop_);
+            pulse->pa_mainloop_free(loop_);
     }
     bool ready() const { return ready_; }
     pa_context* context() const { return context_; }
@@ -38,16 +40,17 @@ public:
     bool runUntil(const std::function<bool()>& done)
     {
         while (!done()) {
-            if (context_ && !PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+            if (context_ && !PA_CONTEXT_IS_GOOD(pulse->pa_context_get_state(context_)))
                 return false;
-            if (std::chrono::steady_clock::now() >= deadline_ || pa_mainloop_prepare(loop_, 50'000) < 0 ||
-                pa_mainloop_poll(loop_) < 0 || pa_mainloop_dispatch(loop_) < 0)
+            if (std::chrono::steady_clock::now() >= deadline_ || pulse->pa_mainloop_prepare(loop_, 50'000) < 0 ||
+                pulse->pa_mainloop_poll(loop_) < 0 || pulse->pa_mainloop_dispatch(loop_) < 0)
                 return false;
         }
         return true;
     }
 
 private:
+    const PulseLibrary* pulse = PulseLibrary::shared();
     std::chrono::steady_clock::time_point deadline_;
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
@@ -62,6 +65,7 @@ struct Listing {
 
 void onStream(pa_context*, const pa_sink_input_info* info, int eol, void* data)
 {
+    const PulseLibrary* pulse = PulseLibrary::shared(); // loaded: the server is calling back
     auto* listing = static_cast<Listing*>(data);
     if (eol) {
         listing->failed = eol < 0;
@@ -70,7 +74,7 @@ void onStream(pa_context*, const pa_sink_input_info* info, int eol, void* data)
     }
     PlaybackStreamVolume stream;
     stream.index = info->index;
-    const char* pid = info->proplist ? pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
+    const char* pid = info->proplist ? pulse->pa_proplist_gets(info->proplist, PA_PROP_APPLICATION_PROCESS_ID) : nullptr;
     if (pid && *pid) {
         char* end = nullptr;
         long value = std::strtol(pid, &end, 10);
@@ -102,11 +106,12 @@ std::optional<std::vector<PlaybackStreamVolume>> PulseStreamControl::list() cons
     Session session(timeoutSeconds_);
     if (!session.ready())
         return std::nullopt;
+    const PulseLibrary* pulse = PulseLibrary::shared(); // loaded: the session is ready
     Listing listing;
-    pa_operation* operation = pa_context_get_sink_input_info_list(session.context(), onStream, &listing);
+    pa_operation* operation = pulse->pa_context_get_sink_input_info_list(session.context(), onStream, &listing);
     if (!operation)
         return std::nullopt;
-    pa_operation_unref(operation);
+    pulse->pa_operation_unref(operation);
     if (!session.runUntil([&] { return listing.done; }) || listing.failed)
         return std::nullopt;
     return listing.streams;
@@ -119,19 +124,20 @@ bool PulseStreamControl::set(std::uint32_t index, const std::vector<std::uint32_
     Session session(timeoutSeconds_);
     if (!session.ready())
         return false;
+    const PulseLibrary* pulse = PulseLibrary::shared(); // loaded: the session is ready
     pa_cvolume volume;
-    pa_cvolume_init(&volume);
+    pulse->pa_cvolume_init(&volume);
     volume.channels = static_cast<uint8_t>(channels.size());
     for (std::size_t i = 0; i < channels.size(); ++i)
         volume.values[i] = std::min<std::uint32_t>(channels[i], PA_VOLUME_MAX);
     Result result;
     for (pa_operation* operation :
-         {pa_context_set_sink_input_volume(session.context(), index, &volume, onSuccess, &result),
-          pa_context_set_sink_input_mute(session.context(), index, muted ? 1 : 0, onSuccess, &result)}) {
+         {pulse->pa_context_set_sink_input_volume(session.context(), index, &volume, onSuccess, &result),
+          pulse->pa_context_set_sink_input_mute(session.context(), index, muted ? 1 : 0, onSuccess, &result)}) {
         if (!operation)
             return false;
         result.pending++;
-        pa_operation_unref(operation);
+        pulse->pa_operation_unref(operation);
     }
     return session.runUntil([&] { return result.pending == 0; }) && result.ok;
 }
