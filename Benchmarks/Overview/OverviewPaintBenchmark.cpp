@@ -1,6 +1,7 @@
-// What one publish costs the overview: the app model takes a new published state (every section builds its
-// rows again) and the whole screen is painted offscreen at device ratio 2, at the main window's content
-// size. Two states alternate so every publish really changes what is drawn. Target: under 16 ms.
+// What one publish costs the overview: the app model takes a new published state and the whole screen is
+// painted offscreen at device ratio 2, at the main window's content size. Two states alternate so every
+// publish really changes what is drawn: a calm and a busy machine (a different verdict, buttons, rows and
+// cards: the most a publish can change), and the same busy machine with new figures. Target: under 16 ms.
 
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
@@ -55,6 +56,41 @@ void OverviewPublishAndPaint(benchmark::State& state)
     state.counters["targetMs"] = 16;
 }
 BENCHMARK(OverviewPublishAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The usual publish: the same apps, work and verdict with new figures (every two seconds while the window is
+// open), so the sections change their text in place; then the whole screen is painted as above.
+void OverviewPublishNewFigures(benchmark::State& state)
+{
+    testing::TemporaryFolder folder;
+    const AppModel::PublishedState busy = AppModelFixture::decode(fixture("busy"));
+    AppModel::PublishedState later = busy;
+    later.snapshot.system.cpu.total += 7;
+    later.snapshot.system.memory.used -= later.snapshot.system.memory.used / 10;
+    for (AppGroup& group : later.snapshot.apps)
+        group.cpuShare *= 0.8;
+    AppModelFixture model(json::Value::object(), folder.path());
+    OverviewScreen screen(model.model());
+    screen.setAttribute(Qt::WA_DontShowOnScreen);
+    screen.resize(1036, 804);
+    screen.show();
+    QApplication::processEvents();
+    QImage image((QSizeF(screen.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+
+    bool flip = false;
+    for (auto _ : state) {
+        model.model().loadPublishedState(flip ? busy : later);
+        flip = !flip;
+        QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        image.fill(Qt::transparent);
+        screen.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    state.counters["targetMs"] = 16;
+}
+BENCHMARK(OverviewPublishNewFigures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // The paint alone, nothing published: what a repaint without new data costs.
 void OverviewPaintOnly(benchmark::State& state)

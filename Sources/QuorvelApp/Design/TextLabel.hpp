@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorvel {
 
@@ -37,11 +39,11 @@ private:
     DynamicColor color_;
     bool wrap_ = false;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
-    // Text measured once for the layout's repeated questions; forgotten when the text or wrapping changes.
+    // Text measured once for the layout's repeated questions (a pass asks at a few widths, several times
+    // each); forgotten when the text or wrapping changes.
     struct Measured {
         std::optional<QSize> sizeHint;
-        int heightWidth = -1;
-        int height = 0;
+        std::vector<std::pair<int, int>> heights; // width, height
     };
     mutable Measured measured_;
 };

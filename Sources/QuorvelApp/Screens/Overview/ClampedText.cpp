@@ -25,6 +25,7 @@ void ClampedText::setText(const QString& text)
         return;
     text_ = text;
     linesWidth_ = -1;
+    lineCounts_.clear();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -38,6 +39,31 @@ QStringList ClampedText::lines(double width) const
         linesWidth_ = width;
     }
     return lines_;
+}
+
+int ClampedText::lineCount(int width) const
+{
+    // A layout pass asks for the height at a few widths, several times each; the text is shaped once per width.
+    for (const auto& [known, count] : lineCounts_)
+        if (known == width)
+            return count;
+    int count = 0;
+    if (!text_.isEmpty() && width > 0) {
+        QTextLayout layout(text_, font_);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid() && count < maximumLines_; line = layout.createLine()) {
+            line.setLineWidth(width);
+            ++count;
+        }
+        layout.endLayout();
+    }
+    if (lineCounts_.size() == 8)
+        lineCounts_.erase(lineCounts_.begin());
+    lineCounts_.emplace_back(width, count);
+    return count;
 }
 
 QStringList ClampedText::wrap(double width) const
@@ -81,7 +107,7 @@ QSize ClampedText::minimumSizeHint() const
 int ClampedText::heightForWidth(int width) const
 {
     const double lineHeight = QFontMetricsF(font_).lineSpacing();
-    const auto count = std::max<qsizetype>(1, lines(width).size());
+    const auto count = std::max(1, lineCount(width));
     return static_cast<int>(std::ceil(lineHeight * static_cast<double>(count)));
 }
 

@@ -7,6 +7,9 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace quorvel {
 
 class ClampedText : public QWidget {
@@ -29,6 +32,7 @@ protected:
 
 private:
     QStringList wrap(double width) const;
+    int lineCount(int width) const;
 
     QString text_;
     QFont font_;
@@ -36,6 +40,7 @@ private:
     int maximumLines_;
     mutable double linesWidth_ = -1;
     mutable QStringList lines_;
+    mutable std::vector<std::pair<int, int>> lineCounts_;
 };
 
 } // namespace quorvel
