@@ -1,7 +1,5 @@
 #include "Platform/Trust/PackageSigningFacts.hpp"
 
-#include "QuorvelShared/TextParsing.hpp"
-
 #include <algorithm>
 #include <array>
 #include <dirent.h>
@@ -50,27 +48,16 @@ std::string PackageSigningFacts::onRoot(std::string_view path) const
 
 namespace {
 
-std::optional<std::string> wholeFile(const std::string& file)
+// Calls `visit` with each path of a package list that the index keeps, until it returns false. The list is
+// read a line at a time: whole lists run to a megabyte, and reading them whole left the thread's heap that
+// much larger for the rest of the run.
+template <typename Visit> void eachIndexedLine(const std::string& file, Visit visit)
 {
-    std::ifstream stream(file, std::ios::binary | std::ios::ate);
-    std::streamoff size = stream.tellg();
-    if (!stream || size <= 0)
-        return std::nullopt;
-    std::string content(static_cast<size_t>(size), '\0');
-    stream.seekg(0);
-    stream.read(content.data(), size);
-    content.resize(static_cast<size_t>(stream.gcount()));
-    return content;
-}
-
-// The paths of a package list that the index keeps, one call per kept line.
-template <typename Visit> void eachIndexedLine(std::string_view rest, Visit visit)
-{
-    while (!rest.empty()) {
-        std::string_view line = TextParsing::takeLine(rest);
+    std::ifstream stream(file, std::ios::binary);
+    for (std::string line; std::getline(stream, line);) {
         if (line.empty() || line.front() != '/' || neverHoldsPrograms(line))
             continue;
-        if (!visit(line))
+        if (!visit(std::string_view(line)))
             return;
     }
 }
@@ -90,10 +77,7 @@ std::uint32_t PackageSigningFacts::hashOf(std::string_view path)
 
 void PackageSigningFacts::readList(const std::string& file, std::uint32_t package) const
 {
-    auto content = wholeFile(file);
-    if (!content)
-        return;
-    eachIndexedLine(*content, [&](std::string_view line) {
+    eachIndexedLine(file, [&](std::string_view line) {
         index.push_back({hashOf(line), package});
         return true;
     });
@@ -101,13 +85,11 @@ void PackageSigningFacts::readList(const std::string& file, std::uint32_t packag
 
 bool PackageSigningFacts::listHolds(std::uint32_t package, std::string_view path) const
 {
-    auto content = wholeFile(lists[package]);
     bool holds = false;
-    if (content)
-        eachIndexedLine(*content, [&](std::string_view line) {
-            holds = line == path;
-            return !holds;
-        });
+    eachIndexedLine(lists[package], [&](std::string_view line) {
+        holds = line == path;
+        return !holds;
+    });
     return holds;
 }
 
@@ -139,12 +121,21 @@ void PackageSigningFacts::build() const
         package = package.substr(0, package.find(':')); // "<name>:<arch>.list"
         packages.push_back(package);
         lists.push_back(folder + "/" + name);
-        readList(lists.back(), static_cast<std::uint32_t>(packages.size() - 1));
     }
+    // Counted first, so the index is made once at its size instead of growing by copies that leave the heap
+    // larger than the index itself.
+    size_t kept = 0;
+    for (const std::string& list : lists)
+        eachIndexedLine(list, [&](std::string_view) {
+            ++kept;
+            return true;
+        });
+    index.reserve(kept);
+    for (size_t package = 0; package < lists.size(); ++package)
+        readList(lists[package], static_cast<std::uint32_t>(package));
     // Sorted by hash, then by package, so the first package that lists a path owns it (the order of the lists).
     std::sort(index.begin(), index.end());
     index.erase(std::unique(index.begin(), index.end()), index.end());
-    index.shrink_to_fit();
 }
 
 std::optional<std::string> PackageSigningFacts::owner(std::string_view path) const
