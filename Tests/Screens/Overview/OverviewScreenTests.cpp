@@ -5,6 +5,7 @@
 #include "QuorvelApp/Design/ToolbarButton.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelApp/Screens/Overview/FittingText.hpp"
 #include "QuorvelApp/Screens/Overview/VitalCard.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
@@ -112,6 +113,27 @@ TEST_F(OverviewScreenTest, AnUpdatedScreenDrawsWhatAScreenBuiltForTheStateDraws)
         QApplication::processEvents();
         OverviewScreen fresh(model);
         EXPECT_EQ(draw(updated), draw(fresh)) << "after publishing " << name;
+    }
+}
+
+// A reading a little too wide for its tile shrinks until it fits, although text does not shrink in proportion
+// to its font; one far too wide stops at the smallest scale allowed (and is cut there).
+TEST(VitalCardReading, ShrinksUntilItFitsOrReachesTheSmallestScale)
+{
+    VitalTile tile{.label = "Memory", .value = "288", .unit = "MB of 23.5 GB", .status = {"Normal", Tone::ok},
+                   .screen = Screen::memory};
+    for (const int width : {187, 120}) {
+        VitalCard card(tile);
+        card.setAttribute(Qt::WA_DontShowOnScreen);
+        card.resize(width, card.sizeHint().height());
+        card.show();
+        QApplication::processEvents();
+        const TextFit fit = card.reading()->fit();
+        EXPECT_LT(fit.scale, 1) << width;
+        if (fit.scale > VitalCard::readingMinimumScale)
+            EXPECT_LE(card.reading()->shownWidth(), card.reading()->width()) << width;
+        else
+            EXPECT_GT(card.reading()->shownWidth(), card.reading()->width()) << width;
     }
 }
 

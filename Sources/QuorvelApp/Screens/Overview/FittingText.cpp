@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -74,7 +75,27 @@ double FittingText::formWidth(const Form& form, double scale) const
 
 TextFit FittingText::fit() const
 {
-    return TextFit::choose(naturalWidths(), width(), minimumScale_);
+    TextFit chosen = TextFit::choose(naturalWidths(), width(), minimumScale_);
+    if (chosen.scale >= 1 || forms_.empty())
+        return chosen;
+    // Text does not shrink in proportion to its font (sizes round, glyphs are hinted), so the shrunk form is
+    // measured again and shrunk further while it still overflows, down to the minimum scale.
+    const Form& form = forms_[static_cast<std::size_t>(chosen.choice)];
+    for (int attempt = 0; attempt < 4 && chosen.scale > minimumScale_; ++attempt) {
+        const double shrunk = formWidth(form, chosen.scale);
+        if (shrunk <= width())
+            break;
+        chosen.scale = std::max(minimumScale_, chosen.scale * width() / shrunk);
+    }
+    return chosen;
+}
+
+double FittingText::shownWidth() const
+{
+    if (forms_.empty())
+        return 0;
+    const TextFit chosen = fit();
+    return formWidth(forms_[static_cast<std::size_t>(chosen.choice)], chosen.scale);
 }
 
 QSize FittingText::sizeHint() const

@@ -34,6 +34,8 @@ public:
 
     // What the current width shows.
     TextFit fit() const;
+    // How wide that draws.
+    double shownWidth() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
