@@ -4,6 +4,7 @@
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
+#include "QuorvelApp/Screens/Apps/UserNames.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/CloseButton.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/PlainCard.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/TechnicalCard.hpp"
@@ -18,7 +19,6 @@
 
 #include <ctime>
 #include <thread>
-#include <unistd.h>
 
 namespace quorvel {
 
@@ -41,10 +41,7 @@ ProcessPanel::Sources ProcessPanel::Sources::forModel(AppModel& model)
         made.background = [](std::function<void()> work) { std::thread(std::move(work)).detach(); };
     made.main = services.main;
     made.cachedTrust = [](const std::string& path) { return TrustReader::shared().cached(path); };
-    const uid_t own = ::getuid();
-    made.userName = [own](std::uint32_t uid) {
-        return uid == own ? quorvel::tr("you") : ProcessDetails::userNameOf(uid);
-    };
+    made.userName = [](std::uint32_t uid) { return UserNames::shared().name(uid); };
     made.home = services.home;
     const Clock* clock = services.clock;
     made.now = [clock] { return clock != nullptr ? clock->now() : static_cast<double>(std::time(nullptr)); };
