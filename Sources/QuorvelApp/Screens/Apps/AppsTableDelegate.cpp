@@ -30,16 +30,6 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-bool isSelected(const Row& row, const std::optional<Selection>& selection)
-{
-    if (!selection || row.kind == Row::Kind::rest)
-        return false;
-    if (row.kind == Row::Kind::group)
-        return selection->groupID() != nullptr && *selection->groupID() == row.group->id;
-    const ProcessKey* key = selection->processKey();
-    return key != nullptr && key->pid == row.process->pid && key->start == row.process->startTime;
-}
-
 // The expansion triangle, 6.5 across, pointing right or down. Painted: the icon font's triangles carry so
 // much padding that at this size they shrink to a dot.
 void paintDisclosure(QPainter& painter, const QRectF& frame, bool expanded, const QColor& color)
@@ -124,7 +114,8 @@ QString AppsTableDelegate::accessibleText(const Row& row) const
 
 void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Row& row, Appearance appearance) const
 {
-    const bool selected = isSelected(row, model_.selection());
+    const std::optional<Selection>& selection = model_.selection();
+    const bool selected = selection.has_value() && row.selection() == selection;
     const bool child = row.kind != Row::Kind::group;
     paintFrame(painter, rect, selected, child, appearance);
 

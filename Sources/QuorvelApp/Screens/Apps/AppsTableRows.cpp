@@ -101,7 +101,7 @@ bool Row::sameIdentity(const Row& other) const
     if (kind != other.kind)
         return false;
     if (kind == Kind::child)
-        return process->pid == other.process->pid && process->startTime == other.process->startTime;
+        return process->id() == other.process->id();
     return group->id == other.group->id;
 }
 

@@ -48,8 +48,7 @@ void ProcessesTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const ProcessesTable::Entry& entry = entries_.entries()[static_cast<std::size_t>(index.row())];
     const ProcessSample& process = *entry.process;
     const Appearance appearance = appearanceOf(option.widget);
-    const ProcessKey* key = model_.selection() ? model_.selection()->processKey() : nullptr;
-    const bool selected = key != nullptr && key->pid == process.pid && key->start == process.startTime;
+    const bool selected = model_.selection() == Selection::process(entry.key());
 
     QPainter& p = *painter;
     p.save();

@@ -11,8 +11,7 @@ bool ProcessesTableModel::setEntries(std::vector<ProcessesTable::Entry> entries)
     const bool same = entries.size() == entries_.size() &&
                       std::equal(entries.begin(), entries.end(), entries_.begin(),
                                  [](const ProcessesTable::Entry& a, const ProcessesTable::Entry& b) {
-                                     return a.process->pid == b.process->pid &&
-                                            a.process->startTime == b.process->startTime;
+                                     return a.key() == b.key();
                                  });
     if (same) {
         entries_ = std::move(entries);
