@@ -52,7 +52,7 @@ bool nameBefore(const ProcessSample& a, const ProcessSample& b)
 
 std::uint64_t memoryKey(const ProcessSample& p)
 {
-    return p.footprint.value_or(p.rssApprox.value_or(0));
+    return p.memory().value_or(0);
 }
 
 void sortByCPU(std::vector<Entry>& entries, bool ascending)

@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/ProcessPanel/TechnicalCardPresenter.hpp"
 
+#include "QuorvelApp/Screens/Apps/AppsTableCells.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
@@ -152,13 +153,9 @@ std::string TechnicalCardPresenter::protections(const TrustInfo& trust)
 
 TechnicalCardText::Value TechnicalCardPresenter::memory(const ProcessSample& process)
 {
-    TechnicalCardText::Value value;
-    if (process.footprint)
-        value.main = Format::memory(*process.footprint);
-    else if (process.rssApprox)
-        value.main = "\u2248" + Format::memory(*process.rssApprox);
-    else
+    if (!process.memory())
         return {dash, {}};
+    TechnicalCardText::Value value{AppsTable::memoryText(process), {}};
     if (process.peakFootprint)
         value.suffix = trf(" \u00b7 peak %@", Format::memory(*process.peakFootprint));
     return value;
