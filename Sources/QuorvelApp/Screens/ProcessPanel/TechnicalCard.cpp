@@ -45,16 +45,6 @@ protected:
     }
 };
 
-// A strip with a hairline along its top edge.
-class TopRuled : public QWidget {
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(QRectF(0, 0, width(), 1), Theme::separator.in(appearanceOf(this)));
-    }
-};
-
 QHBoxLayout* rowLayout(const std::string& label)
 {
     auto* row = new QHBoxLayout;
@@ -212,7 +202,7 @@ CapsuleButton* smallButton(const std::string& title, CapsuleButtonStyle::Kind ki
 } // namespace
 
 TechnicalCard::TechnicalCard(Actions actions, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions)), scroll_(new QScrollArea(this)), bar_(new TopRuled)
+    : QWidget(parent), actions_(std::move(actions)), scroll_(new QScrollArea(this)), bar_(new CardSection(QMargins(20, 12, 20, 18), 0))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -228,9 +218,9 @@ TechnicalCard::TechnicalCard(Actions actions, QWidget* parent)
 
 void TechnicalCard::buildBar()
 {
-    auto* line = new QHBoxLayout(bar_);
-    line->setContentsMargins(20, 12, 20, 18);
+    auto* line = new QHBoxLayout;
     line->setSpacing(8);
+    bar_->content()->addLayout(line);
     CapsuleButton* sample = smallButton(quorvel::tr("Sample"), CapsuleButtonStyle::Kind::secondary);
     sample->setToolTip(q(quorvel::tr("Records what the process is doing for 3 seconds and opens the report.")));
     suspend_ = smallButton(quorvel::tr("Suspend"), CapsuleButtonStyle::Kind::secondary);

@@ -4,6 +4,7 @@
 // enabled only for records the app read itself. It draws the texts its presenter worked out and rebuilds
 // only when they change, keeping the scroll position.
 
+#include "QuorvelApp/Screens/ProcessPanel/CardSection.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/TechnicalCardPresenter.hpp"
 
 #include <QWidget>
@@ -39,7 +40,7 @@ private:
     TechnicalCardText text_;
     bool built_ = false;
     QScrollArea* scroll_;
-    QWidget* bar_;
+    CardSection* bar_;
     CapsuleButton* suspend_ = nullptr;
 };
 
