@@ -25,33 +25,53 @@ json::Value fixture(const std::string& name)
     return contents ? json::parse(*contents).value_or(json::Value::object()) : json::Value::object();
 }
 
-void OverviewPublishAndPaint(benchmark::State& state)
-{
-    testing::TemporaryFolder folder;
-    const AppModel::PublishedState busy = AppModelFixture::decode(fixture("busy"));
-    const AppModel::PublishedState calm = AppModelFixture::decode(fixture("calm"));
-    AppModelFixture model(json::Value::object(), folder.path());
-    OverviewScreen screen(model.model());
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(1036, 804); // the content area of a 1280 × 820 window
-    screen.show();
-    QApplication::processEvents();
-    const double ratio = 2;
-    QImage image((QSizeF(screen.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+// An overview over a fixture model, shown offscreen at the main window's content size (the content area of a
+// 1280 × 820 window), and the image it is painted into at device ratio 2.
+struct ShownOverview {
+    static constexpr QSize contentSize{1036, 804};
 
-    bool flip = false;
-    for (auto _ : state) {
-        model.model().loadPublishedState(flip ? busy : calm);
-        flip = !flip;
-        // The sections rebuild on the next turn of the loop; then lay out and draw the whole screen.
-        QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    explicit ShownOverview(const json::Value& state) : model(state, folder.path()), screen(model.model())
+    {
+        screen.setAttribute(Qt::WA_DontShowOnScreen);
+        screen.resize(contentSize);
+        screen.show();
+        QApplication::processEvents();
+        image.setDevicePixelRatio(2);
+    }
+
+    void paint()
+    {
         image.fill(Qt::transparent);
         screen.render(&image);
         benchmark::DoNotOptimize(image.constBits());
-        // The replaced rows go as they would on the main loop.
+    }
+
+    // Publishes `state`, lets the sections rebuild as on the next turn of the loop, lays out and paints the whole
+    // screen; the replaced rows go as they would on the main loop.
+    void publishAndPaint(const AppModel::PublishedState& state)
+    {
+        model.model().loadPublishedState(state);
+        QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        paint();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    testing::TemporaryFolder folder;
+    AppModelFixture model;
+    OverviewScreen screen;
+    QImage image{contentSize * 2, QImage::Format_ARGB32_Premultiplied};
+};
+
+void OverviewPublishAndPaint(benchmark::State& state)
+{
+    const AppModel::PublishedState busy = AppModelFixture::decode(fixture("busy"));
+    const AppModel::PublishedState calm = AppModelFixture::decode(fixture("calm"));
+    ShownOverview overview(json::Value::object());
+    bool flip = false;
+    for (auto _ : state) {
+        overview.publishAndPaint(flip ? busy : calm);
+        flip = !flip;
     }
     state.counters["targetMs"] = 16;
 }
@@ -61,32 +81,17 @@ BENCHMARK(OverviewPublishAndPaint)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // open), so the sections change their text in place; then the whole screen is painted as above.
 void OverviewPublishNewFigures(benchmark::State& state)
 {
-    testing::TemporaryFolder folder;
     const AppModel::PublishedState busy = AppModelFixture::decode(fixture("busy"));
     AppModel::PublishedState later = busy;
     later.snapshot.system.cpu.total += 7;
     later.snapshot.system.memory.used -= later.snapshot.system.memory.used / 10;
     for (AppGroup& group : later.snapshot.apps)
         group.cpuShare *= 0.8;
-    AppModelFixture model(json::Value::object(), folder.path());
-    OverviewScreen screen(model.model());
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(1036, 804);
-    screen.show();
-    QApplication::processEvents();
-    QImage image((QSizeF(screen.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-
+    ShownOverview overview(json::Value::object());
     bool flip = false;
     for (auto _ : state) {
-        model.model().loadPublishedState(flip ? busy : later);
+        overview.publishAndPaint(flip ? busy : later);
         flip = !flip;
-        QApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        image.fill(Qt::transparent);
-        screen.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     state.counters["targetMs"] = 16;
 }
@@ -95,20 +100,9 @@ BENCHMARK(OverviewPublishNewFigures)->Unit(benchmark::kMillisecond)->MinTime(2.0
 // The paint alone, nothing published: what a repaint without new data costs.
 void OverviewPaintOnly(benchmark::State& state)
 {
-    testing::TemporaryFolder folder;
-    AppModelFixture model(fixture("busy"), folder.path());
-    OverviewScreen screen(model.model());
-    screen.setAttribute(Qt::WA_DontShowOnScreen);
-    screen.resize(1036, 804);
-    screen.show();
-    QApplication::processEvents();
-    QImage image((QSizeF(screen.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
-    for (auto _ : state) {
-        image.fill(Qt::transparent);
-        screen.render(&image);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    ShownOverview overview(fixture("busy"));
+    for (auto _ : state)
+        overview.paint();
 }
 BENCHMARK(OverviewPaintOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
@@ -120,7 +114,7 @@ void OverviewPaintUnderFixSheet(benchmark::State& state)
     AppModelFixture model(fixture("fix-watching"), folder.path());
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
-    window.resize(1036, 804);
+    window.resize(ShownOverview::contentSize);
     auto* screen = new OverviewScreen(model.model(), &window);
     screen->resize(window.size());
     new SheetOverlay(new FixSheet(model.model()), 60, nullptr, &window);
