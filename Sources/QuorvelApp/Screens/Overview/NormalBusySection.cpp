@@ -82,36 +82,19 @@ void NormalBusySection::refresh()
 {
     const std::vector<NormalBusyItem>& items = model_.snapshot().normalBusy;
     if (items.empty()) {
-        if (list_ == nullptr && body_.body() != nullptr)
-            return; // the quiet row shows already
-        auto* list = new GroupList;
-        auto* row = new GroupRow(true, separatorInset);
-        row->content()->addWidget(new SymbolView("moon.zzz", 15, FontWeight::regular, Theme::label3, QSizeF(26, 26)));
-        row->content()->addWidget(new TextLabel(q(quorvel::tr("No background work right now.")), Fonts::body13, Theme::label2), 1);
-        row->content()->addWidget(new StatusWord(q(quorvel::tr("Quiet")), Tone::mute, 12));
-        list->addRow(row);
-        body_.replace(list);
-        list_ = nullptr;
-        rows_.clear();
+        rows_.showQuiet([] {
+            auto* row = new GroupRow(true, separatorInset);
+            row->content()->addWidget(new SymbolView("moon.zzz", 15, FontWeight::regular, Theme::label3, QSizeF(26, 26)));
+            row->content()->addWidget(new TextLabel(q(quorvel::tr("No background work right now.")), Fonts::body13, Theme::label2), 1);
+            row->content()->addWidget(new StatusWord(q(quorvel::tr("Quiet")), Tone::mute, 12));
+            return row;
+        });
         return;
     }
-    if (list_ == nullptr) {
-        list_ = new GroupList;
-        body_.replace(list_);
-    }
     const std::size_t count = std::min(items.size(), rowLimit);
-    while (rows_.size() > count) {
-        rows_.back()->hide();
-        rows_.back()->deleteLater();
-        rows_.pop_back();
-    }
-    while (rows_.size() < count) {
-        auto* row = new NormalBusyRow(rows_.empty());
-        list_->addRow(row);
-        rows_.push_back(row);
-    }
+    const std::vector<NormalBusyRow*>& rows = rows_.show(count, [](bool isFirst) { return new NormalBusyRow(isFirst); });
     for (std::size_t i = 0; i < count; ++i)
-        rows_[i]->showItem(items[i]);
+        rows[i]->showItem(items[i]);
 }
 
 } // namespace quorvel

@@ -3,15 +3,13 @@
 // reason and finish on their own, so a busy process that needs nothing does not alarm anyone.
 
 #include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Screens/Overview/SectionRows.hpp"
 
 #include <QWidget>
-
-#include <vector>
 
 namespace quorvel {
 
 class AppModel;
-class GroupList;
 class NormalBusyRow;
 
 class NormalBusySection : public QWidget {
@@ -26,9 +24,8 @@ public:
 private:
     AppModel& model_;
     SectionBody body_;
-    // The list of work rows, kept from publish to publish (none while the quiet row shows).
-    GroupList* list_ = nullptr;
-    std::vector<NormalBusyRow*> rows_;
+    // The work rows, or the quiet row while there is none.
+    SectionRows<NormalBusyRow> rows_{body_};
 };
 
 } // namespace quorvel

@@ -118,34 +118,18 @@ void TopAppsSection::showRows()
 {
     const std::vector<AppGroup>& apps = model_.snapshot().apps;
     if (apps.empty()) {
-        if (list_ == nullptr && body_.body() != nullptr)
-            return; // "Reading your apps…" shows already
-        auto* list = new GroupList;
-        auto* row = new GroupRow(true, separatorInset);
-        row->content()->addWidget(new TextLabel(q(quorvel::tr("Reading your apps…")), Fonts::body13, Theme::label3), 1);
-        list->addRow(row);
-        body_.replace(list);
-        list_ = nullptr;
-        rows_.clear();
+        rows_.showQuiet([] {
+            auto* row = new GroupRow(true, separatorInset);
+            row->content()->addWidget(new TextLabel(q(quorvel::tr("Reading your apps…")), Fonts::body13, Theme::label3), 1);
+            return row;
+        });
         return;
     }
-    if (list_ == nullptr) {
-        list_ = new GroupList;
-        body_.replace(list_);
-    }
     const std::size_t count = std::min(apps.size(), topApps::rowLimit);
-    while (rows_.size() > count) {
-        rows_.back()->hide();
-        rows_.back()->deleteLater();
-        rows_.pop_back();
-    }
-    while (rows_.size() < count) {
-        auto* row = new TopAppRow(rows_.empty(), model_);
-        list_->addRow(row);
-        rows_.push_back(row);
-    }
+    const std::vector<TopAppRow*>& rows =
+        rows_.show(count, [this](bool isFirst) { return new TopAppRow(isFirst, model_); });
     for (std::size_t i = 0; i < count; ++i)
-        rows_[i]->showGroup(apps[i]);
+        rows[i]->showGroup(apps[i]);
 }
 
 } // namespace quorvel

@@ -3,15 +3,13 @@
 // opening its app on the Apps screen, and a caption on how much CPU went to tasks too short-lived to list.
 
 #include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Screens/Overview/SectionRows.hpp"
 
 #include <QWidget>
-
-#include <vector>
 
 namespace quorvel {
 
 class AppModel;
-class GroupList;
 class SectionHeader;
 class TopAppRow;
 
@@ -31,9 +29,8 @@ private:
     QVBoxLayout* column_;
     SectionHeader* header_ = nullptr;
     SectionBody body_;
-    // The list of app rows, kept from publish to publish (none while the "Reading your apps…" row shows).
-    GroupList* list_ = nullptr;
-    std::vector<TopAppRow*> rows_;
+    // The app rows, or "Reading your apps…" before the first snapshot lists any.
+    SectionRows<TopAppRow> rows_{body_};
 };
 
 } // namespace quorvel
