@@ -15,15 +15,6 @@
 
 namespace quorvel {
 
-namespace {
-
-constexpr int insetLeft = 24;
-constexpr int insetRight = 28;
-constexpr int insetRightCompact = 20;
-constexpr int insetTop = 2;
-
-} // namespace
-
 AppsTableView::AppsTableView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     auto* column = new QVBoxLayout(this);
@@ -82,6 +73,7 @@ void AppsTableView::refresh()
 
 void AppsTableView::relayout()
 {
+    using namespace TableColumns;
     layout()->setContentsMargins(insetLeft, insetTop, layout_.compact ? insetRightCompact : insetRight, 0);
     delegate_->setColumns(TableColumns::apps(list_->viewport()->width(), layout_.compact, layout_.showsSafe));
     header_->setColumns(delegate_->columns(), model_.sortColumn(), model_.sortAscending());

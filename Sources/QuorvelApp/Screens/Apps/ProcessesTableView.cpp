@@ -3,6 +3,7 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Apps/ProcessesTableDelegate.hpp"
 #include "QuorvelApp/Screens/Apps/ProcessesTableModel.hpp"
+#include "QuorvelApp/Screens/Apps/TableColumns.hpp"
 #include "QuorvelApp/Screens/Apps/TableHeader.hpp"
 #include "QuorvelApp/Screens/Apps/TableListView.hpp"
 #include "QuorvelApp/Screens/Apps/TableMenuActions.hpp"
@@ -50,7 +51,8 @@ const std::vector<ProcessesTable::Entry>& ProcessesTableView::entries() const
 
 void ProcessesTableView::refresh()
 {
-    layout()->setContentsMargins(24, 2, model_.selection() ? 20 : 28, 0);
+    using namespace TableColumns;
+    layout()->setContentsMargins(insetLeft, insetTop, model_.selection() ? insetRightCompact : insetRight, 0);
     const int scrolled = list_->verticalScrollBar()->value();
     entries_->setSelection(model_.selection());
     if (entries_->setEntries(ProcessesTable::entries(model_.snapshot().apps, model_.search(), model_.sortColumn(),

@@ -34,6 +34,13 @@ struct AppsLayout {
 inline constexpr double safeColumnFrom = 520;
 AppsLayout appsLayout(bool hasSelection, double width);
 
+// Where both tables sit in the pane, so switching between them moves nothing; the right inset narrows while
+// the side panel stands beside them.
+inline constexpr int insetLeft = 24;
+inline constexpr int insetTop = 2;
+inline constexpr int insetRight = 28;
+inline constexpr int insetRightCompact = 20;
+
 // The apps table: App, What it's doing (not compact), CPU, Memory, Energy (not compact), Safe to quit?
 // (when shown). App and Doing share the width the fixed columns leave.
 std::vector<TableColumn> apps(double width, bool compact, bool showsSafe);
