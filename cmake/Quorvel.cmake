@@ -32,13 +32,17 @@ function(quorvel_add_area_folders)
   endforeach()
 endfunction()
 
-# quorvel_test(<target> [LIBS <targets>...] [ENV <VAR=value>...])
-# A GoogleTest program of the .cpp files in the calling folder. Qt tests run offscreen.
+# quorvel_test(<target> [WIDGETS] [LIBS <targets>...] [ENV <VAR=value>...])
+# A GoogleTest program of the .cpp files in the calling folder. Qt tests run offscreen. WIDGETS gives the program
+# the shared main that makes a QApplication before the tests run.
 function(quorvel_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "LIBS;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return() # a folder whose first file is still being written
+  endif()
+  if(ARG_WIDGETS)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/Tests/Support/WidgetsTestMain.cpp)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
