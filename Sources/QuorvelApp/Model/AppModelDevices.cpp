@@ -6,11 +6,11 @@
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Helper/FanDiagnostic.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
 #include "QuorvelCore/Fans/XcodeBuild.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 
-#include <ctime>
 #include <initializer_list>
 #include <unistd.h>
 
@@ -54,16 +54,6 @@ FanCalls noHelperCalls()
 FanCalls fanCallsOf(HelperClient* client)
 {
     return client ? FanCalls::of(*client) : noHelperCalls();
-}
-
-std::string localTimeOfDay()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%X", &local);
-    return text;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "QuorvelCore/Clock/Clock.hpp"
 
+#include <ctime>
 #include <time.h>
 
 namespace quorvel {
@@ -35,6 +36,16 @@ const SystemClock& SystemClock::shared()
 {
     static const SystemClock clock;
     return clock;
+}
+
+std::string localTimeOfDay()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%X", &local);
+    return text;
 }
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 // sleeping.
 
 #include <atomic>
+#include <string>
 
 namespace quorvel {
 
@@ -52,5 +53,8 @@ private:
     std::atomic<double> now_;
     std::atomic<double> threadCPU_{0.0};
 };
+
+// The local time of day as the machine's locale writes it (strftime's "%X"), for diagnostic log lines.
+std::string localTimeOfDay();
 
 } // namespace quorvel

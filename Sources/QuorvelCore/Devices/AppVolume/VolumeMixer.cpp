@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <set>
 
 #include <fcntl.h>
@@ -16,16 +15,6 @@ namespace {
 
 const std::string refusedSentence = "macOS hasn't allowed Audio Recording for Quorvel, so each app keeps its own "
                                     "volume. You can allow it in System Settings.";
-
-std::string localTimeOfDay()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%X", &local);
-    return text;
-}
 
 std::string twoDecimals(double value)
 {
