@@ -1,21 +1,16 @@
 #include "Platform/Requests/SdBusLibrary.hpp"
 
-#include <dlfcn.h>
+#include "QuorvelShared/DynamicLibrary.hpp"
 
 namespace quorvel {
 
 namespace {
 
-template <typename Function> bool resolve(void* library, const char* name, Function& function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
+using DynamicLibrary::resolve;
 
 const SdBusLibrary* load()
 {
-    // The soname of the library's stable interface; never unloaded.
-    void* library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_LOCAL);
+    void* library = DynamicLibrary::open("libsystemd.so.0");
     if (!library)
         return nullptr;
     static SdBusLibrary calls;

@@ -1,23 +1,17 @@
 #include "Platform/Sound/PulseLibrary.hpp"
 
-#include <dlfcn.h>
+#include "QuorvelShared/DynamicLibrary.hpp"
 
 namespace quorvel {
 
 namespace {
 
-template <class Function> bool bind(void* library, const char* name, Function& slot)
-{
-    slot = reinterpret_cast<Function>(::dlsym(library, name));
-    return slot != nullptr;
-}
-
-#define QUORVEL_BIND(library, name) bind(library, #name, loaded.name)
+#define QUORVEL_BIND(library, name) DynamicLibrary::resolve(library, #name, loaded.name)
 
 const PulseLibrary* open()
 {
-    void* pulse = ::dlopen("libpulse.so.0", RTLD_NOW | RTLD_LOCAL);
-    void* simple = pulse ? ::dlopen("libpulse-simple.so.0", RTLD_NOW | RTLD_LOCAL) : nullptr;
+    void* pulse = DynamicLibrary::open("libpulse.so.0");
+    void* simple = pulse ? DynamicLibrary::open("libpulse-simple.so.0") : nullptr;
     if (!simple)
         return nullptr;
     static PulseLibrary loaded;
