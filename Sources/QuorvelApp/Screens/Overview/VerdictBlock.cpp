@@ -5,6 +5,7 @@
 #include "QuorvelApp/Design/SymbolView.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
+#include "QuorvelApp/Design/ToneColors.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Overview/VerdictBlockContent.hpp"
 #include "QuorvelApp/Screens/Overview/WrappedText.hpp"
@@ -14,19 +15,6 @@
 namespace quorvel {
 
 namespace {
-
-DynamicColor wordColor(HealthState state)
-{
-    switch (state) {
-    case HealthState::allGood:
-        return Theme::greenText;
-    case HealthState::needsLook:
-        return Theme::orangeText;
-    case HealthState::actNow:
-        break;
-    }
-    return Theme::redText;
-}
 
 QWidget* safetyIcon(const std::optional<SafeToQuit>& safety)
 {
@@ -88,10 +76,11 @@ void VerdictBlock::refresh()
 {
     const Verdict& verdict = model_.verdict();
     primary_ = verdict.primary;
-    symbol_->setTone(verdictBlock::tone(verdict.state));
+    const Tone tone = verdictBlock::tone(verdict.state);
+    symbol_->setTone(tone);
     const QString word = QString::fromStdString(quorvel::word(verdict.state));
     word_->setText(word);
-    word_->setColor(wordColor(verdict.state));
+    word_->setColor(tones::wordColor(tone));
     status_->setAccessibleName(word);
     headline_->setText(QString::fromStdString(verdict.headline));
     detail_->setText(QString::fromStdString(verdict.detail));
