@@ -68,16 +68,11 @@ QSize TextLabel::minimumSizeHint() const
 
 int TextLabel::heightForWidth(int width) const
 {
-    for (const auto& [known, height] : measured_.heights)
-        if (known == width)
-            return height;
-    const QFontMetricsF metrics(font_);
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
-    const int height = static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
-    if (measured_.heights.size() == 8)
-        measured_.heights.erase(measured_.heights.begin());
-    measured_.heights.emplace_back(width, height);
-    return height;
+    return measured_.heights.at(width, [&] {
+        const QFontMetricsF metrics(font_);
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
+        return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
+    });
 }
 
 void TextLabel::paintEvent(QPaintEvent*)

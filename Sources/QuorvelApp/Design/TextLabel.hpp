@@ -4,12 +4,11 @@
 
 #include "QuorvelApp/Design/DynamicColor.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
+#include "QuorvelApp/Design/WidthMemo.hpp"
 
 #include <QWidget>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace quorvel {
 
@@ -43,7 +42,7 @@ private:
     // each); forgotten when the text or wrapping changes.
     struct Measured {
         std::optional<QSize> sizeHint;
-        std::vector<std::pair<int, int>> heights; // width, height
+        WidthMemo heights;
     };
     mutable Measured measured_;
 };

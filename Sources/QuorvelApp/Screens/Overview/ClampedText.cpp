@@ -43,12 +43,10 @@ QStringList ClampedText::lines(double width) const
 
 int ClampedText::lineCount(int width) const
 {
-    // A layout pass asks for the height at a few widths, several times each; the text is shaped once per width.
-    for (const auto& [known, count] : lineCounts_)
-        if (known == width)
+    return lineCounts_.at(width, [&] {
+        int count = 0;
+        if (text_.isEmpty() || width <= 0)
             return count;
-    int count = 0;
-    if (!text_.isEmpty() && width > 0) {
         QTextLayout layout(text_, font_);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -59,11 +57,8 @@ int ClampedText::lineCount(int width) const
             ++count;
         }
         layout.endLayout();
-    }
-    if (lineCounts_.size() == 8)
-        lineCounts_.erase(lineCounts_.begin());
-    lineCounts_.emplace_back(width, count);
-    return count;
+        return count;
+    });
 }
 
 QStringList ClampedText::wrap(double width) const

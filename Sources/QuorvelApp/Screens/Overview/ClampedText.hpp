@@ -4,11 +4,9 @@
 
 #include "QuorvelApp/Design/DynamicColor.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
+#include "QuorvelApp/Design/WidthMemo.hpp"
 
 #include <QWidget>
-
-#include <utility>
-#include <vector>
 
 namespace quorvel {
 
@@ -40,7 +38,7 @@ private:
     int maximumLines_;
     mutable double linesWidth_ = -1;
     mutable QStringList lines_;
-    mutable std::vector<std::pair<int, int>> lineCounts_;
+    mutable WidthMemo lineCounts_;
 };
 
 } // namespace quorvel
