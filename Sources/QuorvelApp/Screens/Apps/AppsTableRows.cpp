@@ -9,11 +9,6 @@ namespace quorvel::AppsTable {
 
 namespace {
 
-std::uint64_t memoryOf(const ProcessSample& process)
-{
-    return process.footprint.value_or(process.rssApprox.value_or(0));
-}
-
 bool keeps(const AppGroup& group, const SearchQuery& query)
 {
     if (query.isEmpty() || query.matches(group.name))
@@ -48,7 +43,7 @@ void appendExpansion(std::vector<Row>& rows, const AppGroup& group, const std::o
         rows.push_back({Row::Kind::child, &group, &processes[i]});
     if (selectedKey != nullptr)
         for (std::size_t i = listed; i < processes.size(); ++i)
-            if (processes[i].pid == selectedKey->pid && processes[i].startTime == selectedKey->start) {
+            if (processes[i].id() == *selectedKey) {
                 pulledOut = i;
                 rows.push_back({Row::Kind::child, &group, &processes[i]});
                 break;
@@ -60,7 +55,7 @@ void appendExpansion(std::vector<Row>& rows, const AppGroup& group, const std::o
         const ProcessSample& process = processes[i];
         ++rest.count;
         rest.cpu += process.cpuShare.value_or(0);
-        rest.memory += memoryOf(process);
+        rest.memory += process.memory().value_or(0);
         if (process.watts)
             rest.watts = rest.watts.value_or(0) + *process.watts;
     }
