@@ -54,6 +54,20 @@ function(quorvel_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 300)
 endfunction()
 
+# quorvel_bus_test(<target> <test> [LIBS <targets>...] [ENV <VAR=value>...])
+# A GoogleTest program of the .cpp files in the calling folder, run whole as the one test <test> under
+# dbus-run-session, so that it talks only to a private session bus, never to the user's own.
+function(quorvel_bus_test name test)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/Tests ${QUORVEL_SOURCE_ROOT})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  add_test(NAME ${test} COMMAND /usr/bin/dbus-run-session -- $<TARGET_FILE:${name}>)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 120 ENVIRONMENT "${ARG_ENV}")
+endfunction()
+
 # quorvel_benchmark(<target> [LIBS <targets>...]): a Google Benchmark program, built by `make bench` only.
 function(quorvel_benchmark name)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
