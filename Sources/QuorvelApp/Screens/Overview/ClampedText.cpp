@@ -1,5 +1,7 @@
 #include "QuorvelApp/Screens/Overview/ClampedText.hpp"
 
+#include "QuorvelApp/Design/WrappedLines.hpp"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -63,29 +65,9 @@ int ClampedText::lineCount(int width) const
 
 QStringList ClampedText::wrap(double width) const
 {
-    QStringList made;
     if (text_.isEmpty() || width <= 0)
-        return made;
-    QTextLayout layout(text_, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (made.size() + 1 == maximumLines_) {
-            // The last allowed line takes the rest of the text, cut to the width.
-            const QString rest = text_.mid(line.textStart()).simplified();
-            made << QFontMetricsF(font_).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        made << text_.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return made;
+        return {};
+    return wrappedLines(text_, font_, width, maximumLines_);
 }
 
 QSize ClampedText::sizeHint() const
