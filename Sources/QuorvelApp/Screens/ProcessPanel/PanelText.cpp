@@ -96,10 +96,8 @@ QSize PanelText::sizeHint() const
 
 QSize PanelText::minimumSizeHint() const
 {
-    const QFontMetricsF metrics(font());
-    if (flow_ == Flow::wrap)
-        return {0, static_cast<int>(std::ceil(metrics.height()))};
-    return {0, static_cast<int>(std::ceil(metrics.height()))};
+    // Every flow can shrink to nothing across and keeps at least one line.
+    return {0, static_cast<int>(std::ceil(QFontMetricsF(font()).height()))};
 }
 
 void PanelText::reflow()
