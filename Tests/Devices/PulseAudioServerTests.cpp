@@ -2,52 +2,21 @@
 // and pacat children that play and record. Skipped where pulseaudio is not installed.
 
 #include "QuorvelCore/Devices/SoundReader.hpp"
+#include "Support/PrivatePulseServer.hpp"
 #include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace quorvel {
 namespace {
-
-pid_t spawn(std::vector<std::string> arguments, bool quiet = true)
-{
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet) {
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    }
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-        pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-void stop(pid_t pid)
-{
-    if (pid > 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-}
 
 // Asks until `done` holds or five seconds pass: the server and the players start at their own pace.
 template <class Done> SoundState readUntil(const AudioServer& server, Done done)
@@ -101,7 +70,7 @@ TEST(PulseAudioServer, ReadsARealServer)
     environment.set("HOME", folder.path());
     environment.set("XDG_RUNTIME_DIR", folder.path());
     environment.set("PULSE_SERVER", "unix:" + socket);
-    pid_t daemon = spawn(
+    pid_t daemon = testing::spawnQuietly(
         {"/usr/bin/pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
          "--disable-shm=yes", "--load=module-native-protocol-unix socket=" + socket + " auth-anonymous=1",
          "--load=module-null-sink sink_name=quorvel_test sink_properties=device.description=Quorvel_Test"});
@@ -115,9 +84,9 @@ TEST(PulseAudioServer, ReadsARealServer)
     EXPECT_EQ(idle.inputName, "Monitor of Quorvel_Test");
     EXPECT_TRUE(idle.knowsPrograms);
 
-    pid_t player = spawn({"/usr/bin/pacat", "--playback", "--raw", "/dev/zero"});
-    pid_t recorder = spawn({"/usr/bin/pacat", "--record", "--raw"});
-    pid_t setter = spawn({"/usr/bin/pactl", "set-sink-volume", "quorvel_test", "40%", "60%"});
+    pid_t player = testing::spawnQuietly({"/usr/bin/pacat", "--playback", "--raw", "/dev/zero"});
+    pid_t recorder = testing::spawnQuietly({"/usr/bin/pacat", "--record", "--raw"});
+    pid_t setter = testing::spawnQuietly({"/usr/bin/pactl", "set-sink-volume", "quorvel_test", "40%", "60%"});
     waitpid(setter, nullptr, 0);
     SoundState busy = readUntil(*server, [&](const SoundState& s) {
         return contains(s.playing, player) && contains(s.listening, recorder);
@@ -127,9 +96,9 @@ TEST(PulseAudioServer, ReadsARealServer)
     ASSERT_TRUE(busy.volume);
     EXPECT_NEAR(*busy.volume, 0.5, 0.001); // the mean of the two channels
 
-    stop(player);
-    stop(recorder);
-    stop(daemon);
+    testing::endChild(player);
+    testing::endChild(recorder);
+    testing::endChild(daemon);
     EXPECT_EQ(SoundReader::read(*server, getpid()), SoundState()); // no server: the empty state
 }
 
