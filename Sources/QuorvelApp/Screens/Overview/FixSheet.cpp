@@ -259,12 +259,10 @@ void FixSheet::refresh()
     detail_->setText(q(content.detail));
 
     discard(table_);
-    table_ = new GroupedBlock;
-    auto* rows = new QVBoxLayout(table_);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
+    auto* table = new GroupList;
     for (std::size_t i = 0; i < content.rows.size(); ++i)
-        rows->addWidget(new TableRow(content.rows[i], i == 0, content.finished));
+        table->addRow(new TableRow(content.rows[i], i == 0, content.finished));
+    table_ = table;
     tableSlot_->addWidget(table_);
 
     discard(note_);
