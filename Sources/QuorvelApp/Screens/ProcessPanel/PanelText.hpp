@@ -29,10 +29,6 @@ public:
     bool hasHeightForWidth() const override { return flow_ == Flow::wrap; }
     int heightForWidth(int width) const override;
 
-    // The lines `text` takes at `width` in `font`, breaking at spaces where it can and anywhere where it
-    // must, at most `maximumLines` (0: all) with the last one cut.
-    static QStringList wrappedLines(const QString& text, const QFont& font, double width, int maximumLines);
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
