@@ -50,7 +50,7 @@ PopoverContent PopoverContent::make(const Verdict& verdict, const Snapshot& snap
         culprit.finding = finding;
         culprit.name = finding.groupName.value_or(tr("Your Mac"));
         culprit.detail = finding.shortText;
-        culprit.isThisMac = !row || row->kind == AppGroup::Kind::macOS || row->kind == AppGroup::Kind::subsystem;
+        culprit.isThisMac = !row || row->isSystemRow();
         if (row && !culprit.isThisMac)
             culprit.bundlePath = row->bundlePath;
         if (finding.action) {

@@ -17,12 +17,6 @@ namespace quorvel {
 
 namespace {
 
-const GuideEntry* entryIn(const Snapshot& snapshot, const ProcessKey& key)
-{
-    auto found = snapshot.guide.find(key);
-    return found == snapshot.guide.end() ? nullptr : &found->second.entry;
-}
-
 Dialog question(std::string title, std::string text, std::string button, bool destructive = false,
                 Dialog::Style style = Dialog::Style::informational)
 {
@@ -72,7 +66,7 @@ const GuideEntry* AppModel::guideEntry(const AppGroup& group) const
                 representative = &process;
                 break;
             }
-    return entryIn(snapshot(), representative->id());
+    return snapshot().guide.entryOf(representative->id());
 }
 
 std::string AppModel::cpuNote(const AppGroup& group) const
@@ -84,7 +78,7 @@ std::string AppModel::cpuNote(const AppGroup& group) const
 
 std::string AppModel::shownName(const ProcessSample& process) const
 {
-    const GuideEntry* entry = entryIn(snapshot(), process.id());
+    const GuideEntry* entry = snapshot().guide.entryOf(process.id());
     return entry && !entry->displayName.empty() ? entry->displayName : process.name;
 }
 
@@ -246,7 +240,7 @@ void AppModel::quit(const ProcessSample& process, const AppGroup& group)
         quit(group, std::nullopt, false);
         return;
     }
-    const GuideEntry* entry = entryIn(snapshot(), process.id());
+    const GuideEntry* entry = snapshot().guide.entryOf(process.id());
     auto ask = [this, process, group](const std::string& title, const std::string& text) {
         confirm(title, text, quorvel::tr("Quit"), false, [this, process, group] { terminate(process, group, SIGTERM); });
     };
@@ -272,7 +266,7 @@ void AppModel::quit(const ProcessSample& process, const AppGroup& group)
 
 void AppModel::technicalQuit(const ProcessSample& process, const AppGroup& group, bool force)
 {
-    const GuideEntry* entry = entryIn(snapshot(), process.id());
+    const GuideEntry* entry = snapshot().guide.entryOf(process.id());
     bool guideSaysNo = entry && entry->safeToQuit == SafeToQuit::no;
     std::string text;
     if (guideSaysNo) {
@@ -321,9 +315,9 @@ void AppModel::terminate(const ProcessSample& process, const AppGroup& group, in
     std::vector<std::string> parts;
     if (group.kind == AppGroup::Kind::app)
         parts.push_back(trf("%@ is still open.", group.name));
-    const GuideEntry* entry = entryIn(snapshot(), process.id());
+    const GuideEntry* entry = snapshot().guide.entryOf(process.id());
     if (!entry && latest_)
-        entry = entryIn(latest_->snapshot, process.id());
+        entry = latest_->snapshot.guide.entryOf(process.id());
     if (entry && !entry->quitEffect.empty())
         parts.push_back(entry->quitEffect);
     std::string note;

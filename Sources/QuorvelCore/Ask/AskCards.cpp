@@ -105,7 +105,7 @@ AskAnswer AskEngine::unknown(const std::string& name, const std::optional<std::s
     AskAnswer answer;
     std::string safety;
     bool ownerIsApp = owner.kind == AppGroup::Kind::app;
-    if (ownedByRoot || owner.kind == AppGroup::Kind::macOS || owner.kind == AppGroup::Kind::subsystem) {
+    if (ownedByRoot || owner.isSystemRow()) {
         safety = tr("Safe to quit? Not sure. Leave it running.");
         answer.badge = AskAnswer::Badge::leaveRunning;
     } else if (ownerIsApp) {

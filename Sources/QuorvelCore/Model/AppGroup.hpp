@@ -48,6 +48,9 @@ struct AppGroup {
     bool isIdle = false;
     SafeVerdict safe;
 
+    // The system's own work: its catch-all row or one of its subsystems' rows, never an app a person opened.
+    bool isSystemRow() const { return kind == Kind::macOS || kind == Kind::subsystem; }
+
     friend bool operator==(const AppGroup&, const AppGroup&) = default;
 };
 

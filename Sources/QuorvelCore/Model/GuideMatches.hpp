@@ -83,6 +83,12 @@ public:
     bool contains(const ProcessKey& key) const { return matches_.count(key) != 0; }
     size_type size() const { return matches_.size(); }
     bool empty() const { return matches_.empty(); }
+    // The guide entry matched to a process; null when it has none.
+    const GuideEntry* entryOf(const ProcessKey& key) const
+    {
+        auto found = matches_.find(key);
+        return found == matches_.end() ? nullptr : &found->second->entry;
+    }
     const GuideMatch& at(const ProcessKey& key) const
     {
         auto found = matches_.find(key);

@@ -98,9 +98,7 @@ AppsTable::Cells AppsTableDelegate::cellsOf(const Row& row) const
     const GuideEntry* entry = nullptr;
     bool culprit = false;
     if (row.kind == Row::Kind::child) {
-        const Snapshot& snapshot = model_.snapshot();
-        if (auto found = snapshot.guide.find(row.process->id()); found != snapshot.guide.end())
-            entry = &found->second.entry;
+        entry = model_.snapshot().guide.entryOf(row.process->id());
         const std::optional<Finding>& primary = model_.verdict().primary;
         culprit = primary && primary->process == row.process->id();
     }
@@ -134,10 +132,8 @@ void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Ro
                 paintDisclosure(painter, chevronFrame(), expanded, selected ? QColor(Qt::white) : grey);
             }
             x = chevronFrame().right() + 10;
-            const bool thisMac =
-                row.group->kind == AppGroup::Kind::macOS || row.group->kind == AppGroup::Kind::subsystem;
             IconCache& icons = IconCache::shared();
-            const QImage icon = thisMac ? icons.thisMac(32) : icons.icon(row.group->bundlePath, 32);
+            const QImage icon = row.group->isSystemRow() ? icons.thisMac(32) : icons.icon(row.group->bundlePath, 32);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(QRectF(x, (height - iconSize) / 2, iconSize, iconSize), icon);
             x += iconSize + 10;

@@ -144,9 +144,7 @@ void AppsTableView::contextMenu(int index, QPoint globalPosition)
         break;
     }
     case AppsTable::Row::Kind::child: {
-        const Snapshot& snapshot = model_.snapshot();
-        const auto found = snapshot.guide.find(row.process->id());
-        const GuideEntry* entry = found != snapshot.guide.end() ? &found->second.entry : nullptr;
+        const GuideEntry* entry = model_.snapshot().guide.entryOf(row.process->id());
         const AppGroup group = *row.group;
         const ProcessSample process = *row.process;
         TableMenuActions::exec(model_, TableMenus::processMenu(process, entry), group, process, globalPosition,

@@ -90,7 +90,7 @@ void CPUChartCard::refresh()
     const Timeline& timeline = model_.timeline();
     const std::optional<AppGroup> subject = cpuChart::subject(verdict, model_.snapshot().apps);
 
-    const bool thisMac = subject && (subject->kind == AppGroup::Kind::macOS || subject->kind == AppGroup::Kind::subsystem);
+    const bool thisMac = subject && subject->isSystemRow();
     icon_->setSource(subject ? subject->bundlePath : std::nullopt, thisMac);
     caption_->setText(QString::fromStdString(cpuChart::caption(timeline, subject, verdict, model_.startedAt())));
     chart_->setData(timeline.bars(), subject ? std::optional<std::string>(subject->id) : std::nullopt,

@@ -73,7 +73,7 @@ public:
     void showGroup(const AppGroup& group)
     {
         id_ = group.id;
-        const bool thisMac = group.kind == AppGroup::Kind::macOS || group.kind == AppGroup::Kind::subsystem;
+        const bool thisMac = group.isSystemRow();
         icon_->setSource(group.bundlePath, thisMac);
         name_->setText(q(group.name));
         doing_->setText(q(group.doing));

@@ -9,17 +9,6 @@ namespace quorvel {
 
 namespace {
 
-bool isPartOfTheSystem(const AppGroup& group)
-{
-    return group.kind == AppGroup::Kind::macOS || group.kind == AppGroup::Kind::subsystem;
-}
-
-const GuideEntry* guideEntry(const Snapshot& snapshot, const ProcessSample& process)
-{
-    auto found = snapshot.guide.find(process.id());
-    return found == snapshot.guide.end() ? nullptr : &found->second.entry;
-}
-
 const NormalBusyItem* normalBusyItem(const Snapshot& snapshot, const ProcessSample& process)
 {
     for (const NormalBusyItem& item : snapshot.normalBusy)
@@ -79,7 +68,7 @@ std::vector<PlainCardText::Fact> whatWeCanTell(const PlainCardInput& input)
 {
     std::vector<PlainCardText::Fact> facts;
     facts.push_back({tr("Who made it"), input.trust ? input.trust->line() : tr("Checking\u2026")});
-    facts.push_back({tr("Belongs to"), isPartOfTheSystem(input.group) ? tr("macOS") : input.group.name});
+    facts.push_back({tr("Belongs to"), input.group.isSystemRow() ? tr("macOS") : input.group.name});
     if (const std::optional<std::string>& path = input.process.path) {
         std::string shown = PlainCardPresenter::shortenedHome(*path, input.home);
         if (TrustInfo::isOddLocation(*path, input.home))
@@ -101,7 +90,7 @@ PlainCardText::Reading memoryReading(std::uint64_t bytes, bool approximate, std:
 
 std::string PlainCardPresenter::belongs(const ProcessSample& process, const AppGroup& group)
 {
-    if (isPartOfTheSystem(group))
+    if (group.isSystemRow())
         return tr("part of macOS");
     if (!group.mainPID || *group.mainPID != process.pid)
         return trf("part of %@", group.name);
@@ -193,12 +182,12 @@ PlainCardText PlainCardPresenter::make(const PlainCardInput& input)
 {
     const ProcessSample& process = input.process;
     const AppGroup& group = input.group;
-    const GuideEntry* entry = guideEntry(input.snapshot, process);
+    const GuideEntry* entry = input.snapshot.guide.entryOf(process.id());
 
     PlainCardText text;
     if (group.kind == AppGroup::Kind::app)
         text.iconPath = group.bundlePath;
-    text.iconIsThisComputer = isPartOfTheSystem(group);
+    text.iconIsThisComputer = group.isSystemRow();
     text.title = input.isWholeGroup ? group.name : entry != nullptr ? entry->displayName : process.name;
     text.processName = process.name;
     text.belongs = belongs(process, group);

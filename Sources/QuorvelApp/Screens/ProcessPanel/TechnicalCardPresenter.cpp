@@ -50,11 +50,8 @@ TimeTexts TimeTexts::local()
 std::string TechnicalCardPresenter::subtitle(const TechnicalCardInput& input)
 {
     std::vector<std::string> parts;
-    auto match = input.snapshot.guide.find(input.process.id());
-    if (match != input.snapshot.guide.end()) {
-        const GuideEntry& entry = match->second.entry;
-        parts.push_back(entry.displayName == input.process.name ? entry.belongsTo : entry.displayName);
-    }
+    if (const GuideEntry* entry = input.snapshot.guide.entryOf(input.process.id()))
+        parts.push_back(entry->displayName == input.process.name ? entry->belongsTo : entry->displayName);
     if (input.details != nullptr && input.details->started)
         parts.push_back(trf("running %@", Format::duration(std::max(0.0, input.now - *input.details->started))));
     if (input.paused)
