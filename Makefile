@@ -15,13 +15,15 @@ configure: deps
 	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset default >/dev/null; fi
 
 build: configure
+	@rm -f $(BUILD_DIR)/ccache-stats.log
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
 	@bash scripts/run
 
 test: build
-	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_JOBS)
+	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_JOBS); status=$$?; \
+	  bash scripts/compiler-cache-report $(BUILD_DIR); exit $$status
 
 # Runs every benchmark program to the end, even when one fails, then names the ones that failed.
 # BENCH_ARGS go to each program (for example BENCH_ARGS=--benchmark_filter=Flush).
