@@ -2,27 +2,11 @@
 
 #include "QuorvelCore/Alerts/AlertEngine.hpp"
 
+#include "QuorvelCore/Agents/AgentKind.hpp"
 #include "QuorvelCore/Alerts/AlertTexts.hpp"
 #include "QuorvelCore/Verdict/NormalBusyFamilies.hpp"
-#include "QuorvelShared/TextParsing.hpp"
 
 namespace quorvel {
-
-namespace {
-
-using TextParsing::lastComponent;
-
-// AI coding agents run their tools from their own folders; such starts are the user's own work.
-bool isCodingAgent(std::string_view path)
-{
-    if (path.find("/.local/share/claude/versions/") != std::string_view::npos ||
-        path.find("/claude-code/") != std::string_view::npos)
-        return true;
-    std::string_view file = lastComponent(path);
-    return file == "claude" || file == "codex" || file.starts_with("codex-");
-}
-
-} // namespace
 
 const std::unordered_set<std::string>& AlertEngine::developerStarters()
 {
@@ -40,7 +24,7 @@ const std::unordered_set<std::string>& AlertEngine::developerStarters()
 bool AlertEngine::startedByDeveloperTool(const std::vector<ProcessSample>& ancestors)
 {
     for (const ProcessSample& ancestor : ancestors)
-        if (developerStarters().count(ancestor.name) > 0 || (ancestor.path && isCodingAgent(*ancestor.path)))
+        if (developerStarters().count(ancestor.name) > 0 || agentKindOf(ancestor.path).has_value())
             return true;
     return false;
 }
