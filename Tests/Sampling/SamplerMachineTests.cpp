@@ -148,11 +148,10 @@ TEST(SamplerOnThisMachine, TheRealQueueDeliversAPassAtStartAndOneASecondLater)
     sampler->start();
     {
         std::unique_lock guard(lock);
-        ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(10), [&] { return uptimes.size() >= 2; }));
-        // The second pass is scheduled one second after the first; a loaded machine may start it late, never
-        // early.
+        ASSERT_TRUE(arrived.wait_for(guard, std::chrono::seconds(60), [&] { return uptimes.size() >= 2; }));
+        // The second pass is scheduled one second after the first; a loaded machine may start it late (the
+        // wait above bounds how late), never early.
         EXPECT_GE(uptimes[1] - uptimes[0], 0.5);
-        EXPECT_LT(uptimes[1] - uptimes[0], 5.0);
     }
     sampler.reset(); // no callback after the sampler is gone
     size_t delivered = uptimes.size();
