@@ -64,8 +64,14 @@ TEST(StatusBarTexts, EnergyOfTheMachineElseOfTheApps)
     AppGroup b;
     snapshot.apps = {a, b};
     EXPECT_EQ(StatusBarTexts::energy(true, snapshot), (Item{"Energy, apps only", "2.5 W"}));
-    snapshot.apps = {b};
+    a.watts = 0.0;
+    snapshot.apps = {a, b};
     EXPECT_EQ(StatusBarTexts::energy(true, snapshot), (Item{"Energy, apps only", "0.0 W"}));
+    // No row has a figure (every process on a machine without power readings): no made-up 0 W.
+    snapshot.apps = {b};
+    EXPECT_EQ(StatusBarTexts::energy(true, snapshot), (Item{"Energy, apps only", "\u2013"}));
+    snapshot.apps = {};
+    EXPECT_EQ(StatusBarTexts::energy(true, snapshot), (Item{"Energy, apps only", "\u2013"}));
     snapshot.system.heat.systemWatts = 14.2;
     EXPECT_EQ(StatusBarTexts::energy(true, snapshot), (Item{"Energy", "14.2 W"}));
 }

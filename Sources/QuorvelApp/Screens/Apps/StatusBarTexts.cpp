@@ -41,10 +41,12 @@ Item energy(bool hasData, const Snapshot& snapshot)
         return {tr("Energy"), enDash};
     if (const std::optional<double>& watts = snapshot.system.heat.systemWatts)
         return {tr("Energy"), Format::watts(*watts)};
-    double sum = 0;
+    // A sum over rows that have no figure at all would claim 0 W; without a single figure there is nothing to add.
+    std::optional<double> sum;
     for (const AppGroup& group : snapshot.apps)
-        sum += group.watts.value_or(0);
-    return {tr("Energy, apps only"), Format::watts(sum)};
+        if (group.watts)
+            sum = sum.value_or(0) + *group.watts;
+    return {tr("Energy, apps only"), sum ? Format::watts(*sum) : enDash};
 }
 
 Note trust(const Snapshot& snapshot)
