@@ -138,6 +138,18 @@ TEST(VitalTiles, ReadingsAfterData)
     EXPECT_EQ(other[3].value + other[3].unit, "12W");
 }
 
+TEST(VitalTiles, TemperatureWithoutAnyHeatReadingClaimsNothing)
+{
+    SystemSample sensorless = sample();
+    sensorless.heat = HeatSample{}; // no sensor, fan or thermal zone: the level is only the default
+    sensorless.heatReadFailed = true;
+    const VitalTile tile = vitals::tiles(sensorless, true, false)[2];
+    EXPECT_EQ(tile.value, "–");
+    EXPECT_EQ(tile.unit, "");
+    EXPECT_FALSE(tile.smallValue);
+    EXPECT_EQ(tile.status, (StatusText{"No sensors", Tone::mute}));
+}
+
 TEST(VitalTiles, BeforeDataEveryTileWaits)
 {
     SystemSample empty; // what the app shows before its first pass
