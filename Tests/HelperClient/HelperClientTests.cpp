@@ -276,7 +276,7 @@ TEST(HelperClient, InstallRemoveAndRepair)
         broken.settle();
     }
     EXPECT_EQ(broken.client->state(),
-              HelperClient::State::broken("Open Login Items, turn Quorvel off and on again, then come back."));
+              HelperClient::State::broken("Install the helper again and enter your password when asked, then come back."));
     Client approval(Status::enabled);
     approval.registration->afterRegister = Status::requiresApproval;
     approval.client->repair();

@@ -14,7 +14,7 @@ using HelperPageRules::Button;
 TEST(HelperPageRules, SentencesAndButtonsPerState)
 {
     const std::string later =
-        "You'll approve it once in System Settings \u203A Login Items. Remove it any time in Quorvel's Settings.";
+        "Installing asks once for your password. Remove it any time in Quorvel's Settings.";
     struct Case {
         HelperLinkState state;
         std::string sentence;
@@ -25,9 +25,10 @@ TEST(HelperPageRules, SentencesAndButtonsPerState)
          {{"Continue", Action::advance, true, false}}},
         {HelperLinkState::broken("The helper stopped answering."), "The helper stopped answering.",
          {{"Not Now", Action::advance, false, false}, {"Install Helper", Action::install, true, true}}},
+        // No approval pane exists here: installing again is what switches the helper on.
         {HelperLinkState::needsApproval(),
-         "Almost there: turn Quorvel on in System Settings \u203A General \u203A Login Items & Extensions.",
-         {{"Not Now", Action::advance, false, false}, {"Open Login Items", Action::openApprovalSettings, true, true}}},
+         "Almost there: install the helper again and enter your password when asked.",
+         {{"Not Now", Action::advance, false, false}, {"Install Helper", Action::install, true, true}}},
         {HelperLinkState::notInstalled(), later,
          {{"Not Now", Action::advance, false, false}, {"Install Helper", Action::install, true, true}}},
         {HelperLinkState::outdated(), later,

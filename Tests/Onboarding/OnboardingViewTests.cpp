@@ -116,9 +116,9 @@ TEST_F(Onboarding, HelperPageFollowsTheLinkAndReturnOnlyPressesADefault)
 
     helper.change(HelperLinkState::needsApproval());
     settle();
-    EXPECT_EQ(page->buttons()[1]->text(), "Open Login Items");
+    EXPECT_EQ(page->buttons()[1]->text(), "Install Helper");
     EXPECT_EQ(page->statusSentence(),
-              QString::fromUtf8("Almost there: turn Quorvel on in System Settings \u203A General \u203A Login Items & Extensions."));
+              QString::fromUtf8("Almost there: install the helper again and enter your password when asked."));
 
     helper.change(HelperLinkState::running("1.0"));
     settle();

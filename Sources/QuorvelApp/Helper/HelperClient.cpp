@@ -1,6 +1,7 @@
 #include "QuorvelApp/Helper/HelperClient.hpp"
 
 #include "QuorvelApp/Helper/SocketHelperConnection.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
@@ -181,7 +182,7 @@ void HelperClient::finishRepair(std::function<void()> done)
 {
     refresh();
     if (state_.kind != State::Kind::running && state_.kind != State::Kind::needsApproval)
-        setState(State::broken("Open Login Items, turn Quorvel off and on again, then come back."));
+        setState(State::broken(tr("Install the helper again and enter your password when asked, then come back.")));
     setWorking(false);
     if (done)
         done();

@@ -12,12 +12,13 @@ std::string statusSentence(const HelperLinkState& state)
     case HelperLinkState::Kind::broken:
         return state.detail;
     case HelperLinkState::Kind::needsApproval:
-        return tr("Almost there: turn Quorvel on in System Settings \u203A General \u203A Login Items & Extensions.");
+        // There is no approval pane here: the helper is switched on by installing it, which asks for a password.
+        return tr("Almost there: install the helper again and enter your password when asked.");
     case HelperLinkState::Kind::notInstalled:
     case HelperLinkState::Kind::outdated:
         break;
     }
-    return tr("You'll approve it once in System Settings \u203A Login Items. Remove it any time in Quorvel's Settings.");
+    return tr("Installing asks once for your password. Remove it any time in Quorvel's Settings.");
 }
 
 std::vector<Button> buttons(const HelperLinkState& state)
@@ -26,8 +27,6 @@ std::vector<Button> buttons(const HelperLinkState& state)
     case HelperLinkState::Kind::running:
         return {{tr("Continue"), Action::advance, true, false}};
     case HelperLinkState::Kind::needsApproval:
-        return {{tr("Not Now"), Action::advance, false, false},
-                {tr("Open Login Items"), Action::openApprovalSettings, true, true}};
     case HelperLinkState::Kind::broken:
     case HelperLinkState::Kind::notInstalled:
     case HelperLinkState::Kind::outdated:

@@ -32,8 +32,6 @@ public:
     virtual void refresh() = 0;
     // Asks for the helper to be installed; the outcome shows in the state.
     virtual void install() = 0;
-    // Shows the person where to approve the helper.
-    virtual void openApprovalSettings() = 0;
     virtual void setOnChange(std::function<void()> onChange) = 0;
 };
 
@@ -44,7 +42,6 @@ public:
     HelperLinkState state() const override { return state_; }
     void refresh() override { ++refreshes; }
     void install() override { ++installs; }
-    void openApprovalSettings() override { ++approvals; }
     void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
     // Changes the state and tells the page, as a refresh that found a new state would.
     void change(HelperLinkState state)
@@ -56,7 +53,6 @@ public:
 
     int refreshes = 0;
     int installs = 0;
-    int approvals = 0;
 
 private:
     HelperLinkState state_;
@@ -65,7 +61,7 @@ private:
 
 namespace HelperPageRules {
 
-enum class Action { advance, openApprovalSettings, install };
+enum class Action { advance, install };
 
 struct Button {
     std::string title;

@@ -186,9 +186,6 @@ void HelperPage::follow()
         case HelperPageRules::Action::advance:
             action = [this] { onAdvance_(); };
             break;
-        case HelperPageRules::Action::openApprovalSettings:
-            action = [this] { helper_.openApprovalSettings(); };
-            break;
         case HelperPageRules::Action::install:
             action = [this] { helper_.install(); };
             break;

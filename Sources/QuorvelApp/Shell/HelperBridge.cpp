@@ -18,9 +18,6 @@ public:
     HelperLinkState state() const override { return HelperBridge::stateOf(client_); }
     void refresh() override { client_.refresh(); }
     void install() override { client_.install(); }
-    // Linux has no approval pane to open: the helper's unit is enabled with the system's own prompt, which
-    // an install starts again.
-    void openApprovalSettings() override { client_.install(); }
     void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
 
 private:
