@@ -10,6 +10,8 @@
 #include "QuorvelApp/Screens/Apps/StatusBar.hpp"
 #include "QuorvelApp/Screens/Apps/TableHeader.hpp"
 #include "QuorvelApp/Screens/Apps/TableListView.hpp"
+#include "QuorvelApp/Screens/Apps/TableMenuActions.hpp"
+#include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "Screens/Apps/TableFixtures.hpp"
 #include "Support/TemporaryFolder.hpp"
@@ -20,6 +22,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTest>
 
@@ -272,6 +275,45 @@ TEST_F(AppsScreenView, AppRowsReadAsButtonsThatCarryTheirSelection)
     pressRow(list, 1);
     EXPECT_FALSE(model().selection().has_value());
     EXPECT_FALSE(readRow(list, 1).selected);
+}
+
+TEST_F(AppsScreenView, AGroupsChevronIsAButtonThatExpandsAndCollapsesIt)
+{
+    model().setSearch("App 0");
+    TableListView* list = table()->list();
+    QAccessibleInterface* group = QAccessible::queryAccessibleInterface(list)->child(0);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->childCount(), 1);
+    QAccessibleInterface* chevron = group->child(0);
+    ASSERT_NE(chevron, nullptr);
+    EXPECT_EQ(chevron->role(), QAccessible::Button);
+    EXPECT_EQ(chevron->text(QAccessible::Name), QStringLiteral("Expand App 0"));
+    EXPECT_EQ(chevron->parent(), group);
+    ASSERT_NE(chevron->actionInterface(), nullptr);
+
+    chevron->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(model().expanded(), std::set<std::string>{"app:0"});
+    EXPECT_FALSE(model().selection().has_value()) << "the chevron expands; it does not select";
+    group = QAccessible::queryAccessibleInterface(list)->child(0);
+    ASSERT_EQ(group->childCount(), 1);
+    EXPECT_EQ(group->child(0)->text(QAccessible::Name), QStringLiteral("Collapse App 0"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(list)->child(1)->childCount(), 0) << "process rows have none";
+
+    group->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(model().expanded().empty());
+}
+
+TEST_F(AppsScreenView, RightClickMenusTakeTheWindowsAppearance)
+{
+    const AppGroup row = model().snapshot().apps[0];
+    for (Appearance appearance : {Appearance::light, Appearance::dark}) {
+        QWidget window;
+        setAppearance(&window, appearance);
+        std::unique_ptr<QMenu> menu(
+            TableMenuActions::menu(model(), TableMenus::groupMenu(row), row, std::nullopt, &window));
+        EXPECT_EQ(menu->palette().color(QPalette::Window), Theme::grouped.in(appearance)) << rawValue(appearance);
+        EXPECT_EQ(menu->palette().color(QPalette::WindowText), Theme::label.in(appearance)) << rawValue(appearance);
+    }
 }
 
 TEST_F(AppsScreenView, ProcessRowsReadAsButtonsThatCarryTheirSelection)

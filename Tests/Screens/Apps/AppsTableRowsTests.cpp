@@ -175,5 +175,19 @@ TEST(AppsTableSelection, ArrowKeysStepOverGroupsAndProcessesButNeverTheRest)
     EXPECT_EQ(AppsTable::moveSelection(ArrowKey::down, {}, {}), AppsTable::SelectionState{});
 }
 
+TEST(AppsTableRows, OnlyAGroupOfTwoOrMoreProcessesHasAChevronName)
+{
+    AppGroup one = testing::group("app:one", "Notes", 1, 5, 100);
+    AppGroup two = testing::group("app:two", "Mail", 2, 5, 200);
+    AppsTable::Row row;
+    row.group = &one;
+    EXPECT_EQ(AppsTable::chevronLabel(row, {}), "");
+    row.group = &two;
+    EXPECT_EQ(AppsTable::chevronLabel(row, {}), "Expand Mail");
+    EXPECT_EQ(AppsTable::chevronLabel(row, {"app:two"}), "Collapse Mail");
+    row.kind = AppsTable::Row::Kind::rest;
+    EXPECT_EQ(AppsTable::chevronLabel(row, {"app:two"}), "");
+}
+
 } // namespace
 } // namespace quorvel

@@ -53,6 +53,8 @@ QVariant AppsTableModel::data(const QModelIndex& index, int role) const
     case TableListAccessibility::ButtonRole:
         // The rest row is a plain element that only carries its help text.
         return row.kind != AppsTable::Row::Kind::rest;
+    case TableListAccessibility::DisclosureRole:
+        return QString::fromStdString(AppsTable::chevronLabel(row, expanded_));
     default:
         return {};
     }

@@ -18,6 +18,8 @@ public:
     bool setRows(std::vector<AppsTable::Row> rows);
     // The app's selection, for the rows' selected state; set it before the rows it applies to.
     void setSelection(std::optional<Selection> selection) { selection_ = std::move(selection); }
+    // The expanded group ids, for the chevrons' names; set it before the rows it applies to.
+    void setExpanded(std::set<std::string> expanded) { expanded_ = std::move(expanded); }
     const std::vector<AppsTable::Row>& rows() const { return rows_; }
 
     // The row's text for assistive technologies; without it, its name.
@@ -29,6 +31,7 @@ public:
 private:
     std::vector<AppsTable::Row> rows_;
     std::optional<Selection> selection_;
+    std::set<std::string> expanded_;
 };
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/Apps/AppsTableRows.hpp"
 
 #include "QuorvelApp/Screens/Apps/SearchQuery.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
 #include <algorithm>
@@ -132,6 +133,13 @@ std::vector<const AppGroup*> sorted(std::vector<const AppGroup*> groups, SortCol
         break;
     }
     return groups;
+}
+
+std::string chevronLabel(const Row& row, const std::set<std::string>& expanded)
+{
+    if (row.kind != Row::Kind::group || row.group->processes.size() < 2)
+        return {};
+    return (expanded.count(row.group->id) ? tr("Collapse ") : tr("Expand ")) + row.group->name;
 }
 
 std::vector<Row> rows(const std::vector<AppGroup>& apps, const Options& options)

@@ -52,6 +52,10 @@ struct Options {
 std::vector<const AppGroup*> sorted(std::vector<const AppGroup*> groups, SortColumn column, bool ascending);
 std::vector<Row> rows(const std::vector<AppGroup>& apps, const Options& options);
 
+// The accessibility name of a group row's chevron, "Collapse " or "Expand " + the group's name; empty for
+// any other row and for a group of fewer than two processes, whose chevron is hidden.
+std::string chevronLabel(const Row& row, const std::set<std::string>& expanded);
+
 enum class ArrowKey { up, down, left, right };
 
 struct SelectionState {

@@ -33,6 +33,7 @@ AppsTableView::AppsTableView(AppModel& model, QWidget* parent) : QWidget(parent)
     list_->onArrow = [this](AppsTable::ArrowKey key) { arrow(key); };
     list_->onContextMenu = [this](int row, QPoint position) { contextMenu(row, position); };
     list_->onActivate = [this](int row) { activate(row); };
+    list_->onDisclose = [this](int row) { disclose(row); };
     list_->viewport()->installEventFilter(this);
     column->addWidget(list_, 1);
 
@@ -61,6 +62,7 @@ void AppsTableView::refresh()
     // A reset may clamp the scroll position; the person's place in the list is kept across publishes.
     const int scrolled = list_->verticalScrollBar()->value();
     rows_->setSelection(model_.selection());
+    rows_->setExpanded(model_.expanded());
     if (rows_->setRows(AppsTable::rows(model_.snapshot().apps, options)))
         list_->verticalScrollBar()->setValue(scrolled);
     list_->viewport()->update();
@@ -106,13 +108,22 @@ void AppsTableView::click(int index, QPoint position)
     }
     if (row.kind == AppsTable::Row::Kind::group && row.group->processes.size() >= 2 &&
         delegate_->chevronHitArea().contains(position)) {
-        std::set<std::string> expanded = model_.expanded();
-        if (!expanded.erase(row.group->id))
-            expanded.insert(row.group->id);
-        model_.setExpanded(std::move(expanded));
+        disclose(index);
         return;
     }
     activate(index);
+}
+
+// The chevron of a group row of two or more processes: expand or collapse the group.
+void AppsTableView::disclose(int index)
+{
+    const AppsTable::Row row = rows_->rows()[static_cast<std::size_t>(index)];
+    if (row.kind != AppsTable::Row::Kind::group || row.group->processes.size() < 2)
+        return;
+    std::set<std::string> expanded = model_.expanded();
+    if (!expanded.erase(row.group->id))
+        expanded.insert(row.group->id);
+    model_.setExpanded(std::move(expanded));
 }
 
 // What a click anywhere but on the chevron does: select or unselect a group or process row.

@@ -37,6 +37,7 @@ private:
     void relayout();
     void click(int row, QPoint position);
     void activate(int row);
+    void disclose(int row);
     void arrow(AppsTable::ArrowKey key);
     void contextMenu(int row, QPoint globalPosition);
 

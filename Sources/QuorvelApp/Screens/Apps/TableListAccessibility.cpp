@@ -13,11 +13,65 @@
 namespace quorvel::TableListAccessibility {
 namespace {
 
+// The expansion chevron of a painted group row: a button named "Expand …" or "Collapse …".
+class ChevronAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    ChevronAccessible(TableListView* view, const QModelIndex& index, QAccessibleInterface* row)
+        : view_(view), index_(index), row_(row)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return view_ && index_.isValid() && index_.model() == view_->model() && !name().isEmpty();
+    }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return row_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text type) const override { return type == QAccessible::Name ? name() : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return row_ ? row_->rect() : QRect(); }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invalid = !isValid();
+        state.focusable = !state.invalid;
+        return state;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return isValid() ? QStringList{pressAction()} : QStringList{}; }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction() && isValid())
+            view_->disclose(index_.row());
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QString name() const { return index_.data(DisclosureRole).toString(); }
+
+    QPointer<TableListView> view_;
+    QPersistentModelIndex index_;
+    QAccessibleInterface* row_;
+};
+
 // One painted row. It follows its model index, so a reset of the rows makes it invalid instead of
 // describing whatever row now sits at its place.
 class RowAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     RowAccessible(TableListView* view, const QModelIndex& index) : view_(view), index_(index) {}
+    ~RowAccessible() override
+    {
+        if (chevron_)
+            QAccessible::deleteAccessibleInterface(chevron_);
+    }
 
     int row() const { return index_.row(); }
 
@@ -27,9 +81,20 @@ public:
     }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(view_.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0 || !hasChevron())
+            return nullptr;
+        if (!chevron_)
+            chevron_ = QAccessible::registerAccessibleInterface(
+                new ChevronAccessible(view_, index_, const_cast<RowAccessible*>(this)));
+        return QAccessible::accessibleInterface(chevron_);
+    }
+    int childCount() const override { return hasChevron() ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child != nullptr && chevron_ && child == QAccessible::accessibleInterface(chevron_) ? 0 : -1;
+    }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text type) const override
@@ -98,9 +163,11 @@ public:
 
 private:
     bool isButton() const { return isValid() && index_.data(ButtonRole).toBool(); }
+    bool hasChevron() const { return isValid() && !index_.data(DisclosureRole).toString().isEmpty(); }
 
     QPointer<TableListView> view_;
     QPersistentModelIndex index_;
+    mutable QAccessible::Id chevron_ = 0;
 };
 
 // The list: its children are the rows (the scroll bar and viewport are left out, as in Qt's own lists).

@@ -50,6 +50,12 @@ void TableListView::activate(int row)
         onActivate(row);
 }
 
+void TableListView::disclose(int row)
+{
+    if (onDisclose && model() != nullptr && row >= 0 && row < model()->rowCount())
+        onDisclose(row);
+}
+
 void TableListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
 {
     QListView::dataChanged(topLeft, bottomRight, roles);

@@ -24,7 +24,11 @@ public:
     // What pressing a row does without a pointer (an assistive technology's press action).
     std::function<void(int row)> onActivate;
 
+    // What pressing a row's chevron does without a pointer: expand or collapse it.
+    std::function<void(int row)> onDisclose;
+
     void activate(int row);
+    void disclose(int row);
 
     void setEmptyText(const QString& text);
     const QString& emptyText() const { return emptyText_; }

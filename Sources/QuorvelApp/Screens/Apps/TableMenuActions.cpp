@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/Apps/TableMenuActions.hpp"
 
+#include "QuorvelApp/Design/MenuPalette.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 
 #include <QMenu>
@@ -48,6 +49,7 @@ QMenu* menu(AppModel& model, const std::vector<TableMenuItem>& items, const AppG
             const std::optional<ProcessSample>& process, QWidget* parent)
 {
     auto* menu = new QMenu(parent);
+    menu->setPalette(menuPalette(parent != nullptr ? appearanceOf(parent) : applicationAppearance()));
     for (const TableMenuItem& item : items) {
         if (item.action == TableMenuItem::Action::separator) {
             menu->addSeparator();
