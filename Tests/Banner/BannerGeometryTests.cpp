@@ -1,6 +1,7 @@
 // Where the banner goes on screens with and without a camera housing (the housing only exists on fake
 // screens here).
 
+#include "QuorvelApp/Alerts/AlertDeliveryTitle.hpp"
 #include "QuorvelApp/Alerts/BannerGeometry.hpp"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,15 @@ TEST(BannerGeometry, ScreenChoice)
     primary.frame.moveLeft(3000);
     EXPECT_EQ(BannerGeometry::bannerScreen({secondary, primary})->frame, primary.frame);
     EXPECT_EQ(BannerGeometry::bannerScreen({secondary})->frame, secondary.frame) << "no primary: the first";
+}
+
+TEST(AlertDeliveryTitle, TheBannerIsNamedAfterTheScreenItWouldUse)
+{
+    using AlertDeliveryTitle::title;
+    EXPECT_EQ(title(AlertDelivery::notch, {external(), housing()}), "Banner from the notch");
+    EXPECT_EQ(title(AlertDelivery::notch, {external()}), "Banner at the top of the screen");
+    EXPECT_EQ(title(AlertDelivery::notch, {}), "Banner at the top of the screen");
+    EXPECT_EQ(title(AlertDelivery::notificationCenter, {housing()}), "Notification Center");
 }
 
 TEST(BannerGeometry, Placement)
