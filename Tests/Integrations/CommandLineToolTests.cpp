@@ -51,6 +51,19 @@ TEST_F(LinkFixture, IsInstalledOnlyForALinkStoredExactlyAsTheTool)
 
 TEST_F(LinkFixture, LinkAndUnlinkRunFixedArgumentVectors)
 {
+    // The link's folder is missing: it is made first, then linked.
+    EXPECT_EQ(cli().link(), std::nullopt);
+    EXPECT_EQ(runs, (std::vector<AdminCall>{{"/bin/mkdir", {"-p", "--", folder.path("bin")}},
+                                            {"/bin/ln", {"-sfn", "--", tool, link}}}));
+    // A dismissed prompt for the folder stops there.
+    runs.clear();
+    status = 126;
+    EXPECT_EQ(cli().link(), "cancelled");
+    EXPECT_EQ(runs.size(), 1u);
+    status = 0;
+
+    runs.clear();
+    std::filesystem::create_directories(folder.path("bin"));
     EXPECT_EQ(cli().link(), std::nullopt);
     EXPECT_EQ(runs, (std::vector<AdminCall>{{"/bin/ln", {"-sfn", "--", tool, link}}}));
 

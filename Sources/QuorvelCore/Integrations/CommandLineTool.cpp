@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,7 +77,15 @@ std::optional<std::string> CommandLineTool::link() const
 {
     if (!isLinkableTool(toolPath_))
         return tr("Quorvel's command-line tool isn't where it should be, so it can't be linked.");
-    return run("/bin/ln", {"-sfn", "--", toolPath_, linkPlaces_.front()});
+    const std::string& place = linkPlaces_.front();
+    // A system without /usr/local/bin gets it made first. Each change is its own argument vector (no shell
+    // joins them), so the folder is made only when missing: the usual link asks for the password once.
+    const std::filesystem::path folder = std::filesystem::path(place).parent_path();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        if (std::optional<std::string> failed = run("/bin/mkdir", {"-p", "--", folder.string()}))
+            return failed;
+    return run("/bin/ln", {"-sfn", "--", toolPath_, place});
 }
 
 std::optional<std::string> CommandLineTool::unlink() const
