@@ -4,7 +4,6 @@
 #include "Platform/Requests/RequestPoster.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
-#include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Format/DateText.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelShared/RequestContract.hpp"
@@ -32,7 +31,7 @@ double wallClock()
 
 } // namespace
 
-CompanionHost::CompanionHost() = default;
+CompanionHost::CompanionHost() : flags_(SettingsStore::standard(), [](const std::string&) {}) {}
 
 CompanionHost::~CompanionHost()
 {
@@ -53,7 +52,7 @@ Sampler& CompanionHost::sampler()
         Sampler::Options options;
         options.visibleInterval = serverInterval;
         sampler_ =
-            std::make_unique<Sampler>(guide(), FeatureFlags::shared(), options, apps.bundles, apps.rules);
+            std::make_unique<Sampler>(guide(), flags_, options, apps.bundles, apps.rules);
     }
     return *sampler_;
 }

@@ -4,6 +4,7 @@
 // switch read anew from the settings file, and the app's request method on the session bus.
 
 #include "QuorvelCore/CLI/MacAnswers.hpp"
+#include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/MCP/MCPServer.hpp"
@@ -42,6 +43,8 @@ private:
     Sampler& sampler();
 
     std::shared_ptr<const ProcessGuide> guide_;
+    // A sensor the machine lacks is the app's to log; an answer on the command line carries no such line.
+    FeatureFlags flags_;
     std::unique_ptr<Sampler> sampler_;
     bool started_ = false;
     bool portsWanted_ = false;

@@ -107,6 +107,7 @@ TEST(QuorvelTool, StatusCarriesTheRunningAppsVerdict)
     ToolHome home(false);
     ToolResult alone = runTool({toolPath(), "status"}, home.environment());
     EXPECT_EQ(alone.exitCode, 0);
+    EXPECT_EQ(alone.errors, "") << "an answer carries no diagnostics, such as a sensor this machine lacks";
     ASSERT_FALSE(lines(alone.output).empty());
     EXPECT_EQ(lines(alone.output).back(), watchNote);
     EXPECT_EQ(lines(runTool({toolPath(), "why"}, home.environment()).output).back(), watchNote);
