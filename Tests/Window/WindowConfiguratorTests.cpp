@@ -63,6 +63,34 @@ TEST(WindowPlacement, CentresClampsAndLiftsInQtCoordinates)
     EXPECT_FALSE(WindowPlacement::centredFrame(QRectF(), {1280, 820})) << "no screen: leave the frame alone";
 }
 
+TEST(WindowPlacement, AWindowOpenedFromAnotherSitsOverItAndStaysOnScreen)
+{
+    // 1920 × 1048 usable from y 32 (a top panel).
+    const QRectF area(0, 32, 1920, 1048);
+    const QSizeF settings(560, 380);
+    struct Case {
+        const char* name;
+        std::optional<QRectF> owner;
+        QRectF expected;
+    };
+    const Case cases[] = {
+        {"centred over the owner", QRectF(320, 132, 1280, 820), QRectF(680, 352, 560, 380)},
+        {"owner hanging off the bottom left", QRectF(-600, 700, 1280, 820), QRectF(0, 700, 560, 380)},
+        {"owner past the right and top edges", QRectF(1500, -200, 1280, 820), QRectF(1360, 32, 560, 380)},
+        {"no owner: on the area's centre", std::nullopt, QRectF(680, 326, 560, 380)},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QRectF> frame = WindowPlacement::frameOver(c.owner, area, settings);
+        ASSERT_TRUE(frame) << c.name;
+        EXPECT_EQ(*frame, c.expected) << c.name;
+        EXPECT_TRUE(area.contains(*frame)) << c.name;
+    }
+    EXPECT_EQ(*WindowPlacement::frameOver(QRectF(0, 0, 100, 100), QRectF(0, 0, 400, 300), settings),
+              QRectF(0, 0, 400, 300))
+        << "a screen smaller than the window: the window takes the area";
+    EXPECT_FALSE(WindowPlacement::frameOver(QRectF(0, 0, 100, 100), QRectF(), settings));
+}
+
 TEST(WindowPlacement, ButtonsSitAtTheirCentresWithHalfPixelTolerance)
 {
     EXPECT_EQ(WindowPlacement::buttonOrigin(0, {14, 14}), QPointF(17, 15));

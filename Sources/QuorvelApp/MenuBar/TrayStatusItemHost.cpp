@@ -3,6 +3,7 @@
 #include "QuorvelApp/Design/Fonts.hpp"
 #include "QuorvelApp/Design/TabularText.hpp"
 #include "QuorvelApp/MenuBar/PaneGlyph.hpp"
+#include "QuorvelApp/MenuBar/TrayColors.hpp"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -20,7 +21,7 @@ namespace {
 
 class TrayStatusItem : public StatusItem {
 public:
-    TrayStatusItem(bool darkPanel, double ratio) : darkPanel_(darkPanel), ratio_(ratio)
+    TrayStatusItem(const TrayStatusItemHost& host, double ratio) : host_(host), ratio_(ratio)
     {
         QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason reason) {
             if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) && onClick_)
@@ -37,7 +38,7 @@ public:
     void setTitle(const QString& title) override
     {
         if (!title.isEmpty())
-            icon_.setIcon(QIcon(QPixmap::fromImage(TrayStatusItemHost::renderTitle(title, darkPanel_, ratio_))));
+            icon_.setIcon(QIcon(QPixmap::fromImage(TrayStatusItemHost::renderTitle(title, host_.panelIsDark(), ratio_))));
     }
     void setToolTip(const QString& text) override { icon_.setToolTip(text); }
     void setAccessibilityLabel(const QString& text) override
@@ -58,7 +59,7 @@ public:
 
 private:
     QSystemTrayIcon icon_;
-    bool darkPanel_;
+    const TrayStatusItemHost& host_;
     double ratio_;
     std::function<void(QPoint)> onClick_;
 };
@@ -67,7 +68,13 @@ private:
 
 std::unique_ptr<StatusItem> TrayStatusItemHost::makeItem(const std::string&)
 {
-    return std::make_unique<TrayStatusItem>(panelIsDark(), devicePixelRatio());
+    return std::make_unique<TrayStatusItem>(*this, devicePixelRatio());
+}
+
+bool TrayStatusItemHost::panelIsDark() const
+{
+    const std::optional<std::vector<std::uint32_t>> announced = TrayColors::readAnnounced();
+    return TrayColors::panelIsDark(announced ? TrayColors::foreground(*announced) : std::nullopt, desktop_);
 }
 
 double TrayStatusItemHost::devicePixelRatio() const

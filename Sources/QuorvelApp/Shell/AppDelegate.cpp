@@ -9,7 +9,7 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Shell/DesktopColorScheme.hpp"
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
-#include "QuorvelApp/Dialogs/MessageBoxPresenter.hpp"
+#include "QuorvelApp/Dialogs/DialogSheetPresenter.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
@@ -24,6 +24,7 @@
 #include "QuorvelApp/Shell/TerminationSignal.hpp"
 #include "QuorvelApp/Shell/Updates.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
+#include "QuorvelApp/Window/WindowPlacement.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
 #include "QuorvelCore/Devices/AppVolume/PulseAppVolumeTap.hpp"
 #include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
@@ -33,6 +34,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -91,8 +93,8 @@ void AppDelegate::applicationDidFinishLaunching()
     // The widgets' snapshot and icons in the shared folder, written while something is visible.
     widgets_ = std::make_unique<AppWidgetFeed>(*main_);
     services.widgets = widgets_.get();
-    // Confirmations as message boxes on the main window; copied details go to the desktop clipboard.
-    dialogs_ = std::make_unique<MessageBoxPresenter>();
+    // Confirmations as sheets on the main window; copied details go to the desktop clipboard.
+    dialogs_ = std::make_unique<DialogSheetPresenter>();
     services.dialogs = dialogs_.get();
     services_->workspace().clipboardWriter = clipboardWriter();
     model_ = std::make_unique<AppModel>(services);
@@ -100,8 +102,8 @@ void AppDelegate::applicationDidFinishLaunching()
     connect(model_.get(), &AppModel::snapshotChanged, this, [] { traceStartup("first update published"); });
 
     // 1. Appearance.
-    setApplicationAppearance(
-        DesktopColorScheme::choose(settings_.string("qv.appearance"), DesktopColorScheme::readDesktop()));
+    const std::optional<Appearance> desktop = DesktopColorScheme::readDesktop();
+    setApplicationAppearance(DesktopColorScheme::choose(settings_.string("qv.appearance"), desktop));
 
     // 2. Quit and shortcut requests from our own tools on the session bus.
     if (auto contents = Identifiers::bundleContents()) {
@@ -131,7 +133,8 @@ void AppDelegate::applicationDidFinishLaunching()
     installMenuCommands();
 
     // 5–11. The panel item, its popover and the readouts.
-    tray_ = std::make_unique<TrayStatusItemHost>();
+    // The panel's colours are the desktop's, whatever the app's own appearance.
+    tray_ = std::make_unique<TrayStatusItemHost>(desktop.value_or(Appearance::light));
     statusItem_ = std::make_unique<StatusItemController>(*model_, *tray_);
     model_->onStateChange = [this](HealthState state) {
         const PaneGlyph::Light light = PaneGlyph::lightFor(state);
@@ -202,10 +205,45 @@ void AppDelegate::openMainWindow()
     window_->activateWindow();
 }
 
+namespace {
+
+// Puts `window` centred over `owner` when that is on screen, else on the screen's centre, wholly inside the
+// screen's usable area with its frame. The frame's size is known once the window manager has framed the
+// window; before that the window alone is placed, and `true` is returned when it is worth checking again.
+bool placeOver(QWidget& window, const QWidget* owner)
+{
+    const bool hasOwner = owner != nullptr && owner->isVisible();
+    const QScreen* screen = hasOwner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return false;
+    const QRect outer = window.frameGeometry();
+    const QSize margins = outer.size() - window.geometry().size();
+    const std::optional<QRectF> frame =
+        WindowPlacement::frameOver(hasOwner ? std::optional<QRectF>(owner->frameGeometry()) : std::nullopt,
+                                   QRectF(screen->availableGeometry()), QSizeF(outer.size()));
+    if (!frame)
+        return false;
+    const QRect placed = frame->toRect();
+    if (placed.size() != outer.size())
+        window.resize(placed.size() - margins);
+    window.move(placed.topLeft());
+    return margins.isNull();
+}
+
+} // namespace
+
 void AppDelegate::openSettingsWindow()
 {
     if (!settingsWindow_)
         settingsWindow_ = std::make_unique<SettingsWindow>(settings_);
+    if (!settingsWindow_->isVisible() && placeOver(*settingsWindow_, window_.get())) {
+        // Once framed, the window is placed again so its title bar stays on screen too.
+        QTimer::singleShot(300, settingsWindow_.get(), [this] {
+            const QRect available = settingsWindow_->screen()->availableGeometry();
+            if (!available.contains(settingsWindow_->frameGeometry()))
+                placeOver(*settingsWindow_, window_.get());
+        });
+    }
     settingsWindow_->show();
     settingsWindow_->raise();
     if (!settings_.boolValue("qv.alwaysVisible"))

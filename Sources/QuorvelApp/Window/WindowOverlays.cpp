@@ -57,7 +57,16 @@ SheetOverlay::SheetOverlay(QWidget* sheet, int top, std::function<void()> onDimC
 {
     sheet_->setParent(this);
     sheet_->show();
+    if (parent != nullptr)
+        parent->installEventFilter(this);
     place();
+}
+
+bool SheetOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void SheetOverlay::place()

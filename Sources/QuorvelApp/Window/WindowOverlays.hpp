@@ -20,7 +20,7 @@ void fadeOutAndDelete(QWidget* widget, int milliseconds = 200);
 
 // A full-window layer: the dim colour, and `sheet` centred horizontally `top` below the window's top edge,
 // clipped to rounded corners with a thin border and a large soft shadow. A click on the dim area runs
-// `onDimClick` when there is one.
+// `onDimClick` when there is one. It follows its parent's size.
 class SheetOverlay : public QWidget {
 public:
     SheetOverlay(QWidget* sheet, int top, std::function<void()> onDimClick, QWidget* parent = nullptr);
@@ -35,6 +35,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* sheet_;

@@ -23,6 +23,11 @@ inline constexpr double liftAboveCentre = 40;
 // is no usable area (no screen), so the caller leaves the frame alone.
 std::optional<QRectF> centredFrame(const QRectF& available, const QSizeF& requested);
 
+// The frame for a window of `requested` size opened from another window: centred over `owner` (the owner's
+// frame), then moved as little as needed to lie wholly inside `available`, and no larger than it. Without an
+// owner it is centred on the area as `centredFrame` places it. Absent without a usable area.
+std::optional<QRectF> frameOver(const std::optional<QRectF>& owner, const QRectF& available, const QSizeF& requested);
+
 // Horizontal centres of the close, minimise and zoom buttons, and their common vertical centre, measured
 // from the window's top-left corner.
 inline constexpr double buttonCentresX[3] = {24, 44, 64};
