@@ -112,6 +112,73 @@ TEST(AppModelActions, OtherKindsAreExplainedNotQuit)
     EXPECT_EQ(h.harness.dialogs.shown[1].text, "Quorvel doesn't have a guide for burner yet, so it leaves it running.");
 }
 
+TEST(AppModelActions, TheQuitEventSaysHowBusyTheAppWas)
+{
+    ActionHarness h;
+    const std::pair<double, std::string> cases[] = {
+        {1.0, "It was using 1% of your Mac."},
+        {0.99, "It was idle."},
+        {0.0, "It was idle."},
+    };
+    for (const auto& [share, note] : cases)
+        EXPECT_EQ(h.model->cpuNote(testing::row("app:x", "X", share)), note) << share;
+}
+
+// A row whose one process the guide says never to quit.
+struct GuardedProcess {
+    GuardedProcess()
+    {
+        process.pid = 4242;
+        process.startTime = 77;
+        process.name = "netd";
+        group = testing::row("app:/opt/Net", "Net", 3);
+        group.processes = {process};
+        group.mainPID = process.pid;
+        group.safe.kind = SafeToQuit::no;
+        entry.displayName = "Network Service";
+        entry.safeToQuit = SafeToQuit::no;
+        entry.quitEffect = "Your connection drops.";
+        entry.advice = "Leave it alone.";
+    }
+    void showIn(ActionHarness& h) const
+    {
+        h.harness.clock.advance(2);
+        Sampler::Update update = testing::updateAt(h.harness.clock, {group});
+        update.snapshot.guide[process.id()] = GuideMatch{entry, GuideMatch::Via::name, {}};
+        h.harness.deliver(update);
+    }
+    ProcessSample process;
+    AppGroup group;
+    GuideEntry entry;
+};
+
+TEST(AppModelActions, WhatTheGuideSaysNotToQuitIsExplainedOrAskedAboutSeverely)
+{
+    ActionHarness h;
+    GuardedProcess guarded;
+    guarded.showIn(h);
+
+    // The technical quit still asks, with the guide's warning, the "Quit Anyway" button, destructive and critical.
+    h.model->technicalQuit(guarded.process, guarded.group, false);
+    ASSERT_EQ(h.harness.dialogs.shown.size(), 1u);
+    EXPECT_EQ(h.harness.dialogs.shown[0],
+              (Dialog{"Quit netd?", "The process guide says not to quit this one. Your connection drops.",
+                      "Quit Anyway", Dialog::Style::critical, true, true}));
+    h.harness.dialogs.answer(false);
+
+    // The plain quits explain, each with the guide's effect and its advice.
+    h.model->quit(guarded.group, std::nullopt, false);
+    AppGroup helperOfTheApp = guarded.group; // the process is not the app's main one
+    helperOfTheApp.mainPID.reset();
+    h.model->quit(guarded.process, helperOfTheApp);
+    ASSERT_EQ(h.harness.dialogs.shown.size(), 3u);
+    EXPECT_EQ(h.harness.dialogs.shown[1].title, "Leave Net running");
+    EXPECT_EQ(h.harness.dialogs.shown[1].text, "Your connection drops. Leave it alone.");
+    EXPECT_EQ(h.harness.dialogs.shown[2].title, "Leave Network Service running");
+    EXPECT_EQ(h.harness.dialogs.shown[2].text, "Your connection drops. Leave it alone.");
+    EXPECT_TRUE(h.model->events().empty());
+}
+
 TEST(AppModelActions, AProcessThatAlreadyEndedSaysSo)
 {
     ActionHarness h;

@@ -49,6 +49,8 @@ TEST(AppModelFixSessions, OpensOnlyForTheFindingsAppWithinNinetySeconds)
     };
     const std::vector<Case> cases = {
         {"confirmed soon", 5, false, true},
+        {"confirmed 89.9 seconds later", 89.9, false, true},
+        {"confirmed exactly 90 seconds later", 90, false, false},
         {"confirmed 100 seconds later", 100, false, false},
         {"another app quit first", 5, true, true},
     };

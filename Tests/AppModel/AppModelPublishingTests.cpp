@@ -48,8 +48,12 @@ TEST(AppModelPublishing, VisibleModelWritesTheVerdictOncePerChange)
     // All apps idle right after start: no data yet, so nothing is written.
     harness.deliver(updateAt(harness.clock, {row("a", "A", 0)}, saying("Calm")));
     EXPECT_FALSE(model.hasData());
+    // Exactly 3 seconds after start is not yet more than 3.
+    harness.clock.advance(3);
+    harness.deliver(updateAt(harness.clock, {row("a", "A", 0)}, saying("Calm")));
+    EXPECT_FALSE(model.hasData());
     // More than 3 seconds after start the next publish counts as data, but writes only on the one after.
-    harness.clock.advance(4);
+    harness.clock.advance(1);
     harness.deliver(updateAt(harness.clock, {row("a", "A", 0)}, saying("Calm")));
     EXPECT_TRUE(model.hasData());
     EXPECT_FALSE(std::filesystem::exists(model.verdictFile()));

@@ -192,6 +192,11 @@ TEST(AskPresent, StorageAndNetwork)
               "(2.5 MB/s down, 20 KB/s up), Music (500 KB/s down, 0 KB/s up), Mail (3 KB/s down, 1 "
               "KB/s up).");
     EXPECT_EQ(answer.sources[0].bundlePath, "/Applications/Steam.app");
+    // Exactly 1 KB/s is busy; just under is not.
+    snapshot.apps = {talking("Quiet", 1023, 0), talking("Edge", 1000, 24)};
+    EXPECT_EQ(askEngine(snapshot).network().text,
+              "Right now your Mac is downloading 3.0 MB/s and uploading 21 KB/s. Most of it is Edge "
+              "(1 KB/s down, 0 KB/s up).");
     snapshot.apps = {talking("Quiet", 1023, 0)};
     EXPECT_EQ(askEngine(snapshot).network().text,
               "Right now your Mac is downloading 3.0 MB/s and uploading 21 "

@@ -80,6 +80,10 @@ TEST(MacAnswersHistory, TwentyIncidentsShowTheLastTwelveAndListAll)
 
     MacAnswers::Answer days = MacAnswers::history(store.get(), 48, now, "UTC");
     EXPECT_EQ(lines(days.text)[1], "  Thu 20:00  Thing 8");
+    // From 25 hours on a window can reach into another day: times carry the weekday.
+    MacAnswers::Answer dayAndAnHour = MacAnswers::history(store.get(), 25, now, "UTC");
+    EXPECT_EQ(lines(dayAndAnHour.text)[0], "20 things stood out in the last 25 hours:");
+    EXPECT_EQ(lines(dayAndAnHour.text)[1], "  Thu 20:00  Thing 8");
     EXPECT_EQ(lines(MacAnswers::history(storeWith({incidents[0]}).get(), 24, now, "UTC").text)[0],
               "1 thing stood out in the last 24 hours:");
 }

@@ -45,6 +45,8 @@ TEST(ReadoutKind, ReadingTable)
     sample.heat.fans = {FanSample{95, 0, 1000}};
     EXPECT_EQ(reading(ReadoutKind::fans, sample)->text, "Fans off");
     EXPECT_DOUBLE_EQ(reading(ReadoutKind::fans, sample)->level, 0.095) << "the level still comes from min and max";
+    sample.heat.fans = {FanSample{100, 0, 1000}}; // off is below 100 rpm
+    EXPECT_EQ(reading(ReadoutKind::fans, sample)->text, "100 rpm");
     sample.network = NetworkSample{1000, 3000};
     EXPECT_EQ(reading(ReadoutKind::network, sample)->text.substr(0, 4), "\u2191 ");
     sample.heat.cpuCelsius = 120;

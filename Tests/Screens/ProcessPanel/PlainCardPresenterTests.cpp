@@ -268,6 +268,10 @@ TEST(PlainCardPresenter, WithoutAGuideEntryTellsWhatItCan)
     ASSERT_EQ(text.facts.size(), 3u);
     EXPECT_EQ(text.facts[0].value, scene.trust->line());
     EXPECT_EQ(text.facts[2].value, "Using 57% of a CPU core");
+    scene.subject.cpuOfOneCore = 3.0; // idle is below 3 %
+    EXPECT_EQ(scene.text().facts[2].value, "Using 3% of a CPU core");
+    scene.subject.cpuOfOneCore = 2.9;
+    EXPECT_EQ(scene.text().facts[2].value, "Idle");
     scene.subject.cpuOfOneCore.reset();
     EXPECT_EQ(scene.text().facts[2].value, "Just started");
 
