@@ -20,10 +20,19 @@ namespace {
 const Dialog forceQuit{"Force quit <b>x</b>?", "Gone <a href='y'>at once</a>.", "Force Quit", Dialog::Style::critical,
                        true, true};
 
+// The design widgets carry no meta-object of their own, so they are found by name and checked by type.
+template <typename Widget> Widget* childOf(QWidget* parent, const char* name)
+{
+    for (QWidget* child : parent->findChildren<QWidget*>(QString::fromLatin1(name)))
+        if (auto* found = dynamic_cast<Widget*>(child))
+            return found;
+    return nullptr;
+}
+
 DialogSheet* shownSheet()
 {
     for (QWidget* window : QApplication::topLevelWidgets())
-        if (auto* sheet = window->findChild<DialogSheet*>(); sheet != nullptr && !sheet->answered())
+        if (auto* sheet = childOf<DialogSheet>(window, "dialogSheet"); sheet != nullptr && !sheet->answered())
             return sheet;
     return nullptr;
 }
@@ -62,10 +71,11 @@ TEST_F(MainWindow, ASheetInTheWindowsAppearanceThatReturnConfirms)
     EXPECT_TRUE(sheet->hasFocus()) << "the keyboard goes to the sheet";
 
     // The texts exactly as given, never read as markup; the roles of the two buttons.
-    const QList<TextLabel*> texts = sheet->findChildren<TextLabel*>();
-    ASSERT_EQ(texts.size(), 2);
-    EXPECT_EQ(texts[0]->text(), QStringLiteral("Force quit <b>x</b>?"));
-    EXPECT_EQ(texts[1]->text(), QStringLiteral("Gone <a href='y'>at once</a>."));
+    auto* title = childOf<TextLabel>(sheet, "title");
+    auto* text = childOf<TextLabel>(sheet, "text");
+    ASSERT_TRUE(title != nullptr && text != nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Force quit <b>x</b>?"));
+    EXPECT_EQ(text->text(), QStringLiteral("Gone <a href='y'>at once</a>."));
     EXPECT_EQ(sheet->firstButton()->text(), QStringLiteral("Force Quit"));
     EXPECT_EQ(sheet->firstButton()->style().kind, CapsuleButtonStyle::Kind::danger);
     ASSERT_NE(sheet->cancelButton(), nullptr);
@@ -81,7 +91,7 @@ TEST_F(MainWindow, ASheetInTheWindowsAppearanceThatReturnConfirms)
     QTest::keyClick(sheet, Qt::Key_Escape);
     EXPECT_EQ(answer, true) << "answered once";
     settle();
-    EXPECT_EQ(window.findChild<DialogSheet*>(), nullptr) << "the sheet goes once answered";
+    EXPECT_EQ(childOf<DialogSheet>(&window, "dialogSheet"), nullptr) << "the sheet goes once answered";
 }
 
 TEST_F(MainWindow, EscapeCancelsAndAQuietConfirmationHasAPrimaryButton)
@@ -109,7 +119,7 @@ TEST_F(MainWindow, EscapeCancelsAndAQuietConfirmationHasAPrimaryButton)
 TEST_F(MainWindow, TheSheetFollowsTheWindowsSize)
 {
     presenter.present(forceQuit, record());
-    auto* overlay = window.findChild<SheetOverlay*>();
+    auto* overlay = childOf<SheetOverlay>(&window, "dialogOverlay");
     ASSERT_NE(overlay, nullptr);
     window.resize(1200, 700);
     QApplication::processEvents();
