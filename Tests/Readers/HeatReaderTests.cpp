@@ -16,6 +16,7 @@ struct FakeMachine {
     std::vector<std::pair<std::string, double>> sensors;
     std::map<std::string, double> smc;
     int thermal = 0;
+    bool thermalZones = false;
     int smcReads = 0;
 
     HeatReader::Sources sources()
@@ -36,7 +37,7 @@ struct FakeMachine {
                     auto found = smc.find(key);
                     return found == smc.end() ? std::nullopt : std::optional<double>(found->second);
                 },
-                [this] { return thermal; }};
+                [this] { return thermal; }, [this] { return thermalZones; }};
     }
 };
 
@@ -120,6 +121,25 @@ TEST(HeatReader, SwitchesOffSkipTheirSources)
     EXPECT_FALSE(heat.systemWatts);
     EXPECT_EQ(heat.cpuCelsius, 50.0);
     EXPECT_EQ(heat.thermal, ThermalLevel::serious);
+}
+
+TEST(HeatReader, OnlyATemperatureOrAThermalZoneTellsHowHotTheMachineIs)
+{
+    TestFlags flags;
+    // Fans and power, but no temperature and no thermal zone: the level would only be its default.
+    FakeMachine machine{{}, {{"FNum", 1}, {"F0Ac", 1000}, {"PSTR", 20}}};
+    HeatReader fansOnly(flags.flags, machine.sources());
+    fansOnly.read();
+    EXPECT_FALSE(fansOnly.answered());
+    machine.thermalZones = true;
+    HeatReader zones(flags.flags, machine.sources());
+    zones.read();
+    EXPECT_TRUE(zones.answered());
+    TestFlags other;
+    FakeMachine sensor{{{"pACC a", 50.0}}};
+    HeatReader withSensor(other.flags, sensor.sources());
+    withSensor.read();
+    EXPECT_TRUE(withSensor.answered());
 }
 
 } // namespace

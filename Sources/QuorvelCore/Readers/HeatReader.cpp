@@ -141,8 +141,7 @@ HeatSample HeatReader::read()
         if (watts && *watts > 0.5 && *watts < 500)
             sample.systemWatts = watts;
     }
-    answered_ = sample.sensorCount > 0 || !sample.fans.empty() || sample.systemWatts.has_value() ||
-                (sources_.thermalStatePresent && sources_.thermalStatePresent());
+    answered_ = sample.sensorCount > 0 || (sources_.thermalStatePresent && sources_.thermalStatePresent());
     return sample;
 }
 

@@ -36,7 +36,8 @@ public:
     HeatSample read();
     // Only the thermal state (passes between full reads).
     ThermalLevel thermal() const;
-    // The last full read got something from a real source: a thermal zone, a sensor, a fan or power.
+    // The last full read got a temperature or the system's thermal level (a thermal zone). Fans and power alone
+    // say nothing about how hot the machine is: without either, the thermal level is only its default.
     bool answered() const { return answered_; }
 
     // The temperature fields of a sample from raw readings (steps: range filter, groups, parts).

@@ -48,7 +48,7 @@ public:
     // The full heat read (sensors, fans, power) and the cheap thermal level alone.
     virtual HeatSample heat() = 0;
     virtual ThermalLevel thermal() = 0;
-    // The last full heat read got a reading from a real source (a thermal zone, a sensor, a fan, power).
+    // The last full heat read got a temperature or a thermal zone's level.
     virtual bool heatAnswered() { return true; }
     virtual std::optional<BatterySample> battery() = 0;
     virtual std::optional<DiskSample> disk() = 0;

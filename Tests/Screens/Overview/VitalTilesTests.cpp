@@ -141,7 +141,7 @@ TEST(VitalTiles, ReadingsAfterData)
 TEST(VitalTiles, TemperatureWithoutAnyHeatReadingClaimsNothing)
 {
     SystemSample sensorless = sample();
-    sensorless.heat = HeatSample{}; // no sensor, fan or thermal zone: the level is only the default
+    sensorless.heat = HeatSample{}; // no temperature and no thermal zone: the level is only the default
     sensorless.heatReadFailed = true;
     const VitalTile tile = vitals::tiles(sensorless, true, false)[2];
     EXPECT_EQ(tile.value, "–");

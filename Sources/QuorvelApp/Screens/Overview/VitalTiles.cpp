@@ -73,8 +73,8 @@ VitalTile heatTile(const SystemSample& sample, bool hasData)
         if (const std::optional<FanSample> fan = heat.fastestFan(); fan && fan->rpm >= 100)
             tile.compact = vitals::fanSpeed(fan->rpm);
     } else if (sample.heatReadFailed) {
-        // No sensor, fan, power reading or thermal zone answered: the level is only its default, and "Cool"
-        // or "Normal" would be a guess.
+        // No temperature and no thermal zone answered: the level is only its default, and "Cool" or "Normal"
+        // would be a guess.
         tile.status = {tr("No sensors"), Tone::mute};
     } else {
         tile.value = vitals::thermalWord(heat.thermal);
