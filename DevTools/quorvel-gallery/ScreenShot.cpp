@@ -11,7 +11,7 @@
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
-#include "QuorvelApp/Widgets/WidgetPreview.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPreview.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
 #include "QuorvelApp/Window/WindowOverlays.hpp"

@@ -6,9 +6,9 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelShared/TextParsing.hpp"
+#include "QuorvelWidgetShared/DiagnosticFolder.hpp"
 
 #include <cmath>
-#include <fstream>
 
 namespace quorvel {
 namespace {
@@ -195,7 +195,7 @@ void WidgetFeed::write(const Write& work)
                                  : "Quorvel: couldn't write the widgets' data: " + error);
     if (work.readBack) {
         // A diagnostic into a folder named on the command line; a failure only leaves the line out.
-        std::ofstream(*work.readBack / readBackFile, std::ios::binary | std::ios::trunc) << readBackLine(folder);
+        DiagnosticFolder::replace(*work.readBack, readBackFile, readBackLine(folder));
     }
     if (work.reload && environment_.reloadTimelines)
         environment_.reloadTimelines();

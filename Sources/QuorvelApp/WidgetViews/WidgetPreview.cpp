@@ -1,11 +1,10 @@
-#include "QuorvelApp/Widgets/WidgetPreview.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPreview.hpp"
 
-#include "QuorvelApp/Design/Fonts.hpp"
-#include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
-#include "QuorvelApp/Widgets/WidgetPainter.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPainter.hpp"
+#include "QuorvelWidgetShared/DiagnosticFolder.hpp"
 
-#include <QFontMetricsF>
+#include <QBuffer>
 #include <QPainter>
 
 #include <functional>
@@ -13,25 +12,12 @@
 namespace quorvel::WidgetPreview {
 namespace {
 
-// One widget in its tile: the rounded background, the title when there is one, the content below it.
+// One widget in its tile, titled with a plain string: the preview's titles are not translated.
 void paintTile(QPainter& painter, const QRectF& tile, const char* title, Appearance appearance,
                const std::function<void(const QRectF& area)>& content)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(shapes::roundedRect(tile, 22), Theme::pane.in(appearance));
-    painter.restore();
-    QRectF area = tile.adjusted(16, 16, -16, -16);
-    if (title != nullptr) {
-        const QFont font = systemFont(12, FontWeight::semibold);
-        const double height = QFontMetricsF(font).height();
-        painter.setFont(font);
-        painter.setPen(WidgetPalette::secondary(appearance));
-        painter.drawText(QRectF(area.left(), area.top(), area.width(), height), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromLatin1(title));
-        area.setTop(area.top() + height + 8);
-    }
-    content(area);
+    WidgetPainter::paintTile(painter, tile, title ? std::optional<std::string>(title) : std::nullopt,
+                             Theme::pane.in(appearance), appearance, content);
 }
 
 } // namespace
@@ -70,13 +56,16 @@ QImage draw(const WidgetSnapshot& snapshot, const std::optional<std::filesystem:
 void write(const WidgetSnapshot& snapshot, const std::optional<std::filesystem::path>& iconFolder,
            const std::filesystem::path& folder)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    if (!DiagnosticFolder::prepare(folder))
+        return;
     for (Appearance appearance : {Appearance::light, Appearance::dark}) {
         const QImage image = draw(snapshot, iconFolder, appearance);
-        const std::filesystem::path file = folder / ("widgets-" + std::string(rawValue(appearance)) + ".png");
-        if (!image.isNull())
-            image.save(QString::fromStdString(file.string()), "PNG");
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+            continue;
+        DiagnosticFolder::replace(folder, "widgets-" + std::string(rawValue(appearance)) + ".png",
+                                  std::string_view(png.constData(), static_cast<size_t>(png.size())));
     }
 }
 

@@ -1,9 +1,10 @@
 // The widget pictures as drawn: the preview's size and background in both appearances, the battery ring's
-// colour and direction, app icons read from the icon folder (and only from inside it), and the two files.
+// colour and direction, app icons read from the icon folder (and only from inside it), and the two files,
+// written without following a link.
 
 #include "QuorvelApp/Design/Theme.hpp"
-#include "QuorvelApp/Widgets/WidgetPainter.hpp"
-#include "QuorvelApp/Widgets/WidgetPreview.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPainter.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPreview.hpp"
 #include "Support/TemporaryFolder.hpp"
 
 #include <QGuiApplication>
@@ -111,6 +112,61 @@ TEST_F(WidgetPictures, BatteryRingRunsClockwiseFromTheTopInTheChargeColour)
     EXPECT_FALSE(near(empty.pixelColor(start), WidgetPalette::green()));
 }
 
+TEST_F(WidgetPictures, ThreeBatteriesLeaveTheThirdAloneAtTheStartOfTheSecondRow)
+{
+    WidgetSnapshot snapshot;
+    snapshot.batteries = {{"A", Kind::mac, 80}, {"B", Kind::mouse, 80}, {"C", Kind::keyboard, 80}};
+    const QImage image = canvas(QSize(140, 160), [&](QPainter& painter, const QRectF& area) {
+        WidgetPainter::paintBatteries(painter, area, snapshot, Appearance::light);
+    });
+    // Where charge-green shows in each quarter of the canvas.
+    const auto greenIn = [&](int left, int top) {
+        for (int y = top; y < top + 80; ++y)
+            for (int x = left; x < left + 70; ++x)
+                if (near(image.pixelColor(x, y), WidgetPalette::green()))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(greenIn(0, 0));
+    EXPECT_TRUE(greenIn(70, 0));
+    EXPECT_TRUE(greenIn(0, 80)) << "the third cell, in the first column";
+    EXPECT_FALSE(greenIn(70, 80));
+}
+
+TEST_F(WidgetPictures, OnlyTheFirstThreeAppsAreDrawn)
+{
+    const auto topApps = [&](std::vector<WidgetSnapshot::App> apps) {
+        WidgetSnapshot snapshot;
+        snapshot.topApps = std::move(apps);
+        return canvas(QSize(330, 260), [&](QPainter& painter, const QRectF& area) {
+            WidgetPainter::paintTopApps(painter, area, snapshot, std::nullopt, Appearance::light);
+        });
+    };
+    const std::vector<WidgetSnapshot::App> three{{"A", 40, {}}, {"B", 20, {}}, {"C", 10, {}}};
+    std::vector<WidgetSnapshot::App> five = three;
+    five.push_back({"D", 5, {}});
+    five.push_back({"E", 3, {}});
+    EXPECT_EQ(topApps(five), topApps(three));
+}
+
+TEST_F(WidgetPictures, TodayCutsALongHeadlineAfterTwoLines)
+{
+    const auto today = [&](const std::string& headline) {
+        WidgetSnapshot snapshot = sample();
+        snapshot.headline = headline;
+        snapshot.since.reset();
+        return canvas(QSize(332, 318), [&](QPainter& painter, const QRectF& area) {
+            WidgetPainter::paintToday(painter, area, snapshot, Appearance::light);
+        });
+    };
+    const std::string words = "Firefox is using a lot of CPU and the fans are running faster than";
+    const QImage two = today(words);
+    const QImage four = today(words + " they should, so the computer is warm and slow to answer today.");
+    // Below the headline the pictures are the same: a third line would have pushed the chart down.
+    EXPECT_EQ(two.copy(0, 80, 332, 238), four.copy(0, 80, 332, 238));
+    EXPECT_NE(two, four) << "the second line ends in an ellipsis";
+}
+
 TEST_F(WidgetPictures, AppIconsComeFromTheIconFolderOnly)
 {
     testing::TemporaryFolder folder;
@@ -148,6 +204,24 @@ TEST_F(WidgetPictures, WritesBothImagesIntoAFolderItMakes)
         const QImage image(QString::fromStdString((out / name).string()));
         EXPECT_EQ(image.size(), QSize(1568, 844)) << name;
     }
+}
+
+TEST_F(WidgetPictures, AnImageLinkedElsewhereIsReplacedAndItsTargetKept)
+{
+    testing::TemporaryFolder folder;
+    const std::string victim = folder.write("victim.txt", "keep me");
+    folder.link("out/widgets-light.png", victim);
+    const std::filesystem::path out = folder.path("out");
+    WidgetPreview::write(sample(), std::nullopt, out);
+    EXPECT_EQ(testing::readText(victim), "keep me");
+    EXPECT_FALSE(std::filesystem::is_symlink(out / "widgets-light.png"));
+    EXPECT_EQ(QImage(QString::fromStdString((out / "widgets-light.png").string())).size(), QSize(1568, 844));
+
+    // A folder that is a link is not ours: nothing is written through it.
+    std::filesystem::create_directories(folder.path("elsewhere"));
+    folder.link("linked", folder.path("elsewhere"));
+    WidgetPreview::write(sample(), std::nullopt, folder.path("linked"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path("elsewhere")));
 }
 
 } // namespace

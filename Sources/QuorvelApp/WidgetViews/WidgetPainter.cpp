@@ -1,20 +1,25 @@
-#include "QuorvelApp/Widgets/WidgetPainter.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPainter.hpp"
 
 #include "QuorvelApp/Design/Fonts.hpp"
 #include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/Symbols.hpp"
 #include "QuorvelApp/Design/TabularText.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace quorvel {
 namespace {
@@ -144,12 +149,33 @@ QPainterPath topRounded(const QRectF& bar, double radius)
     return path;
 }
 
+// An icon file in the shared folder: a regular file reached through no link, of bounded size and pixel
+// count, so another program's file cannot make the view read elsewhere or decode a huge picture.
+QImage readIcon(const std::filesystem::path& path)
+{
+    struct stat folder {};
+    if (lstat(path.parent_path().c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode))
+        return {};
+    const std::optional<std::string> bytes = sysfile::readNoFollow(path.string(), 1 << 20);
+    if (!bytes)
+        return {};
+    QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > 1024 || size.height() > 1024)
+        return {};
+    QImage image = reader.read();
+    image.detach(); // the bytes go away with this function
+    return image;
+}
+
 void paintAppIcon(QPainter& painter, const QRectF& frame, const WidgetSnapshot::App& app,
                   const std::optional<std::filesystem::path>& folder, Appearance appearance)
 {
     // Read each time the row is drawn: the feed may have replaced the file since.
     if (const std::optional<std::filesystem::path> path = WidgetLayout::iconPath(folder, app.iconFile)) {
-        const QImage image(QString::fromStdString(path->string()));
+        const QImage image = readIcon(*path);
         if (!image.isNull()) {
             painter.save();
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -409,6 +435,60 @@ void paintBatteries(QPainter& painter, const QRectF& area, const WidgetSnapshot&
                     q(WidgetLayout::batteryPercentText(battery.percent)), percentFont,
                     low ? WidgetPalette::orange() : WidgetPalette::label(appearance), false, true);
     }
+}
+
+void paintContent(QPainter& painter, const QRectF& area, WidgetKind kind, const WidgetSnapshot& snapshot,
+                  const std::optional<std::filesystem::path>& iconFolder, Appearance appearance)
+{
+    switch (kind) {
+    case WidgetKind::status:
+        paintStatus(painter, area, snapshot, appearance);
+        return;
+    case WidgetKind::topApps:
+        paintTopApps(painter, area, snapshot, iconFolder, appearance);
+        return;
+    case WidgetKind::today:
+        paintToday(painter, area, snapshot, appearance);
+        return;
+    case WidgetKind::batteries:
+        paintBatteries(painter, area, snapshot, appearance);
+        return;
+    }
+}
+
+void paintBody(QPainter& painter, const QRectF& area, WidgetKind kind, const std::optional<WidgetSnapshot>& snapshot,
+               double now, const std::optional<std::filesystem::path>& iconFolder, Appearance appearance)
+{
+    if (WidgetLayout::showsContent(snapshot, now))
+        paintContent(painter, area, kind, *snapshot, iconFolder, appearance);
+    else
+        paintNotice(painter, area, WidgetLayout::notOpenNotice(), appearance);
+}
+
+void paintTile(QPainter& painter, const QRectF& tile, const std::optional<std::string>& title, const QColor& background,
+               Appearance appearance, const std::function<void(const QRectF& area)>& content)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(shapes::roundedRect(tile, 22), background);
+    painter.restore();
+    QRectF area = tile.adjusted(16, 16, -16, -16);
+    if (title) {
+        const QFont font = systemFont(12, FontWeight::semibold);
+        drawLine(painter, area, q(*title), font, WidgetPalette::secondary(appearance));
+        area.setTop(area.top() + lineHeight(font) + 8);
+    }
+    content(area);
+}
+
+QColor desktopBackground(Appearance appearance)
+{
+    const QColor pane = Theme::pane.in(appearance);
+    const QColor fill = Theme::fill.in(appearance);
+    const double a = fill.alphaF();
+    return QColor::fromRgbF(static_cast<float>(pane.redF() * (1 - a) + fill.redF() * a),
+                            static_cast<float>(pane.greenF() * (1 - a) + fill.greenF() * a),
+                            static_cast<float>(pane.blueF() * (1 - a) + fill.blueF() * a));
 }
 
 } // namespace WidgetPainter

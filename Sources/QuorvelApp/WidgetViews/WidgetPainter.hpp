@@ -4,6 +4,7 @@
 // app's preview images and meant for the widget host alike, so both draw the same pictures.
 
 #include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelWidgetShared/WidgetKind.hpp"
 #include "QuorvelWidgetShared/WidgetLayout.hpp"
 #include "QuorvelWidgetShared/WidgetSnapshot.hpp"
 
@@ -11,7 +12,9 @@
 #include <QRectF>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 class QPainter;
 
@@ -39,6 +42,19 @@ void paintBatteries(QPainter& painter, const QRectF& area, const WidgetSnapshot&
 void paintNotice(QPainter& painter, const QRectF& area, const WidgetLayout::Notice& notice, Appearance appearance);
 // The circular health badge, `size` across, its top left at `origin`.
 void paintStatusDot(QPainter& painter, const QPointF& origin, long long state, double size);
+
+// The content of `kind` for a snapshot that passed the age test.
+void paintContent(QPainter& painter, const QRectF& area, WidgetKind kind, const WidgetSnapshot& snapshot,
+                  const std::optional<std::filesystem::path>& iconFolder, Appearance appearance);
+// The content, or the "isn't open" notice when the snapshot is missing or older than ten minutes at `now`.
+void paintBody(QPainter& painter, const QRectF& area, WidgetKind kind, const std::optional<WidgetSnapshot>& snapshot,
+               double now, const std::optional<std::filesystem::path>& iconFolder, Appearance appearance);
+// A widget-sized tile: a rounded background, an inset of 16, the title line when there is one and, 8 below
+// it, the content in the space left.
+void paintTile(QPainter& painter, const QRectF& tile, const std::optional<std::string>& title, const QColor& background,
+               Appearance appearance, const std::function<void(const QRectF& area)>& content);
+// The background of a widget on the desktop: the pane colour under a faint fill.
+QColor desktopBackground(Appearance appearance);
 
 } // namespace WidgetPainter
 } // namespace quorvel

@@ -19,8 +19,9 @@ inline constexpr QSize size{20 + 364 + 16 + 364 + 20, 20 + 382 + 20};
 
 QImage draw(const WidgetSnapshot& snapshot, const std::optional<std::filesystem::path>& iconFolder,
             Appearance appearance, double scale = 2);
-// Writes "widgets-light.png" and "widgets-dark.png" into `folder`, made with its parents when missing. A
-// failure only leaves an image out.
+// Writes "widgets-light.png" and "widgets-dark.png" into `folder`, made with its parents when missing, each
+// through a fresh file renamed over the old one; nothing into a folder that is not ours. A failure only
+// leaves an image out.
 void write(const WidgetSnapshot& snapshot, const std::optional<std::filesystem::path>& iconFolder,
            const std::filesystem::path& folder);
 
