@@ -1,6 +1,7 @@
 #include "QuorvelWidgetShared/WidgetSnapshot.hpp"
 
 #include "Platform/Settings/AtomicFile.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
 #include <cmath>
@@ -209,7 +210,9 @@ bool WidgetSnapshot::write(const std::filesystem::path& folder, std::string* err
 
 std::optional<WidgetSnapshot> WidgetSnapshot::read(const std::filesystem::path& folder)
 {
-    std::optional<std::string> text = AtomicFile::read(folder / fileName, 1 << 20);
+    // Another program of the user could plant a link or a FIFO in the shared folder: only a regular file
+    // named so is read.
+    std::optional<std::string> text = sysfile::readNoFollow((folder / fileName).string(), 1 << 20);
     if (!text)
         return std::nullopt;
     return decoded(*text);

@@ -81,7 +81,8 @@ struct WidgetSnapshot {
     // exclusively beside it (0600), renamed over the old file. On failure the old file stays and `error`
     // says why.
     bool write(const std::filesystem::path& folder, std::string* error = nullptr) const;
-    // The snapshot in `folder`, or absent for any failure.
+    // The snapshot in `folder`, or absent for any failure; a link or anything but a regular file at the name
+    // is not read.
     static std::optional<WidgetSnapshot> read(const std::filesystem::path& folder);
 
     // The shortcut answers.

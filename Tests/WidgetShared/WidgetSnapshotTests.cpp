@@ -171,9 +171,21 @@ TEST(ShortcutAnswers, Sentences)
     s.batteries = {{"This Mac", Kind::mac, 80}, {"Keys", Kind::keyboard, 20}, {"Mouse", Kind::mouse, 21}};
     EXPECT_EQ(s.batteryReport(), "This Mac is at 80%. Keys is at 20%: charge it soon. Mouse is at 21%.");
 
-    EXPECT_EQ(widgetMemory(8ull << 30), "8.0 GB");
-    EXPECT_EQ(widgetMemory(12ull << 30), "12.0 GB");
-    EXPECT_EQ(widgetMemory(128ull << 30), "128 GB");
+    const struct {
+        std::uint64_t bytes;
+        const char* text;
+    } memory[] = {
+        {0, "0.0 GB"},
+        {8ull << 30, "8.0 GB"},
+        {9'663'676'416, "9.0 GB"},
+        {12ull << 30, "12.0 GB"},
+        {static_cast<std::uint64_t>(99.96 * (1ull << 30)), "100.0 GB"}, // under 100 before rounding
+        {100ull << 30, "100 GB"},
+        {128ull << 30, "128 GB"},
+        {UINT64_MAX, "17179869184 GB"},
+    };
+    for (const auto& m : memory)
+        EXPECT_EQ(widgetMemory(m.bytes), m.text) << m.bytes;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Shell/DesktopColorScheme.hpp"
+#include "QuorvelApp/Design/DesktopColorScheme.hpp"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -7,7 +7,7 @@
 #include "QuorvelApp/MenuBar/StatusItemController.hpp"
 #include "QuorvelApp/MenuBar/TrayStatusItemHost.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
-#include "QuorvelApp/Shell/DesktopColorScheme.hpp"
+#include "QuorvelApp/Design/DesktopColorScheme.hpp"
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
 #include "QuorvelApp/Dialogs/DialogSheetPresenter.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"

@@ -2,11 +2,12 @@
 
 #include "QuorvelApp/Design/IconCache.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
-#include "QuorvelApp/Widgets/WidgetPreview.hpp"
+#include "QuorvelApp/WidgetViews/WidgetPreview.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Devices/BluetoothReader.hpp"
 #include "QuorvelCore/Format/DateText.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
+#include "QuorvelShared/WidgetBus.hpp"
 #include "QuorvelWidgetShared/SharedFolder.hpp"
 
 #include <QBuffer>
@@ -83,7 +84,9 @@ void AppWidgetFeed::reloadTimelines()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    bus.send(QDBusMessage::createSignal("/app/quorvel/Widgets", "app.quorvel.Widgets", "ReloadAllTimelines"));
+    const auto text = [](std::string_view name) { return QString::fromUtf8(name.data(), static_cast<int>(name.size())); };
+    bus.send(QDBusMessage::createSignal(text(WidgetBus::objectPath), text(WidgetBus::interfaceName),
+                                        text(WidgetBus::reloadAllTimelines)));
 }
 
 } // namespace quorvel
