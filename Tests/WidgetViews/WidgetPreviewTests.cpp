@@ -189,8 +189,15 @@ TEST_F(WidgetPictures, AppIconsComeFromTheIconFolderOnly)
                 return true;
         return false;
     };
+    folder.link("icons/linked.png", folder.path("outside.png"));
+    QImage huge(2000, 2000, QImage::Format_ARGB32);
+    huge.fill(Qt::red);
+    ASSERT_TRUE(huge.save(QString::fromStdString((icons / "huge.png").string())));
+
     EXPECT_TRUE(iconCentre("app.png", icons));
     EXPECT_FALSE(iconCentre("../outside.png", icons)) << "a name may not climb out of the folder";
+    EXPECT_FALSE(iconCentre("linked.png", icons)) << "nor a link lead out of it";
+    EXPECT_FALSE(iconCentre("huge.png", icons)) << "a picture far bigger than an icon is not decoded";
     EXPECT_FALSE(iconCentre("missing.png", icons));
     EXPECT_FALSE(iconCentre("app.png", std::nullopt));
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace quorvel {
 namespace {
 
@@ -50,6 +52,9 @@ TEST(QuorvelProvider, TimelineTable)
              ASSERT_TRUE(snapshotAt(now).write(home.path("elsewhere")));
              home.link("shared/widget.json", home.path("elsewhere/widget.json"));
          },
+         true, std::nullopt, false},
+        {"a FIFO in the file's place, never waited on",
+         [](const TemporaryFolder& home) { ASSERT_EQ(mkfifo(home.path("shared/widget.json").c_str(), 0600), 0); },
          true, std::nullopt, false},
         {"no info key, so no folder", written(now), false, std::nullopt, false},
     };
