@@ -1,7 +1,9 @@
 // Masks arbitrary argument vectors: the input is split at NUL bytes into arguments, as /proc/<pid>/cmdline
 // holds them. Checks that masking never crashes, stays linear (libFuzzer's -timeout catches a slow input),
-// and never lets a raw control character through.
+// and never lets a character through that would act on a terminal: a control character, a right-to-left
+// override, an invalid UTF-8 byte.
 #include "QuorvelCore/ProcessDetails/CommandLineMask.hpp"
+#include "QuorvelShared/VisibleText.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             arguments.back().push_back(static_cast<char>(data[i]));
     }
     std::string line = quorvel::CommandLineMask::maskedLine(arguments);
-    for (char c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
-            std::abort();
+    if (!quorvel::VisibleText::isPlain(line))
+        std::abort();
     return 0;
 }

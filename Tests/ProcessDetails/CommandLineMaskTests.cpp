@@ -54,9 +54,65 @@ TEST(CommandLineMask, HidesSecretsInEveryShapeToolsTakeThem)
         {{"app", R"({"password":"x","user":"ann"})"}, R"(app {"password":"***","user":"ann"})"},
         {{"app", R"({"api_key": "a\"b", "n": 1})"}, R"(app {"api_key": "***", "n": 1})"},
         {{"app", "line one\nline two\t\x01"}, "app line one\\nline two\\t\\x01"},
+        {{"app", "report\u202Efdp.exe", "\xC2\x9B" "2J"}, "app report\\u202efdp.exe \\u009b2J"},
     };
     for (const auto& [arguments, expected] : cases)
         EXPECT_EQ(CommandLineMask::maskedLine(arguments), expected) << arguments.back();
+}
+
+// Tools that take secrets in shapes of their own, well-known token shapes anywhere in an argument, and the
+// harmless arguments that look like them: each row is the command line and what is shown of it.
+TEST(CommandLineMask, KnownToolsAndTokenShapes)
+{
+    const std::string ghp = "ghp_" + std::string(36, 'a');
+    const std::string jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0In0.c2lnbmF0dXJl";
+    const std::string awsKeyID = "AKIAIOSFODNN7EXAMPLE";
+    const std::string awsSecret = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"redis-cli", "-h", "cache", "-a", "PW"}, "redis-cli -h cache -a ***"},
+        {{"redis-server", "--requirepass", "PW"}, "redis-server --requirepass ***"},
+        {{"docker", "login", "-u", "ann", "-p", "PW", "reg.io"}, "docker login -u ann -p *** reg.io"},
+        {{"aws", "configure", "set", "aws_secret_access_key", "V"}, "aws configure set aws_secret_access_key ***"},
+        {{"git", "clone", "https://" + ghp + "@github.com/o/r.git"}, "git clone https://***@github.com/o/r.git"},
+        {{"tool", ghp, "gho_" + std::string(36, 'b')}, "tool *** ***"},
+        {{"tool", "--x=github_pat_" + std::string(82, 'c')}, "tool --x=***"},
+        {{"bot", "xoxb-123456-789012-abcdef"}, "bot ***"},
+        {{"tool", jwt}, "tool ***"},
+        {{"vault", "login", "hvs.CAESIJ" + std::string(20, 'd')}, "vault login ***"},
+        {{"tool", awsKeyID, awsSecret, "us-east-1"}, "tool *** *** us-east-1"},
+        {{"tool", awsKeyID + ":" + awsSecret}, "tool ***"},
+        {{"ldapsearch", "-x", "-D", "cn=admin", "-w", "PW"}, "ldapsearch -x -D cn=admin -w ***"},
+        {{"mosquitto_pub", "-u", "ann", "-P", "PW", "-t", "a"}, "mosquitto_pub -u ann -P *** -t a"},
+        {{"sqlcmd", "-S", "db", "-U", "sa", "-P", "PW"}, "sqlcmd -S db -U sa -P ***"},
+        {{"unzip", "-P", "PW", "a.zip"}, "unzip -P *** a.zip"},
+        {{"7z", "x", "-pPW", "a.7z"}, "7z x -p*** a.7z"},
+        {{"keytool", "-list", "-storepass", "PW", "-keypass", "PW2"}, "keytool -list -storepass *** -keypass ***"},
+        {{"smbclient", "//srv/share", "-U", "ann%PW"}, "smbclient //srv/share -U ann%***"},
+        {{"lftp", "-u", "ann,PW", "ftp.example.com"}, "lftp -u ann,*** ftp.example.com"},
+        {{"transmission-remote", "-n", "ann:PW", "-l"}, "transmission-remote -n ann:*** -l"},
+        {{"rabbitmqctl", "add_user", "ann", "PW"}, "rabbitmqctl add_user ann ***"},
+        {{"htpasswd", "-b", "/etc/pw", "ann", "PW"}, "htpasswd -b /etc/pw ann ***"},
+        {{"htpasswd", "-nbB", "ann", "PW"}, "htpasswd -nbB ann ***"},
+        // Kept visible: what only looks like a secret.
+        {{"app", "https://h/cb?access_token=X&page=2"}, "app https://h/cb?access_token=***&page=2"},
+        {{"app", "--password-file=/run/secrets/pw", "--passphrase-fd", "0"},
+         "app --password-file=/run/secrets/pw --passphrase-fd 0"},
+        {{"docker", "login", "--password-stdin", "-u", "ann"}, "docker login --password-stdin -u ann"},
+        {{"docker", "run", "-p", "8080:80", "img"}, "docker run -p 8080:80 img"},
+        {{"ssh", "-p", "2222", "host"}, "ssh -p 2222 host"},
+        {{"mkdir", "-p", "/tmp/a/b"}, "mkdir -p /tmp/a/b"},
+        {{"app", "--max-tokens=512"}, "app --max-tokens=512"},
+        {{"grep", "-r", "password", "src"}, "grep -r password src"},
+        {{"redis-cli", "-p", "6380"}, "redis-cli -p 6380"},
+        {{"htpasswd", "-c", "/etc/pw", "ann"}, "htpasswd -c /etc/pw ann"},
+        {{"lftp", "-u", "ann", "ftp.example.com"}, "lftp -u ann ftp.example.com"},
+        {{"7z", "x", "-p", "a.7z"}, "7z x -p a.7z"},
+        {{"aws", "configure", "set", "region", "eu-west-1"}, "aws configure set region eu-west-1"},
+        {{"git", "log", "-p", "ghp_short", "eyJ.eyJ.x"}, "git log -p ghp_short eyJ.eyJ.x"},
+        {{"tool", awsKeyID + "X", awsSecret}, "tool " + awsKeyID + "X " + awsSecret},
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(CommandLineMask::maskedLine(arguments), expected) << arguments.front();
 }
 
 // Any user can start a process with megabyte-long arguments: each rule must stay linear and shallow.
@@ -72,6 +128,13 @@ TEST(CommandLineMask, HugeArgumentsAreMaskedWithoutBacktracking)
         std::string(megabyte / 8, 'x') + std::string(megabyte / 8, '/') + "://",
         "{\"password\":\"" + std::string(megabyte, '\\'),
         "?token=" + std::string(megabyte, 'a'),
+        [&] {
+            std::string headers = "eyJaaaaaaaaa.eyJ";
+            for (std::size_t i = 0; i < megabyte / 4; ++i)
+                headers += "-eyJ";
+            return headers;
+        }(),
+        std::string(megabyte, '\xe2') + "\u202e",
     };
     for (const auto& shape : shapes) {
         auto masked = CommandLineMask::masked({"tool", shape});

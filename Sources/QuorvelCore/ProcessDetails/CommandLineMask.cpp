@@ -1,8 +1,11 @@
 #include "QuorvelCore/ProcessDetails/CommandLineMask.hpp"
 
+#include "QuorvelCore/ProcessDetails/TokenShapes.hpp"
+#include "QuorvelCore/ProcessDetails/ToolSecrets.hpp"
 #include "QuorvelShared/TextParsing.hpp"
+#include "QuorvelShared/VisibleText.hpp"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -79,6 +82,13 @@ std::string_view withoutOptionPrefix(std::string_view argument)
     return argument;
 }
 
+// "--db-password", "API_TOKEN", "/pass": an option or variable name, nothing else.
+bool isPlainName(std::string_view text)
+{
+    text = withoutOptionPrefix(text);
+    return !text.empty() && std::all_of(text.begin(), text.end(), isNameCharacter);
+}
+
 bool isOption(std::string_view argument)
 {
     return argument.size() > 1 && argument.front() == '-';
@@ -98,12 +108,21 @@ bool secretWords(const std::string& lower)
         "password", "passwd",      "pass",       "pwd",    "pw",         "secret",   "token",
         "apikey",   "key",         "auth",       "credential", "credentials", "passphrase",
         "cookie",   "privatekey",  "accesskey"};
-    static const char* const compounds[] = {"password",   "passwd",      "secret",       "apikey",
-                                            "passphrase", "credential",  "privatekey",   "accesskey",
-                                            "authtoken",  "accesstoken", "refreshtoken", "sessiontoken"};
+    static const char* const compounds[] = {"password",    "passwd",      "secret",       "apikey",
+                                            "passphrase",  "credential",  "privatekey",   "accesskey",
+                                            "authtoken",   "accesstoken", "refreshtoken", "sessiontoken",
+                                            "requirepass", "masterauth",  "storepass",    "keypass"};
+    // Where a secret is read from, not the secret: "--password-file PATH", "--passphrase-fd 0",
+    // "--password-stdin" (a switch), "--token-env NAME".
+    static const char* const pointers[] = {"file", "path", "dir", "fd", "stdin", "env"};
     auto parts = nameWords(lower);
-    if (!parts.empty() && parts.front() == "no")
+    if (parts.empty())
+        return false;
+    if (parts.front() == "no")
         return false; // "--no-password" switches something off; it carries no value
+    for (const char* pointer : pointers)
+        if (parts.back().ends_with(pointer))
+            return false;
     for (const auto& part : parts)
         for (const char* word : wholeWords)
             if (part == word)
@@ -340,47 +359,8 @@ std::string maskPasswordSource(const std::string& argument)
 
 std::string maskInside(const std::string& argument)
 {
-    return maskSchemeCredentials(maskNamedValues(maskURLCredentials(maskPasswordSource(argument))));
-}
-
-// "user:password" → "user:***"; a user alone is left, as the tool then asks for the password.
-std::string maskUserPassword(const std::string& value)
-{
-    std::size_t colon = value.find(':');
-    if (colon == std::string::npos)
-        return value;
-    return value.substr(0, colon + 1) + std::string(CommandLineMask::kHidden);
-}
-
-std::string programName(const std::vector<std::string>& arguments)
-{
-    if (arguments.empty())
-        return {};
-    return std::string(TextParsing::lastComponent(arguments.front()));
-}
-
-// Control characters (a newline would start a line of its own in a log or a table) as escapes.
-std::string escapedControls(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            out += c;
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c == '\t') {
-            out += "\\t";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-            out += escape;
-        }
-    }
-    return out;
+    std::string text = maskSchemeCredentials(maskNamedValues(maskURLCredentials(maskPasswordSource(argument))));
+    return TokenShapes::masked(text, CommandLineMask::kHidden);
 }
 
 // A process that rewrote its command line into one string ("worker --password=x") shows it all in its first
@@ -407,8 +387,6 @@ std::vector<std::string> splitRetitled(const std::vector<std::string>& arguments
     return words;
 }
 
-enum class NextValue { shown, hidden, userPassword };
-
 } // namespace
 
 bool CommandLineMask::isSecretName(std::string_view name)
@@ -422,52 +400,45 @@ bool CommandLineMask::isSecretName(std::string_view name)
 std::vector<std::string> CommandLineMask::masked(const std::vector<std::string>& rawArguments)
 {
     const std::vector<std::string> arguments = splitRetitled(rawArguments);
+    const ToolSecrets tool(arguments);
     std::vector<std::string> out;
     out.reserve(arguments.size());
-    const std::string program = programName(arguments);
-    const bool mysql = program.starts_with("mysql") || program.starts_with("mariadb");
-    const bool curl = program.starts_with("curl");
-    const bool sshpass = program == "sshpass";
-    NextValue next = NextValue::shown;
+    // What the argument before said about this one: a secret (all of it, or after a separator), or nothing.
+    bool secretNow = false;
+    char separatorNow = 0;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
-        std::string shown;
-        NextValue pending = next;
-        next = NextValue::shown;
+        const bool secret = secretNow;
+        const char separator = separatorNow;
+        secretNow = false;
+        separatorNow = 0;
         auto equals = argument.find('=');
-        if (pending == NextValue::hidden) {
-            shown = kHidden;
-        } else if (pending == NextValue::userPassword) {
-            shown = maskUserPassword(argument);
+        std::string shown;
+        if (secret) {
+            shown = separator ? ToolSecrets::maskedAfter(argument, separator) : std::string(kHidden);
         } else if (i == 0) {
             shown = maskInside(argument);
-        } else if ((mysql || sshpass) && argument.size() > 2 && argument.starts_with("-p") && argument[2] != '-') {
-            shown = "-p" + std::string(kHidden); // mysql -pSECRET, sshpass -pSECRET
-        } else if (sshpass && argument == "-p") {
-            shown = argument;
-            next = NextValue::hidden;
-        } else if (curl && (argument == "-u" || argument == "--user" || argument == "-U" ||
-                            argument == "--proxy-user")) {
-            shown = argument;
-            next = NextValue::userPassword;
-        } else if (curl && (argument.starts_with("--user=") || argument.starts_with("--proxy-user="))) {
-            shown = argument.substr(0, equals + 1) + maskUserPassword(argument.substr(equals + 1));
-        } else if (curl && argument.size() > 2 && (argument.starts_with("-u") || argument.starts_with("-U"))) {
-            shown = argument.substr(0, 2) + maskUserPassword(argument.substr(2));
-        } else if (equals != std::string::npos && equals > 0 && isSecretName(argument.substr(0, equals))) {
-            // --password=abc, API_TOKEN=abc
+        } else if (tool.isSecretByPlace(i) ||
+                   (TokenShapes::endsWithAwsKeyID(arguments[i - 1]) && TokenShapes::isAwsSecretKey(argument))) {
+            shown = kHidden; // "htpasswd -b FILE USER PW"; an AWS key id, then its secret key
+        } else if (auto option = tool.option(i)) {
+            shown = option->shown;
+            secretNow = option->nextIsSecret;
+            separatorNow = option->nextSeparator;
+        } else if (equals != std::string::npos && equals > 0 && isPlainName(argument.substr(0, equals)) &&
+                   isSecretName(argument.substr(0, equals))) {
+            // --password=abc, API_TOKEN=abc (a URL's "?access_token=x&page=2" is left to maskInside)
             shown = argument.substr(0, equals + 1) + std::string(kHidden);
         } else if ((isOption(argument) || isSlashOption(argument)) && equals == std::string::npos &&
                    argument.find(':') == std::string::npos && isSecretName(argument)) {
             // --password abc, /password abc: the value is the next argument.
             shown = argument;
-            next = NextValue::hidden;
+            secretNow = true;
         } else {
-            if (equalsIgnoringCase(argument, "bearer"))
-                next = NextValue::hidden;
+            secretNow = equalsIgnoringCase(argument, "bearer");
             shown = maskInside(argument);
         }
-        out.push_back(escapedControls(shown));
+        out.push_back(VisibleText::escaped(shown));
     }
     return out;
 }
