@@ -1,46 +1,14 @@
 #include "QuorvelShared/Json.hpp"
 
+#include "QuorvelShared/JsonRaw.hpp"
+#include "QuorvelShared/JsonReader.hpp"
+#include "QuorvelShared/Utf8.hpp"
+
 #include <vector>
 
 namespace quorvel::json {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there are not one.
-size_t validSequenceLength(std::string_view s, size_t i)
-{
-    auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char c = byte(i);
-    if (c < 0x80)
-        return 1;
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-        length = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        length = 3;
-        if (c == 0xE0)
-            low = 0xA0;
-        if (c == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        length = 4;
-        if (c == 0xF0)
-            low = 0x90;
-        if (c == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (i + length > s.size())
-        return 0;
-    if (byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    return length;
-}
 
 bool kindMatches(const Value& value, Kind kind)
 {
@@ -55,30 +23,73 @@ bool kindMatches(const Value& value, Kind kind)
     return false;
 }
 
-// The deepest nesting of arrays and objects in `text`, counting only brackets outside strings; stops counting
-// once `limit` is passed. Parsing itself would cope with deeper documents, but copying, dumping or destroying
-// one recurses once per level and runs out of stack.
-bool nestingWithin(std::string_view text, int limit)
+// The binary subtype that marks a raw value: JSON text kept as written.
+constexpr std::uint64_t rawSubtype = 0x4A53;
+
+bool holdsRaw(const Value& value)
 {
-    int depth = 0;
-    bool inString = false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
+    std::vector<const Value*> pending{&value};
+    while (!pending.empty()) {
+        const Value* next = pending.back();
+        pending.pop_back();
+        if (isRaw(*next))
+            return true;
+        if (next->is_structured())
+            for (const auto& element : *next)
+                pending.push_back(&element);
     }
-    return true;
+    return false;
+}
+
+void lineBreak(std::string& out, int indent, int level)
+{
+    if (indent < 0)
+        return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent) * static_cast<std::size_t>(level), ' ');
+}
+
+std::string scalarText(const Value& value)
+{
+    return value.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+
+// nlohmann's layout (compact, or `indent` spaces a level), with raw values written as their text.
+void writeWithRaw(std::string& out, const Value& value, int indent, int level)
+{
+    if (auto text = rawText(value)) {
+        out += *text;
+    } else if (value.is_structured() && value.empty()) {
+        out += value.is_object() ? "{}" : "[]";
+    } else if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            if (!first)
+                out += ',';
+            first = false;
+            lineBreak(out, indent, level + 1);
+            out += scalarText(Value(member.key()));
+            out += indent < 0 ? ":" : ": ";
+            writeWithRaw(out, member.value(), indent, level + 1);
+        }
+        lineBreak(out, indent, level);
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        bool first = true;
+        for (const Value& element : value) {
+            if (!first)
+                out += ',';
+            first = false;
+            lineBreak(out, indent, level + 1);
+            writeWithRaw(out, element, indent, level + 1);
+        }
+        lineBreak(out, indent, level);
+        out += ']';
+    } else {
+        out += scalarText(value);
+    }
 }
 
 } // namespace
@@ -88,7 +99,7 @@ std::string validUtf8(std::string_view text)
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        size_t length = validSequenceLength(text, i);
+        size_t length = Utf8::sequenceLength(text, i);
         if (length == 0) {
             out += "\xEF\xBF\xBD";
             ++i;
@@ -102,15 +113,33 @@ std::string validUtf8(std::string_view text)
 
 std::optional<Value> parse(std::string_view text, Kind topLevel)
 {
-    // Repair the bytes first: nlohmann refuses invalid UTF-8 inside strings, and a single bad byte in a
-    // process name must not cost the whole document.
-    if (!nestingWithin(text, maximumDepth))
-        return std::nullopt;
-    std::string repaired = validUtf8(text);
-    Value value = Value::parse(repaired, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded() || !kindMatches(value, topLevel))
+    return parse(text, topLevel, {});
+}
+
+std::optional<Value> parse(std::string_view text, Kind topLevel, std::initializer_list<std::string_view> keepText)
+{
+    std::optional<Value> value = Reader(text, keepText).document();
+    if (!value || !kindMatches(*value, topLevel))
         return std::nullopt;
     return value;
+}
+
+Value raw(std::string text)
+{
+    return Value::binary(Value::binary_t::container_type(text.begin(), text.end()), rawSubtype);
+}
+
+bool isRaw(const Value& value)
+{
+    return value.is_binary() && value.get_binary().has_subtype() && value.get_binary().subtype() == rawSubtype;
+}
+
+std::optional<std::string_view> rawText(const Value& value)
+{
+    if (!isRaw(value))
+        return std::nullopt;
+    const auto& bytes = value.get_binary();
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 bool isFinite(const Value& value)
@@ -133,7 +162,11 @@ std::optional<std::string> dump(const Value& value, int indent)
 {
     if (!isFinite(value))
         return std::nullopt;
-    return value.dump(indent, ' ', false, Value::error_handler_t::replace);
+    if (!holdsRaw(value))
+        return value.dump(indent, ' ', false, Value::error_handler_t::replace);
+    std::string out;
+    writeWithRaw(out, value, indent, 0);
+    return out;
 }
 
 const Value* member(const Value& object, std::string_view key)

@@ -63,6 +63,12 @@ json::Value reply(MCPServer& server, const std::string& line)
     return *json::parse(*text, json::Kind::any);
 }
 
+// The reply text to one line, exactly as the server writes it.
+std::optional<std::string> answerLine(MCPServer& server, const std::string& line)
+{
+    return server.handle(std::string_view(line));
+}
+
 json::Value call(MCPServer& server, const std::string& tool, const std::string& arguments = "{}")
 {
     return reply(server, R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":")" + tool +
@@ -230,6 +236,100 @@ TEST(MCPServer, AskToQuit)
     EXPECT_EQ(text(closed), "Quorvel isn't open, so it can't ask the user. Nothing was quit.");
 }
 
+// An AI app reads the text content as it comes: a name's control and override characters show there as
+// escapes, while structuredContent keeps the name, and the quit request names the app exactly.
+TEST(MCPServer, TextContentShowsNamesEscapedAndStructuredContentKeepsThem)
+{
+    FakeHost host;
+    const std::string name = "nl\nX\x1b[2J\u202Eexe";
+    const std::string shown = "nl\\nX\\x1b[2J\\u202eexe";
+    host.snapshot.apps.insert(host.snapshot.apps.begin(), row(name, 50, {process(30, name, 50)}));
+    MCPServer server = host.server();
+    auto request = [&](const json::Value& params) {
+        json::Value message = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}};
+        return reply(server, json::dump(message).value())["result"];
+    };
+    json::Value apps = request({{"name", "list_apps"}});
+    EXPECT_NE(text(apps).find(shown), std::string::npos) << text(apps);
+    EXPECT_EQ(apps["structuredContent"]["apps"][0]["name"], name);
+    json::Value explained = request({{"name", "explain_process"}, {"arguments", {{"name", name}}}});
+    EXPECT_EQ(text(explained).substr(0, shown.size()), shown);
+    EXPECT_EQ(explained["structuredContent"]["name"], name);
+    json::Value asked = request({{"name", "ask_to_quit_app"}, {"arguments", {{"name", name}}}});
+    EXPECT_NE(text(asked).find("whether to quit " + shown + "."), std::string::npos);
+    EXPECT_EQ(host.quitRequests, std::vector<std::string>{name});
+    EXPECT_EQ(text(request({{"name", "\u202Etool\a"}})), "There's no tool called \\u202etool\\x07.");
+    EXPECT_EQ(text(request({{"name", "ask_to_quit_app"}, {"arguments", {{"name", "gone\r"}}}})),
+              "No app called gone\\r is running.");
+}
+
+// Ids beyond 64 bits came back as floats, and a lone surrogate in one was a parse error.
+TEST(MCPServer, IdsGoBackExactlyAsTheyCame)
+{
+    FakeHost host;
+    MCPServer server = host.server();
+    for (std::string id : {"18446744073709551616", "-9223372036854775809", "123456789012345678901234567890",
+                           R"("\ud800")", "1E5", R"("caf\u00e9 \/")", "0", "null"}) {
+        std::optional<std::string> got = answerLine(server, R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"ping"})");
+        EXPECT_EQ(got, R"({"id":)" + id + R"(,"jsonrpc":"2.0","result":{}})");
+        got = answerLine(server, R"({"id":)" + id + R"(,"method":"nope"})");
+        EXPECT_EQ(got, R"({"error":{"code":-32601,"message":"Method not found: nope"},"id":)" + id +
+                           R"(,"jsonrpc":"2.0"})");
+    }
+}
+
+// A number beyond the range of a double anywhere in a request used to turn the reply into a parse error.
+TEST(MCPServer, NumbersBeyondADoubleAreArgumentsOutOfRange)
+{
+    FakeHost host;
+    host.snapshot.apps.push_back(row("Big", 1, {process(20, "big", 1, 8ull << 30)}));
+    MCPServer server = host.server();
+    struct Case {
+        const char* arguments;
+        size_t rows;
+    };
+    for (Case c : {Case{R"({"limit":1e999})", 3}, Case{R"({"limit":-1e999})", 1}, Case{R"({"limit":1e400})", 3},
+                   Case{R"({"limit":2,"extra":{"deep":[[-1e999]]}})", 2}}) {
+        json::Value result = call(server, "list_apps", c.arguments);
+        EXPECT_EQ(result["isError"], false) << c.arguments;
+        EXPECT_EQ(result["structuredContent"]["apps"].size(), c.rows) << c.arguments;
+    }
+    EXPECT_EQ(text(call(server, "get_history", R"({"hours":1e999})")),
+              "There is no history yet. Quorvel records it while the app is running.");
+    EXPECT_EQ(answerLine(server, R"({"id":1e999,"method":"ping","params":{"x":1e400}})"),
+              R"({"id":1e999,"jsonrpc":"2.0","result":{}})");
+}
+
+// The reader is strict, and its limits are one figure each: 256 levels of nesting, 4 MiB a line.
+TEST(MCPServer, StrictJsonAndItsLimits)
+{
+    FakeHost host;
+    MCPServer server = host.server();
+    const std::string parseError =
+        R"({"error":{"code":-32700,"message":"Parse error"},"id":null,"jsonrpc":"2.0"})";
+    const std::string pong = R"({"id":1,"jsonrpc":"2.0","result":{}})";
+    auto nested = [](int depth) {
+        return R"({"id":1,"method":"ping","params":)" + std::string(depth - 1, '[') + std::string(depth - 1, ']') +
+               "}";
+    };
+    struct Case {
+        std::string line;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {std::string("{\"id\":1,\"method\":\"ping\"}\0garbage", 33), parseError},
+        {"\xEF\xBB\xBF{\"id\":1,\"method\":\"ping\"}", parseError},
+        {R"({"id":1,"id":2,"method":"ping"})", parseError},
+        {R"({"id":1,"method":"ping","method":"tools/call"})", parseError},
+        {"{\"id\":1,\"method\":\"ping\",\"k\xc3\":1}", parseError},
+        {"{\"id\":1,\"method\":\"ping\",\"v\":\"\xc3\"}", pong},
+        {nested(json::maximumDepth), pong},
+        {nested(json::maximumDepth + 1), parseError},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answerLine(server, c.line), c.expected) << c.line.substr(0, 60);
+}
+
 TEST(MCPServer, StdioLoopAnswersLineByLine)
 {
     FakeHost host;
@@ -237,11 +337,15 @@ TEST(MCPServer, StdioLoopAnswersLineByLine)
     int input[2], output[2];
     ASSERT_EQ(pipe(input), 0);
     ASSERT_EQ(pipe(output), 0);
+    // A request of exactly the longest line is answered; one byte more is a parse error.
+    const std::string request = R"({"id":3,"method":"ping","params":{"pad":""})";
+    std::string longest = request;
+    longest.insert(request.find("\"\"") + 1, MCPServer::maxLineBytes - request.size(), 'x');
     std::string lines = "\n  \t \r\n"
                         R"({"id":1,"method":"ping"})"
                         "\r\n" +
                         std::string(MCPServer::maxLineBytes + 10, 'x') +
-                        "\n"
+                        "\n" + longest + "\r\n" + " " + longest + "\n" +
                         R"({"id":2,"method":"ping"})";
     std::thread writer([&] {
         (void)!write(input[1], lines.data(), lines.size());
@@ -258,6 +362,8 @@ TEST(MCPServer, StdioLoopAnswersLineByLine)
     close(output[0]);
     EXPECT_EQ(got,
               "{\"id\":1,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
+              "{\"error\":{\"code\":-32700,\"message\":\"Parse error\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n"
+              "{\"id\":3,\"jsonrpc\":\"2.0\",\"result\":{}}\n"
               "{\"error\":{\"code\":-32700,\"message\":\"Parse error\"},\"id\":null,\"jsonrpc\":\"2.0\"}\n"
               "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":{}}\n");
 }

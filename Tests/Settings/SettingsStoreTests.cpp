@@ -186,6 +186,11 @@ TEST(SettingsStore, ADamagedFileIsSetAsideBeforeAnythingIsWritten)
         {"truncated", R"({"checkEvery": 5, "alertRules": [{"id": "cpu.ap)"},
         {"not an object", "[1, 2]"},
         {"over the limit", "{\"a\":\"" + std::string(16 * 1024 * 1024, 'x') + "\"}"},
+        // Not strict JSON: the bytes after a NUL used to vanish at the next write, a key twice kept only one.
+        {"a NUL and bytes after it", std::string("{\"checkEvery\": 5}\0{\"user.keep\": 1}", 34)},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"checkEvery\": 5}"},
+        {"a key twice", R"({"checkEvery": 5, "checkEvery": 2})"},
+        {"a key that is not UTF-8", "{\"check\xff\": 5}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -264,4 +269,53 @@ TEST(SettingsStore, TemporaryFilesLeftByAKilledWriteAreRemovedAtOpen)
     utimensat(AT_FDCWD, (folder.root / ".settings.json.0A1B2C3D").c_str(), old, 0);
     SettingsStore store(file);
     EXPECT_EQ(namesIn(folder.root), (std::vector<std::string>{".other.json.0A1B2C3D", ".settings.json.99AA88BB"}));
+}
+
+// One number beyond the range of a double set the whole file aside and reset every setting.
+TEST(SettingsStore, ANumberBeyondADoubleCostsOnlyItsOwnKey)
+{
+    SettingsTestFolder folder;
+    fs::path file = folder.root / "settings.json";
+    SettingsTestFolder::writeText(
+        file, R"({"integrations.mcp": true, "checkEvery": 1e999, "later": -1e999, "deep": {"x": [1e400]}, "user.keep": "mine"})");
+    SettingsStore store(file);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.boolValue("integrations.mcp"));
+    EXPECT_EQ(store.string("user.keep"), "mine");
+    for (const char* key : {"checkEvery", "later"}) {
+        EXPECT_EQ(store.number(key), std::nullopt) << key;
+        EXPECT_EQ(store.integer(key), std::nullopt) << key;
+        EXPECT_EQ(store.boolean(key), std::nullopt) << key;
+        EXPECT_FALSE(store.boolValue(key)) << key;
+    }
+    EXPECT_TRUE(store.set("onboarded", true));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(namesIn(folder.root).size(), 1u) << "nothing set aside";
+    const std::string written = SettingsTestFolder::readText(file);
+    for (const char* kept : {"\"checkEvery\": 1e999", "\"later\": -1e999", "1e400", "\"user.keep\": \"mine\""})
+        EXPECT_NE(written.find(kept), std::string::npos) << written;
+    EXPECT_EQ(SettingsStore(file).boolean("onboarded"), true);
+}
+
+// A settings file that is a symbolic link is replaced by a regular file at the first write, never written
+// through (a planted link must not point our writes elsewhere); one line says so and names the link.
+TEST(SettingsStore, ALinkInPlaceOfTheFileIsReplacedWithOneLogLine)
+{
+    SettingsTestFolder folder;
+    fs::path file = folder.root / "settings.json";
+    fs::path target = folder.root / "dotfiles-settings.json";
+    SettingsTestFolder::writeText(target, R"({"checkEvery": 5})");
+    fs::create_symlink(target, file);
+    SettingsStore store(file);
+    EXPECT_EQ(store.number("checkEvery"), 5.0) << "read through the link";
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(store.set("onboarded", true));
+    EXPECT_TRUE(store.set("alertSound", false));
+    std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_NE(log.find(file.string() + " is a link to " + target.string()), std::string::npos) << log;
+    EXPECT_FALSE(fs::is_symlink(file));
+    EXPECT_EQ(SettingsTestFolder::readText(target), R"({"checkEvery": 5})");
+    EXPECT_EQ(SettingsStore(file).number("checkEvery"), 5.0);
+    EXPECT_EQ(modeOf(file), 0600u);
 }

@@ -56,6 +56,22 @@ std::string timeStamp()
     return text;
 }
 
+// One log line when the settings file about to be replaced is a symbolic link.
+void noteReplacedLink(const std::filesystem::path& file)
+{
+    // The write renames a new file into place, so the link goes and its target is never written through
+    // (a planted link must not make us write elsewhere); a user who linked the file on purpose is told why.
+    struct stat info {};
+    if (lstat(file.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return;
+    std::error_code unreadable;
+    std::filesystem::path target = std::filesystem::read_symlink(file, unreadable);
+    std::fprintf(stderr,
+                 "Quorvel: the settings file %s is a link to %s; replacing the link with a regular file, its "
+                 "target is left as it is\n",
+                 file.c_str(), unreadable ? "an unreadable target" : target.c_str());
+}
+
 } // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file))
@@ -288,12 +304,14 @@ bool SettingsStore::writeLocked(std::string& error) const
         return false;
     }
     text->push_back('\n');
+    noteReplacedLink(file_);
     if (!AtomicFile::write(file_, *text, &error))
         return false;
     loadedIdentity_ = identityOnDisk();
     pending_.clear();
     return true;
 }
+
 
 void SettingsStore::notify(const std::vector<std::string>& keys) const
 {

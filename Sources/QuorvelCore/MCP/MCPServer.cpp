@@ -2,6 +2,8 @@
 
 #include "QuorvelCore/CLI/AnswerText.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/MCP/MCPEnvelope.hpp"
+#include "QuorvelCore/MCP/MCPLineReader.hpp"
 #include "QuorvelCore/MCP/MCPTools.hpp"
 
 #include <algorithm>
@@ -12,21 +14,6 @@
 
 namespace quorvel {
 namespace {
-
-constexpr int methodNotFound = -32601;
-constexpr int parseErrorCode = -32700;
-
-json::Value resultEnvelope(const json::Value& id, json::Value result)
-{
-    return {{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}};
-}
-
-json::Value parseError()
-{
-    return {{"jsonrpc", "2.0"},
-            {"id", nullptr},
-            {"error", {{"code", parseErrorCode}, {"message", "Parse error"}}}};
-}
 
 // Writes all of `bytes`; false when the other end is gone.
 bool writeAll(int fd, std::string_view bytes)
@@ -72,56 +59,37 @@ MCPServer::MCPServer(Environment environment) : environment_(std::move(environme
 
 void MCPServer::runOnStdio(int input, int output)
 {
-    std::string pending;
-    bool discarding = false; // inside a line that went past the limit
-    char chunk[65536];
-    auto answer = [&](std::string_view line) {
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (AnswerText::trimmedName(line).empty())
+    const std::string parseErrorLine = *MCPEnvelope::encode(MCPEnvelope::parseError()) + "\n";
+    MCPLineReader reader(maxLineBytes);
+    auto answer = [&](const MCPLineReader::Line& line) {
+        if (line.tooLong)
+            return writeAll(output, parseErrorLine);
+        if (AnswerText::trimmedName(line.text).empty())
             return true;
-        std::optional<std::string> reply = handle(line);
+        std::optional<std::string> reply = handle(line.text);
         return !reply || writeAll(output, *reply + "\n");
     };
+    char chunk[65536];
     for (;;) {
         ssize_t got = ::read(input, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        std::string_view bytes(chunk, static_cast<size_t>(got));
-        while (!bytes.empty()) {
-            size_t newline = bytes.find('\n');
-            std::string_view piece = bytes.substr(0, newline);
-            bytes.remove_prefix(newline == std::string_view::npos ? bytes.size() : newline + 1);
-            if (!discarding)
-                pending.append(piece);
-            if (pending.size() > maxLineBytes && !discarding) {
-                pending.clear();
-                discarding = true;
-                std::optional<std::string> reply = json::dump(parseError());
-                if (!writeAll(output, *reply + "\n"))
-                    return;
-            }
-            if (newline == std::string_view::npos)
-                break;
-            if (!discarding && !answer(pending))
-                return;
-            pending.clear();
-            discarding = false;
-        }
+        if (!reader.feed(std::string_view(chunk, static_cast<size_t>(got)), answer))
+            return;
     }
-    if (!discarding && !pending.empty())
-        answer(pending);
+    reader.finish(answer);
 }
 
 std::optional<std::string> MCPServer::handle(std::string_view line)
 {
-    std::optional<json::Value> message = json::parse(line, json::Kind::any);
-    std::optional<json::Value> reply = message && message->is_object() ? handle(*message) : parseError();
+    std::optional<json::Value> message = MCPEnvelope::read(line);
+    std::optional<json::Value> reply =
+        message && message->is_object() ? handle(*message) : MCPEnvelope::parseError();
     if (!reply)
         return std::nullopt;
-    return json::dump(*reply);
+    return MCPEnvelope::encode(*reply);
 }
 
 std::optional<json::Value> MCPServer::handle(const json::Value& message)
@@ -141,7 +109,7 @@ std::optional<json::Value> MCPServer::handle(const json::Value& message)
             if (std::find(protocolVersions.begin(), protocolVersions.end(), *asked) != protocolVersions.end())
                 version = *asked;
         bool enabled = environment_.isEnabled();
-        return resultEnvelope(
+        return MCPEnvelope::result(
             id,
             {{"protocolVersion", version},
              {"capabilities", {{"tools", json::Value::object()}}},
@@ -149,20 +117,18 @@ std::optional<json::Value> MCPServer::handle(const json::Value& message)
              {"instructions", enabled ? instructions() : switchedOff()}});
     }
     if (*method == "ping")
-        return resultEnvelope(id, json::Value::object());
+        return MCPEnvelope::result(id, json::Value::object());
     if (*method == "tools/list")
-        return resultEnvelope(id, {{"tools", environment_.isEnabled() ? tools() : json::Value::array()}});
+        return MCPEnvelope::result(id, {{"tools", environment_.isEnabled() ? tools() : json::Value::array()}});
     if (*method == "tools/call") {
         if (!environment_.isEnabled())
-            return resultEnvelope(id, MCPTools::failure(switchedOff()));
+            return MCPEnvelope::result(id, MCPTools::failure(switchedOff()));
         std::string name = json::string(params, "name").value_or("");
         const json::Value* arguments = json::member(params, "arguments");
-        return resultEnvelope(
+        return MCPEnvelope::result(
             id, call(name, arguments && arguments->is_object() ? *arguments : json::Value::object()));
     }
-    return json::Value{{"jsonrpc", "2.0"},
-                       {"id", id},
-                       {"error", {{"code", methodNotFound}, {"message", "Method not found: " + *method}}}};
+    return MCPEnvelope::methodNotFound(id, *method);
 }
 
 std::optional<int> MCPServer::integerArgument(const json::Value* value)
@@ -173,6 +139,8 @@ std::optional<int> MCPServer::integerArgument(const json::Value* value)
         return static_cast<int>(std::min<std::uint64_t>(value->get<std::uint64_t>(), INT_MAX));
     if (value->is_number_integer())
         return static_cast<int>(std::clamp<std::int64_t>(value->get<std::int64_t>(), INT_MIN, INT_MAX));
+    if (std::optional<std::string_view> text = json::rawText(*value)) // a number beyond any double
+        return text->starts_with('-') ? INT_MIN : INT_MAX;
     if (value->is_number_float()) {
         double number = value->get<double>();
         if (!std::isfinite(number))
@@ -214,7 +182,7 @@ json::Value MCPServer::call(const std::string& name, const json::Value& argument
     }
     if (name == "ask_to_quit_app")
         return askToQuit(arguments);
-    return MCPTools::failure(trf("There's no tool called %@.", name));
+    return MCPTools::failure(trf("There's no tool called %@.", AnswerText::shown(name)));
 }
 
 json::Value MCPServer::askToQuit(const json::Value& arguments)
@@ -229,7 +197,7 @@ json::Value MCPServer::askToQuit(const json::Value& arguments)
         return MCPTools::failure(tr("Quorvel isn't open, so it can't ask the user. Nothing was quit."));
     return MCPTools::note(trf("Quorvel is asking the user whether to quit %@. Nothing has been quit: it only "
                               "happens if they say yes there.",
-                              check.text));
+                              AnswerText::shown(check.text)));
 }
 
 } // namespace quorvel

@@ -42,7 +42,8 @@ public:
     static constexpr std::array<std::string_view, 4> protocolVersions{"2025-11-25", "2025-06-18",
                                                                       "2025-03-26", "2024-11-05"};
     static constexpr std::string_view fallbackVersion = "2025-06-18";
-    // Longest line read; a longer one is answered as a parse error and skipped to its end.
+    // Longest line read (without its line end): 4 MiB. A longer one is answered as a parse error and skipped
+    // to its end. Nesting is limited by json::maximumDepth (256 levels).
     static constexpr size_t maxLineBytes = 4u << 20;
 
     static std::string switchedOff();
@@ -64,7 +65,8 @@ public:
     json::Value call(const std::string& name, const json::Value& arguments);
 
     // The integer reading of a tool argument: a whole number as it is, a fraction cut toward zero, held
-    // within the range of `int`; absent for anything that is not a finite number.
+    // within the range of `int` (a number beyond any double, "1e999", too); absent for anything that is not
+    // a number, and for NaN or infinity.
     static std::optional<int> integerArgument(const json::Value* value);
 
 private:
