@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace quorvel::testing {
 namespace {
 
@@ -164,6 +166,60 @@ TEST(MacAnswersPorts, FoldersReachAndCounts)
     s.ports = {s.ports[1], s.ports[3]};
     EXPECT_EQ(lines(answers(s).ports("/home/ann").text).back(),
               "Nothing here can be reached from other devices.");
+}
+
+// Whoever starts a process chooses its name: in a text answer a name's control characters must not act on
+// the terminal (a clear-screen sequence, a bell), its line breaks must not print rows of their own, and a
+// right-to-left override must not reverse what follows. The JSON answers keep the name as it is.
+TEST(MacAnswersText, NamesWithControlAndBidiCharactersShowAsEscapes)
+{
+    struct Case {
+        std::string name;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"clear\x1b[2J\x1b[H", "clear\\x1b[2J\\x1b[H"},
+        {"nl\nname\nX", "nl\\nname\\nX"},
+        {"bell\a\rend\x7f", "bell\\x07\\rend\\x7f"},
+        {"csi\xC2\x9B" "2J", "csi\\u009b2J"},
+        {"report\u202Efdp.exe", "report\\u202efdp.exe"},
+        {"iso\u2067x\u2069\u2028", "iso\\u2067x\\u2069\\u2028"},
+    };
+    for (const Case& c : cases) {
+        Snapshot s = snapshot({row(c.name, 40, {process(10, c.name, 40)}), row("Quiet", 0.5)});
+        s.ports = {port(3000, c.name, false)};
+        for (bool fromApp : {true, false}) {
+            std::optional<SharedVerdict> shared;
+            if (fromApp)
+                shared = verdict(HealthState::needsLook, c.name + " is using a lot of CPU", c.name + " again");
+            MacAnswers machine = answers(s, shared);
+            const std::vector<std::pair<std::string, MacAnswers::Answer>> outputs = {
+                {"status", machine.status()},
+                {"why", machine.why()},
+                {"top", machine.top(10, MacAnswers::Sort::cpu)},
+                {"process", machine.process(c.name)},
+                {"ports", machine.ports("/home/ann")},
+            };
+            for (const auto& [command, answer] : outputs) {
+                SCOPED_TRACE(command + " " + c.shown);
+                if (fromApp || command != "status") // without the app, status names no app
+                    EXPECT_NE(answer.text.find(c.shown), std::string::npos) << answer.text;
+                EXPECT_TRUE(std::all_of(answer.text.begin(), answer.text.end(), [](char ch) {
+                    return ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f);
+                })) << answer.text;
+                EXPECT_EQ(answer.text.find("\u202E"), std::string::npos);
+                EXPECT_EQ(answer.text.find("\xC2\x9B"), std::string::npos);
+            }
+            // One row per app, however many line breaks a name holds.
+            EXPECT_EQ(lines(machine.top(10, MacAnswers::Sort::cpu).text).size(), 4u);
+            EXPECT_EQ(machine.top(10, MacAnswers::Sort::cpu).json["apps"][0]["name"], c.name);
+            EXPECT_EQ(machine.process(c.name).json["name"], c.name);
+        }
+    }
+    // The table keeps its columns: a cell is padded after escaping.
+    Snapshot s = snapshot({row("a\tb", 40)});
+    EXPECT_EQ(lines(answers(s).top(10, MacAnswers::Sort::cpu).text)[1].substr(0, 37),
+              "a\\tb                          40%    ");
 }
 
 TEST(AnswerText, CellsCountUserPerceivedCharacters)

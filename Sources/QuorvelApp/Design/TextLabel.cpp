@@ -1,5 +1,6 @@
 #include "QuorvelApp/Design/TextLabel.hpp"
 
+#include "QuorvelApp/Design/ShownText.hpp"
 #include "QuorvelApp/Design/TabularText.hpp"
 
 #include <QFontMetricsF>
@@ -10,19 +11,20 @@
 namespace quorvel {
 
 TextLabel::TextLabel(const QString& text, const FontStyle& font, DynamicColor color, QWidget* parent)
-    : QWidget(parent), text_(text), spec_(font), font_(makeFont(font)), color_(color)
+    : QWidget(parent), text_(shownText(text)), spec_(font), font_(makeFont(font)), color_(color)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setAccessibleName(text);
+    setAccessibleName(text_);
 }
 
 void TextLabel::setText(const QString& text)
 {
-    if (text == text_)
+    QString shown = shownText(text);
+    if (shown == text_)
         return;
-    text_ = text;
+    text_ = std::move(shown);
     measured_ = {};
-    setAccessibleName(text);
+    setAccessibleName(text_);
     updateGeometry();
     update();
 }

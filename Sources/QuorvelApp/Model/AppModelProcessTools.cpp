@@ -6,6 +6,7 @@
 #include "Platform/Dispatch/MainExecutor.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelShared/VisibleText.hpp"
 
 #include <csignal>
 #include <cstdio>
@@ -87,18 +88,21 @@ void AppModel::sample(const ProcessSample& process)
 
 std::string AppModel::infoText(const AppGroup& group)
 {
-    std::string text = group.name + ": " + group.doing;
+    // Copied text may be pasted into a terminal: names and paths carry no line breaks or escape sequences.
+    using VisibleText::escaped;
+    std::string text = escaped(group.name) + ": " + escaped(group.doing);
     text += "\n" + trf("CPU %@ of the whole Mac, memory %@, %@ processes", Format::percent(group.cpuShare, true),
                        Format::memory(group.memory), std::to_string(group.processes.size()));
     text += "\n" + trf("Safe to quit? %@", group.safe.label);
     if (group.bundlePath)
-        text += "\n" + *group.bundlePath;
+        text += "\n" + escaped(*group.bundlePath);
     return text;
 }
 
 std::string AppModel::infoText(const ProcessSample& process)
 {
-    std::string text = trf("%@ (PID %@)", process.name, std::to_string(process.pid));
+    using VisibleText::escaped;
+    std::string text = trf("%@ (PID %@)", escaped(process.name), std::to_string(process.pid));
     if (process.cpuOfOneCore) {
         char number[32];
         std::snprintf(number, sizeof number, "%.1f", *process.cpuOfOneCore);
@@ -107,7 +111,7 @@ std::string AppModel::infoText(const ProcessSample& process)
     if (auto memory = process.footprint ? process.footprint : process.rssApprox)
         text += "\n" + trf("Memory %@", Format::memory(*memory));
     if (process.path)
-        text += "\n" + *process.path;
+        text += "\n" + escaped(*process.path);
     return text;
 }
 

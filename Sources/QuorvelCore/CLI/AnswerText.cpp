@@ -1,6 +1,7 @@
 #include "QuorvelCore/CLI/AnswerText.hpp"
 
 #include "QuorvelShared/TextParsing.hpp"
+#include "QuorvelShared/VisibleText.hpp"
 
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
@@ -74,6 +75,22 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
         if (i > 0)
             result += separator;
         result += parts[i];
+    }
+    return result;
+}
+
+std::string shown(std::string_view text)
+{
+    return VisibleText::escaped(text);
+}
+
+std::string lines(const std::vector<std::string>& lines)
+{
+    std::string result;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            result += '\n';
+        result += VisibleText::escaped(lines[i]);
     }
     return result;
 }

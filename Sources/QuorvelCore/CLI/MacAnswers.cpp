@@ -13,6 +13,7 @@ namespace quorvel {
 using AnswerText::cell;
 using AnswerText::joined;
 using AnswerText::oneDecimal;
+using AnswerText::shown;
 using AnswerText::whole;
 
 MacAnswers::MacAnswers(Snapshot snapshot, const Verdict& verdict, std::optional<SharedVerdict> shared,
@@ -93,7 +94,7 @@ MacAnswers::Answer MacAnswers::status() const
         lines.push_back(watchNote());
 
     Answer answer;
-    answer.text = joined(lines, "\n");
+    answer.text = AnswerText::lines(lines);
     json::Value& json = answer.json;
     json["state"] = verdict_.word;
     json["headline"] = verdict_.headline;
@@ -150,7 +151,7 @@ MacAnswers::Answer MacAnswers::why() const
         lines.push_back(watchNote());
 
     Answer answer;
-    answer.text = joined(lines, "\n");
+    answer.text = AnswerText::lines(lines);
     json::Value& json = answer.json;
     json["state"] = verdict_.word;
     json["headline"] = verdict_.headline;
@@ -184,8 +185,8 @@ MacAnswers::Answer MacAnswers::top(int limit, Sort sort) const
     for (size_t i = 0; i < rows; ++i) {
         const AppGroup& app = *apps[i];
         std::string memory = (app.memoryIsApproximate ? "\u2248" : "") + Format::memory(app.memory);
-        lines.push_back(cell(app.name, 30) + cell(Format::percent(app.cpuShare, true), 7) + cell(memory, 10) +
-                        cell(app.safe.label, 16) + " " + app.doing);
+        lines.push_back(cell(shown(app.name), 30) + cell(Format::percent(app.cpuShare, true), 7) +
+                        cell(memory, 10) + cell(app.safe.label, 16) + " " + app.doing);
         rowsJson.push_back({{"name", app.name},
                             {"percentOfMac", oneDecimal(app.cpuShare)},
                             {"percentOfOneCore", oneDecimal(app.cpuOfOneCore)},
@@ -198,7 +199,7 @@ MacAnswers::Answer MacAnswers::top(int limit, Sort sort) const
                         snapshot_->processCount, static_cast<long long>(snapshot_->apps.size())));
 
     Answer answer;
-    answer.text = joined(lines, "\n");
+    answer.text = AnswerText::lines(lines);
     answer.json["apps"] = std::move(rowsJson);
     answer.json["processCount"] = snapshot_->processCount;
     return answer;
@@ -238,7 +239,7 @@ MacAnswers::Answer MacAnswers::ports(std::string_view home) const
             ++open;
         std::string reach = port.openToNetwork ? tr("your network") : tr("this Mac only");
         std::string folder = port.workingFolder ? shownFolder(*port.workingFolder, home) : "\u2014";
-        lines.push_back(cell(std::to_string(port.port), 7) + " " + cell(port.processName, 24) + " " +
+        lines.push_back(cell(std::to_string(port.port), 7) + " " + cell(shown(port.processName), 24) + " " +
                         cell(reach, 18) + " " + folder);
         answer.json["ports"].push_back(
             {{"port", port.port},
@@ -249,7 +250,7 @@ MacAnswers::Answer MacAnswers::ports(std::string_view home) const
     }
     lines.push_back(open >= 1 ? trf("%lld can be reached from other devices on your network.", open)
                               : tr("Nothing here can be reached from other devices."));
-    answer.text = joined(lines, "\n");
+    answer.text = AnswerText::lines(lines);
     return answer;
 }
 

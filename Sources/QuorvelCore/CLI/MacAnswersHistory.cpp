@@ -77,12 +77,12 @@ MacAnswers::Answer MacAnswers::history(const HistoryStore* store, int hours, dou
             std::string figure =
                 energy > 0 ? trf("%@ of the top five's energy", whole(app.energyMJ / energy * 100) + "%")
                            : trf("%@ of CPU time", Format::duration(app.cpuSeconds));
-            lines.push_back("  " + AnswerText::cell(app.app.name, 28) + " " + figure);
+            lines.push_back("  " + AnswerText::cell(AnswerText::shown(app.app.name), 28) + " " + figure);
         }
     }
 
     Answer answer;
-    answer.text = AnswerText::joined(lines, "\n");
+    answer.text = AnswerText::lines(lines);
     answer.json["available"] = true;
     answer.json["hours"] = window;
     answer.json["incidents"] = json::Value::array();

@@ -9,9 +9,9 @@
 
 namespace quorvel {
 
-using AnswerText::joined;
 using AnswerText::oneDecimal;
 using AnswerText::sameIgnoringCase;
+using AnswerText::shown;
 
 namespace {
 
@@ -61,7 +61,7 @@ MacAnswers::Answer MacAnswers::card(const std::string& realName, const std::opti
             lines.push_back(trf("It runs from %@.", *path));
         lines.push_back(live);
         json["inGuide"] = false;
-        return {joined(lines, "\n"), std::move(json)};
+        return {AnswerText::lines(lines), std::move(json)};
     }
     const GuideEntry& entry = match->entry;
     lines.push_back(entry.displayName == realName ? realName : entry.displayName + " (" + realName + ")");
@@ -82,7 +82,7 @@ MacAnswers::Answer MacAnswers::card(const std::string& realName, const std::opti
     json["safeToQuit"] = std::string(rawValue(entry.safeToQuit));
     json["quitEffect"] = entry.quitEffect;
     json["advice"] = entry.advice;
-    return {joined(lines, "\n"), std::move(json)};
+    return {AnswerText::lines(lines), std::move(json)};
 }
 
 MacAnswers::Answer MacAnswers::processAnswer(const ProcessSample& process, const AppGroup& group,
@@ -117,7 +117,7 @@ MacAnswers::Answer MacAnswers::processAnswer(const ProcessSample& process, const
                 trf("Safe to quit? It quits part of %@; save your work in %@ first.", group.name, group.name);
         else
             safety = tr("Safe to quit? Not sure. Quit it only if you know what it is.");
-        answer.text += "\n" + safety;
+        answer.text += "\n" + shown(safety);
     }
     return answer;
 }
@@ -142,7 +142,7 @@ MacAnswers::Answer MacAnswers::appAnswer(const AppGroup& group) const
                         {"count", group.processes.size()}};
     Answer answer = card(group.name, match, std::nullopt, group.bundlePath, live, std::move(json));
     if (!match)
-        answer.text += "\n" + trf("Safe to quit? %@.", group.safe.label);
+        answer.text += "\n" + shown(trf("Safe to quit? %@.", group.safe.label));
     return answer;
 }
 
@@ -172,7 +172,7 @@ MacAnswers::Answer MacAnswers::process(std::string_view name) const
         return card(query, match, std::nullopt, std::nullopt, tr("It isn't running right now."),
                     {{"running", false}});
     }
-    return {trf("Nothing called %@ is running, and the guide has no entry with that name.", query),
+    return {trf("Nothing called %@ is running, and the guide has no entry with that name.", shown(query)),
             {{"found", false}}};
 }
 
@@ -186,18 +186,19 @@ MacAnswers::QuitCheck MacAnswers::quitCheck(std::string_view name) const
         // Linux, not a piece of the system, so it is refused without calling it part of the system.
         if (group.kind == AppGroup::Kind::unknown)
             return QuitCheck::refused(
-                trf("Quorvel doesn't know which app %@ belongs to, so it doesn't offer to quit it.", group.name));
+                trf("Quorvel doesn't know which app %@ belongs to, so it doesn't offer to quit it.",
+                    shown(group.name)));
         if (group.kind != AppGroup::Kind::app || !group.mainPID)
             return QuitCheck::refused(trf(
-                "%@ is part of macOS, not an app you opened. Quorvel doesn't offer to quit it.", group.name));
+                "%@ is part of macOS, not an app you opened. Quorvel doesn't offer to quit it.", shown(group.name)));
         if (group.safe.kind == SafeToQuit::restarts)
-            return QuitCheck::refused(trf("Quitting %@ wouldn't help: macOS starts it again.", group.name));
+            return QuitCheck::refused(trf("Quitting %@ wouldn't help: macOS starts it again.", shown(group.name)));
         if (group.safe.kind == SafeToQuit::no)
             return QuitCheck::refused(
-                trf("Quorvel doesn't offer to quit %@: quitting it breaks things.", group.name));
+                trf("Quorvel doesn't offer to quit %@: quitting it breaks things.", shown(group.name)));
         return QuitCheck::canAsk(group.name);
     }
-    return QuitCheck::refused(trf("No app called %@ is running.", std::string(query)));
+    return QuitCheck::refused(trf("No app called %@ is running.", shown(query)));
 }
 
 } // namespace quorvel

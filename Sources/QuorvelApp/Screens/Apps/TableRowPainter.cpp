@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/Apps/TableRowPainter.hpp"
 
 #include "QuorvelApp/Design/Shapes.hpp"
+#include "QuorvelApp/Design/ShownText.hpp"
 #include "QuorvelApp/Design/TabularText.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 
@@ -34,7 +35,8 @@ void paintText(QPainter& painter, const QRectF& cell, const QString& text, const
     if (cell.width() <= 0 || text.isEmpty())
         return;
     const QFontMetricsF metrics(font);
-    const QString shown = elide == Qt::ElideNone ? text : metrics.elidedText(text, elide, cell.width());
+    const QString visible = shownText(text); // a name's line break or override must not act in a row
+    const QString shown = elide == Qt::ElideNone ? visible : metrics.elidedText(visible, elide, cell.width());
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(cell, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);

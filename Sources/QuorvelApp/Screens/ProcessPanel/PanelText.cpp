@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/ProcessPanel/PanelText.hpp"
 
 #include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelApp/Design/ShownText.hpp"
 #include "QuorvelApp/Design/WrappedLines.hpp"
 
 #include <QFontMetricsF>
@@ -12,7 +13,7 @@ namespace quorvel {
 
 PanelText::PanelText(const QString& text, const FontStyle& font, DynamicColor color, Flow flow, bool selectable,
                      QWidget* parent)
-    : QLabel(parent), full_(text), color_(color), flow_(flow)
+    : QLabel(parent), full_(shownText(text)), color_(color), flow_(flow)
 {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
@@ -26,16 +27,17 @@ PanelText::PanelText(const QString& text, const FontStyle& font, DynamicColor co
     QSizePolicy policy(QSizePolicy::Ignored, flow == Flow::wrap ? QSizePolicy::Minimum : QSizePolicy::Fixed);
     policy.setHeightForWidth(flow == Flow::wrap);
     setSizePolicy(policy);
-    setAccessibleName(text);
+    setAccessibleName(full_);
     reflow();
 }
 
 void PanelText::setFullText(const QString& text)
 {
-    if (text == full_)
+    QString shown = shownText(text);
+    if (shown == full_)
         return;
-    full_ = text;
-    setAccessibleName(text);
+    full_ = std::move(shown);
+    setAccessibleName(full_);
     reflow();
     updateGeometry();
 }
