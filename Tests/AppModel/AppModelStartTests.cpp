@@ -33,6 +33,16 @@ TEST(AppModelStart, HistoryOffWhenTheStoreCannotOpen)
     EXPECT_EQ(model.history(), nullptr);
     EXPECT_EQ(model.firstLook(), FirstLookState::unavailable());
     EXPECT_TRUE(harness.importWanted.empty());
+
+    // Room again on the disk: the store opens when the next minute is written, and the model takes it.
+    harness.deliver(testing::updateAt(harness.clock));
+    harness.historyOpens = true;
+    harness.clock.advance(60);
+    harness.deliver(testing::updateAt(harness.clock));
+    model.flushHistory();
+    harness.main.runPending();
+    ASSERT_NE(model.history(), nullptr);
+    EXPECT_EQ(model.history()->rowCount(HistoryTable::systemMinute), 2);
 }
 
 TEST(AppModelStart, ImportsEarlierHistoryAndWantsAFirstLookOnlyDuringOnboarding)

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <vector>
@@ -211,7 +212,7 @@ public:
     FakeClock clock{1000, 1'800'000'000};
     FixedOffsetCalendar calendar;
     ManualMainExecutor main;
-    bool historyOpens = false;
+    std::atomic<bool> historyOpens = false; // read on the history queue
     std::vector<bool> importWanted;
     RecordingNotifier notifier;
     FakeFocus focus;

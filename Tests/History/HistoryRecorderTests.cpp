@@ -1,9 +1,14 @@
 #include "HistoryTestSupport.hpp"
 
+#include "QuorvelCore/History/HistoryOpener.hpp"
 #include "QuorvelCore/History/HistoryRecorder.hpp"
 #include "QuorvelCore/Verdict/Sentences.hpp"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -306,4 +311,52 @@ TEST(RecorderFaults, AFailedWriteIsLoggedOnceAndItsMinuteWrittenAtTheNextFlush)
     EXPECT_EQ(recorder.unwrittenCount(), HistoryRecorder::maxUnwritten);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[1].find("dropping the oldest"), std::string::npos) << lines[1];
+}
+
+// History that could not open at launch (the disk full) used to stay off for the whole run, without a word.
+// Now the failure is said once, the minutes wait in memory, and the store is opened again each time a minute
+// is written: once it can be, the kept minutes are written in order from that boundary on. Here the folder
+// of the database is a file at first, so that opening fails on the real file system, then a folder.
+TEST(RecorderFaults, AStoreThatCouldNotOpenIsOpenedAtALaterMinute)
+{
+    TempFolder folder;
+    const std::filesystem::path support = folder.path / "support";
+    { std::ofstream(support) << "in the way"; }
+    std::vector<std::string> lines;
+    auto logged = [&](const std::string& line) { lines.push_back(line); };
+    HistoryOpener opener((support / "history.sqlite").string(), logged);
+    std::atomic<int> attempts = 0;
+    auto open = [&] {
+        ++attempts;
+        return opener();
+    };
+    EXPECT_EQ(open(), nullptr); // the app's own attempt at launch
+    std::shared_ptr<HistoryStore> opened;
+    FakeClock clock{1000, M};
+    HistoryRecorder recorder(open, [&](std::shared_ptr<HistoryStore> store) { opened = std::move(store); },
+                             clock, logged);
+    for (int i = 0; i < 4; ++i) // minutes M, M + 60 and M + 120 are flushed while it cannot open
+        recorder.record(pass(M + 60 * i, 100 + 60 * i, {group("a", 1000, 10)}), {});
+    recorder.queue().drain();
+    EXPECT_EQ(attempts, 4) << "once a minute, not once a pass";
+    EXPECT_EQ(recorder.unwrittenCount(), 3u);
+    EXPECT_EQ(opened, nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Quorvel: couldn't open history at " + (support / "history.sqlite").string() + " (", 0),
+              0u)
+        << lines[0];
+    EXPECT_NE(lines[0].find("); keeping the minutes in memory and trying again each minute"), std::string::npos);
+
+    std::filesystem::remove(support);
+    std::filesystem::create_directory(support);
+    recorder.record(pass(M + 60 * 3 + 30, 300, {group("a", 1000, 10)}), {}); // same minute: no attempt
+    recorder.queue().drain();
+    EXPECT_EQ(attempts, 4);
+    recorder.record(pass(M + 60 * 4, 330, {group("a", 1000, 10)}), {}); // the next boundary
+    recorder.queue().drain();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(recorder.unwrittenCount(), 0u);
+    EXPECT_EQ(opened->rowCount(HistoryTable::systemMinute), 4);
+    EXPECT_EQ(opened->rowCount(HistoryTable::sampleMinute), 4);
+    EXPECT_EQ(lines.size(), 1u);
 }

@@ -69,8 +69,21 @@ void AppModel::start()
 
     if (services_.openHistory)
         history_ = services_.openHistory();
-    if (history_)
+    if (history_) {
         recorder_ = std::make_shared<HistoryRecorder>(history_, *services_.clock);
+    } else if (services_.openHistory) {
+        // A full disk at launch: the recorder keeps the minutes and opens the store at a later minute, when a
+        // write can succeed; the model takes the store then.
+        std::weak_ptr<AppModel*> model = alive_;
+        MainExecutor* main = services_.main;
+        auto opened = [model, main](std::shared_ptr<HistoryStore> store) {
+            main->post([model, store] {
+                if (auto alive = model.lock())
+                    (*alive)->history_ = store;
+            });
+        };
+        recorder_ = std::make_shared<HistoryRecorder>(services_.openHistory, opened, *services_.clock);
+    }
 
     alertEngine_ = AlertEngine(rules_, 1);
     bannerPacing_ = BannerPacing(1);

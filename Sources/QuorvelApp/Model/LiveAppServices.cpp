@@ -6,6 +6,7 @@
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/History/FirstLook.hpp"
+#include "QuorvelCore/History/HistoryOpener.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
 #include "QuorvelCore/ProcessDetails/StackReport.hpp"
@@ -68,10 +69,8 @@ AppServices LiveAppServices::services()
         return std::make_unique<SamplerUpdateSource>(std::move(sampler));
     };
     std::filesystem::path database = options_.supportFolder / "history.sqlite";
-    made.openHistory = [database]() -> std::shared_ptr<HistoryStore> {
-        db::DatabaseError error;
-        return std::shared_ptr<HistoryStore>(HistoryStore::open(database.string(), error));
-    };
+    // Says why once when it cannot open (the error used to be dropped without a word).
+    made.openHistory = HistoryOpener(database.string());
     SettingsStore* settings = &settings_;
     made.importEarlierHistory = [settings](const std::shared_ptr<HistoryStore>& store,
                                            const std::shared_ptr<const ProcessGuide>& guide,

@@ -58,6 +58,13 @@ HistoryRecorder::HistoryRecorder(std::shared_ptr<HistoryStore> store, const Cloc
 {
 }
 
+HistoryRecorder::HistoryRecorder(Opener open, Opened opened, const Clock& clock, HistoryLog log)
+    : HistoryRecorder(std::shared_ptr<HistoryStore>(), clock, std::move(log))
+{
+    opener_ = std::move(open);
+    opened_ = std::move(opened);
+}
+
 HistoryRecorder::~HistoryRecorder()
 {
     queue_.shutdown();
@@ -208,13 +215,26 @@ void HistoryRecorder::flushLocked(std::int64_t minute)
     });
 }
 
+HistoryStore* HistoryRecorder::openStore()
+{
+    if (store_ || !opener_)
+        return store_.get();
+    store_ = opener_(); // says why itself when it cannot
+    if (!store_)
+        return nullptr;
+    if (opened_)
+        opened_(store_);
+    return store_.get();
+}
+
 void HistoryRecorder::writeOrKeep(Batch batch)
 {
     unwritten_.push_back(std::move(batch));
-    while (!unwritten_.empty()) {
+    HistoryStore* store = openStore();
+    while (store && !unwritten_.empty()) {
         const Batch& next = unwritten_.front();
         if (auto failure =
-                store_->write(next.apps, next.minutes, next.incidents, next.system, clock_.now())) {
+                store->write(next.apps, next.minutes, next.incidents, next.system, clock_.now())) {
             noteFailure("write", *failure, "keeping the minutes to write at the next one");
             break;
         }
@@ -242,6 +262,8 @@ void HistoryRecorder::noteFailure(const std::string& operation, const db::Databa
 void HistoryRecorder::rollUpIfDue(double now)
 {
     if (lastRollup_ && now - *lastRollup_ < rollUpEvery)
+        return;
+    if (!store_)
         return;
     lastRollup_ = now;
     // A failed roll-up changed nothing; the next one, an hour on, covers the same hours again.

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -79,8 +80,17 @@ public:
     // writes again: two hours of minutes. Beyond it the oldest are dropped.
     static constexpr std::size_t maxUnwritten = 120;
 
+    // Opens the history database (saying why when it cannot); null when it cannot.
+    using Opener = std::function<std::shared_ptr<HistoryStore>()>;
+    // Hears the store that opened late, on the recorder's queue.
+    using Opened = std::function<void(std::shared_ptr<HistoryStore> store)>;
+
     explicit HistoryRecorder(std::shared_ptr<HistoryStore> store, const Clock& clock = SystemClock::shared(),
                              HistoryLog log = {});
+    // A recorder for a store that could not be opened (a full disk, say): `open` is tried again each time a
+    // minute is written, the minutes waiting in memory meanwhile as they do for a store that refuses writes,
+    // and `opened` hears the store once it opens.
+    HistoryRecorder(Opener open, Opened opened, const Clock& clock = SystemClock::shared(), HistoryLog log = {});
     // Runs the writes already queued, then stops the queue.
     ~HistoryRecorder();
     HistoryRecorder(const HistoryRecorder&) = delete;
@@ -109,6 +119,8 @@ private:
     };
 
     void flushLocked(std::int64_t minute);
+    // On the queue: the store, opened now when it could not be before; null while it still cannot be.
+    HistoryStore* openStore();
     // On the queue: writes the batches kept from failed writes, oldest first, then `batch`; keeps whatever
     // the database refuses for the next write.
     void writeOrKeep(Batch batch);
@@ -121,7 +133,10 @@ private:
     void addApps(const Snapshot& snapshot, double dt);
     void addSystem(const SystemSample& system, double dt);
 
+    // Touched only on the queue once constructed: null until a late open succeeds.
     std::shared_ptr<HistoryStore> store_;
+    Opener opener_;
+    Opened opened_;
     const Clock& clock_;
 
     std::mutex lock_;
