@@ -338,7 +338,7 @@ TEST(MCPServer, StdioLoopAnswersLineByLine)
     ASSERT_EQ(pipe(input), 0);
     ASSERT_EQ(pipe(output), 0);
     // A request of exactly the longest line is answered; one byte more is a parse error.
-    const std::string request = R"({"id":3,"method":"ping","params":{"pad":""})";
+    const std::string request = R"({"id":3,"method":"ping","params":{"pad":""}})";
     std::string longest = request;
     longest.insert(request.find("\"\"") + 1, MCPServer::maxLineBytes - request.size(), 'x');
     std::string lines = "\n  \t \r\n"
