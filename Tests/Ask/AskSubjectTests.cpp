@@ -168,3 +168,61 @@ TEST(AskSubject, ProgramNamesInQuestions)
         EXPECT_EQ(AskEngine::programName(c.question), c.name);
     }
 }
+
+// The bundled guide names Linux programs that are everyday words. A question uses them as words unless it
+// is plainly about the program.
+TEST(AskSubject, EverydayWordsNameAProgramOnlyWhenTheQuestionIsAboutIt)
+{
+    std::string why;
+    std::shared_ptr<const ProcessGuide> guide = ProcessGuide::load(
+        std::filesystem::path(QUORVEL_SOURCE_DIR) / "Resources/ProcessGuide/processes.json", &why);
+    ASSERT_TRUE(guide) << why;
+    Snapshot snapshot;
+    snapshot.apps = {askGroup("sleep", Kind::unknown, {askProcess(40, "sleep", "/usr/bin/sleep")}),
+                     askGroup("top", Kind::unknown, {askProcess(41, "top", "/usr/bin/top")}),
+                     askGroup("Linux", Kind::macOS, {askProcess(1, "kernel_task", std::nullopt, 1, GB, 0)})};
+    AskEngine engine(snapshot, askVerdict(), guide, nullptr, askedAt(), berlin(), noTrust());
+    auto about = [&](const char* question) -> std::string {
+        std::optional<AskEngine::Subject> subject = engine.subject(question);
+        if (!subject)
+            return "(none)";
+        if (const auto* running = std::get_if<AskEngine::Running>(&*subject))
+            return "running " + running->process.name;
+        if (const auto* entry = std::get_if<AskEngine::GuideName>(&*subject))
+            return "guide " + entry->asked;
+        return "app " + std::get<AskEngine::OpenApp>(*subject).group.name;
+    };
+    struct Case {
+        const char* question;
+        const char* subject;
+    };
+    for (const Case& c : {
+             // The Ask screen's suggestions, and everyday questions with a program's name in them.
+             Case{"Do I need more RAM?", "(none)"},
+             Case{"What's using my battery?", "(none)"},
+             Case{"What is kernel_task?", "running kernel_task"},
+             Case{"Why is my Mac slow?", "(none)"},
+             Case{"How do I make it faster?", "(none)"},
+             Case{"Why does my Mac sleep so much?", "(none)"},
+             Case{"Which app is at the top?", "(none)"},
+             Case{"What's the top app right now?", "(none)"},
+             Case{"Use less memory", "(none)"},
+             Case{"Why are there more processes than yesterday?", "(none)"},
+             Case{"How do I find a big file?", "(none)"},
+             Case{"What is make?", "(none)"}, // not running: the everyday word
+             // About the program: alone, quoted, beside a program word, or asked what it is while it runs.
+             Case{"top", "running top"},
+             Case{"What is top?", "running top"},
+             Case{"what's sleep doing", "running sleep"},
+             Case{"Is the sleep process safe to quit?", "running sleep"},
+             Case{"What does `make` do?", "guide make"},
+             Case{"is \u201Cless\u201D a pager?", "guide less"},
+             Case{"Can I quit the screen command?", "guide screen"},
+             Case{"is the program more safe to quit", "guide more"},
+         }) {
+        SCOPED_TRACE(c.question);
+        EXPECT_EQ(about(c.question), c.subject);
+    }
+    // The suggestion about memory gets the memory answer, not a card about the pager.
+    EXPECT_EQ(engine.answer("Do I need more RAM?"), engine.memory());
+}

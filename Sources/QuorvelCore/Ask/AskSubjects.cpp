@@ -3,6 +3,7 @@
 #include "QuorvelCore/Ask/AskEngine.hpp"
 
 #include "QuorvelCore/Ask/AskText.hpp"
+#include "QuorvelCore/Ask/ProgramMention.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
@@ -81,17 +82,25 @@ std::optional<AskEngine::Subject> AskEngine::subject(const std::string& question
     if (const AppGroup* group = appNamedIn(question, snapshot_.apps))
         return OpenApp{*group};
 
-    for (const std::string& word : words) {
+    // A program named by an everyday word counts only when the question is about the program.
+    auto namesProgram = [&](size_t index, bool running) {
+        return !ProgramMention::isEverydayWord(words[index]) ||
+               ProgramMention::isAboutProgram(question, words, index, running);
+    };
+
+    for (size_t index = 0; index < words.size(); ++index) {
+        const std::string& word = words[index];
         if (!longEnough(word))
             continue;
         for (const AppGroup& group : snapshot_.apps)
             for (const ProcessSample& process : group.processes)
-                if (sameIgnoringCase(word, process.name))
+                if (sameIgnoringCase(word, process.name) && namesProgram(index, true))
                     return Running{process, group};
     }
 
-    for (const std::string& word : words) {
-        if (!longEnough(word))
+    for (size_t index = 0; index < words.size(); ++index) {
+        const std::string& word = words[index];
+        if (!longEnough(word) || !namesProgram(index, false))
             continue;
         auto indexed = guide_->byName().find(word);
         if (indexed != guide_->byName().end() && !indexed->second.empty())
