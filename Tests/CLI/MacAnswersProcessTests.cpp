@@ -98,6 +98,19 @@ TEST_F(ProcessFixture, SingleAppProcessAndGuideEntries)
     EXPECT_EQ(idle.process("Tracker-Miner-FS").json, json::Value({{"found", false}}));
 }
 
+// Linux runs "python3" as python3.11 (the executable's file name); asking for python3 finds it.
+TEST_F(ProcessFixture, ANameAskedWithoutItsVersionFindsTheVersionedProcess)
+{
+    Snapshot versioned = snapshot({row("Python", 0, {process(500, "python3.11", 95), process(501, "python3.11", 5)},
+                                       AppGroup::Kind::unknown),
+                                   row("Tools", 0, {process(502, "python3-config")}, AppGroup::Kind::unknown)});
+    MacAnswers b = answers(versioned);
+    MacAnswers::Answer found = b.process("python3");
+    EXPECT_EQ(lines(found.text)[0], "python3.11");
+    EXPECT_EQ(found.json["count"], 2);
+    EXPECT_EQ(b.process("python3-conf").json, json::Value({{"found", false}}));
+}
+
 TEST_F(ProcessFixture, RootProcessesWithoutEntryAreLeftRunning)
 {
     ProcessSample daemon = process(400, "mystery", 1);

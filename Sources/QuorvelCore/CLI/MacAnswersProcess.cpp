@@ -31,14 +31,29 @@ std::string countedEnd(size_t count, std::string_view end)
     return trf(" across %lld processes", static_cast<long long>(count)) + std::string(end);
 }
 
-// The first process of the pass with this name, walking rows and their processes in order.
+// The name asked for, or that name with a version after it: a process runs from its executable's file, and
+// "python3" runs as python3.11 on Linux.
+bool isVersionOf(std::string_view processName, std::string_view query)
+{
+    if (processName.size() <= query.size() || !sameIgnoringCase(processName.substr(0, query.size()), query))
+        return false;
+    std::string_view version = processName.substr(query.size());
+    if (version.front() == '.' || version.front() == '-' || version.front() == '_')
+        version.remove_prefix(1);
+    return !version.empty() && version.front() >= '0' && version.front() <= '9' &&
+           version.find_first_not_of("0123456789.") == std::string_view::npos;
+}
+
+// The first process of the pass with this name, walking rows and their processes in order; else the first
+// one whose name is a version of it.
 std::pair<const ProcessSample*, const AppGroup*> firstProcessNamed(const Snapshot& snapshot,
                                                                    std::string_view name)
 {
-    for (const AppGroup& group : snapshot.apps)
-        for (const ProcessSample& process : group.processes)
-            if (sameIgnoringCase(process.name, name))
-                return {&process, &group};
+    for (bool versioned : {false, true})
+        for (const AppGroup& group : snapshot.apps)
+            for (const ProcessSample& process : group.processes)
+                if (versioned ? isVersionOf(process.name, name) : sameIgnoringCase(process.name, name))
+                    return {&process, &group};
     return {nullptr, nullptr};
 }
 
@@ -93,7 +108,7 @@ MacAnswers::Answer MacAnswers::processAnswer(const ProcessSample& process, const
     std::uint64_t memory = 0;
     size_t siblings = 0;
     for (const ProcessSample& sibling : group.processes) {
-        if (!sameIgnoringCase(sibling.name, query))
+        if (!sameIgnoringCase(sibling.name, process.name))
             continue;
         ++siblings;
         cpu += sibling.cpuOfOneCore.value_or(0);
