@@ -25,16 +25,20 @@ test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_JOBS); status=$$?; \
 	  bash scripts/compiler-cache-report $(BUILD_DIR); exit $$status
 
-# Runs every benchmark program to the end, even when one fails, then names the ones that failed.
-# BENCH_ARGS go to each program (for example BENCH_ARGS=--benchmark_filter=Flush).
+# Runs every benchmark program to the end, even when one fails, then names the ones that failed: a program
+# that exits with an error or reports an error for one of its benchmarks. BENCH_ARGS go to each program (for
+# example BENCH_ARGS=--benchmark_filter=Flush).
 bench: configure
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
-	@failed=""; \
+	@failed=""; log=$$(mktemp); \
 	for b in $(BUILD_DIR)/benchmarks/*; do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
 		echo "== $$(basename $$b)"; \
-		"$$b" $(BENCH_ARGS) || failed="$$failed $$(basename $$b)"; \
+		{ "$$b" $(BENCH_ARGS); echo "$$?" > "$$log.status"; } 2>&1 | tee "$$log"; \
+		if [ "$$(cat $$log.status)" != 0 ] || grep -q "ERROR OCCURRED" "$$log"; then \
+			failed="$$failed $$(basename $$b)"; fi; \
 	done; \
+	rm -f "$$log" "$$log.status"; \
 	if [ -n "$$failed" ]; then echo "Benchmarks that failed:$$failed"; exit 1; fi
 
 # libFuzzer targets of the outside-input parsers, built with clang in their own tree; each runs FUZZ_SECONDS.
