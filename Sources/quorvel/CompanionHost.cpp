@@ -19,8 +19,10 @@ namespace {
 constexpr auto lookGap = std::chrono::seconds(1);
 // While the server runs, its sampler reads the machine this often.
 constexpr double serverInterval = 5;
-// A first call gives up waiting for the second pass after this long and answers from what it has.
-constexpr auto firstLookLimit = std::chrono::seconds(5);
+// A first call waits for the second pass, the first with CPU rates, at most this long. It is far longer than
+// the sampling period: on a loaded machine the passes themselves take seconds, and an answer from the first
+// pass alone would call a busy machine idle.
+constexpr auto firstLookLimit = std::chrono::seconds(30);
 
 double wallClock()
 {
@@ -51,8 +53,11 @@ Sampler& CompanionHost::sampler()
         SystemApps apps = SystemApps::load();
         Sampler::Options options;
         options.visibleInterval = serverInterval;
-        sampler_ =
-            std::make_unique<Sampler>(guide(), flags_, options, apps.bundles, apps.rules);
+        Sampler::Environment environment;
+        // Someone waits for every answer of the tool, so its passes run at normal priority.
+        environment.queue = makeDispatchSamplerQueue(true);
+        sampler_ = std::make_unique<Sampler>(guide(), flags_, options, apps.bundles, apps.rules,
+                                             std::move(environment));
     }
     return *sampler_;
 }
@@ -77,7 +82,18 @@ MacAnswers CompanionHost::lookOnce(bool withPorts)
 MacAnswers CompanionHost::latest(bool withPorts)
 {
     Sampler& running = sampler();
+    std::shared_ptr<const Sampler::Update> portsPass;
+    if (withPorts && !portsWanted_) {
+        // Ports are read from now on. Before the start the first passes read them; later, one pass now gives
+        // the first reading at once. That pass answers this call only: its rates span the moments since the
+        // last pass, too short to stand for the machine in later answers.
+        portsWanted_ = true;
+        running.setPortsWanted(true);
+        if (started_)
+            portsPass = std::make_shared<const Sampler::Update>(running.sampleNow());
+    }
     if (!started_) {
+        // The start runs a pass at once and a second one a second later, the first with CPU rates.
         started_ = true;
         running.setOnUpdate([this](Sampler::Update update) {
             auto shared = std::make_shared<const Sampler::Update>(std::move(update));
@@ -88,14 +104,8 @@ MacAnswers CompanionHost::latest(bool withPorts)
         });
         running.start();
     }
-    if (withPorts && !portsWanted_) {
-        // Ports are read from now on; this one pass gives the first reading at once.
-        portsWanted_ = true;
-        running.setPortsWanted(true);
-        auto update = std::make_shared<const Sampler::Update>(running.sampleNow());
-        std::lock_guard lock(mutex_);
-        latest_ = std::move(update);
-    }
+    if (portsPass)
+        return answersFor(std::move(portsPass));
     std::unique_lock lock(mutex_);
     updated_.wait_for(lock, firstLookLimit, [this] { return passes_ >= 2; });
     if (!latest_) {

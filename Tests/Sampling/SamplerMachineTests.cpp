@@ -3,6 +3,7 @@
 #include "QuorvelCore/Sampling/LiveSamplerReaders.hpp"
 #include "SamplingTestSupport.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -157,6 +158,49 @@ TEST(SamplerOnThisMachine, TheRealQueueDeliversAPassAtStartAndOneASecondLater)
     size_t delivered = uptimes.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(uptimes.size(), delivered);
+}
+
+// The owner frees what its callback touches as soon as stop() returns (the command-line tools do), so a pass
+// that is running when stop() is called must finish, callback included, before stop() returns.
+TEST(SamplerOnRealQueue, StopWaitsForThePassInFlightAndNothingIsDeliveredAfterIt)
+{
+    LiveRig rig;
+    auto readers = std::make_unique<FakeReaders>();
+    std::mutex lock;
+    std::condition_variable changed;
+    bool inPass = false;
+    readers->onList = [&] {
+        {
+            std::lock_guard guard(lock);
+            inPass = true;
+        }
+        changed.notify_all();
+        // Long enough that a stop() that does not wait returns while this pass still runs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    };
+    Sampler::Environment environment;
+    environment.readers = std::move(readers);
+    Sampler sampler(ProcessGuide::empty(), rig.flags, Sampler::Options{}, std::make_shared<NoBundles>(),
+                    nullptr, std::move(environment));
+    std::atomic<bool> stopReturned = false;
+    std::atomic<int> lateCallbacks = 0;
+    std::atomic<int> callbacks = 0;
+    sampler.setOnUpdate([&](const Sampler::Update&) {
+        ++callbacks;
+        if (stopReturned)
+            ++lateCallbacks;
+    });
+    sampler.start();
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(10), [&] { return inPass; }));
+    }
+    sampler.stop();
+    stopReturned = true;
+    EXPECT_EQ(callbacks, 1); // the pass in flight was delivered before stop() returned
+    // The second pass of start() was due a second later; a stopped sampler drops it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    EXPECT_EQ(lateCallbacks, 0);
 }
 
 // A process table of one process on a fixture tree.

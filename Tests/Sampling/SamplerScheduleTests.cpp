@@ -145,7 +145,7 @@ TEST(SamplerSchedule, VisibleIntervalHasAFloorOfOneSecondAndWaitsForVisibility)
     EXPECT_EQ(rig.queue->armed()->schedule, (Schedule{1, 1, 0.1}));
 }
 
-TEST(SamplerSchedule, StopCancelsTheTimerAndALaterStartContinuesTheSameState)
+TEST(SamplerSchedule, StopCancelsTheTimerDeliversNothingMoreAndALaterStartContinuesTheSameState)
 {
     SamplerRig rig;
     rig.sampler->start();
@@ -153,15 +153,21 @@ TEST(SamplerSchedule, StopCancelsTheTimerAndALaterStartContinuesTheSameState)
     rig.sampler->stop();
     rig.queue->run();
     EXPECT_FALSE(rig.queue->armed());
-    // The second pass of start() was already handed in and still runs.
+    // Nothing is delivered after stop: neither the delayed second pass of start() nor a pass on becoming
+    // visible.
     rig.queue->runDelayed();
-    EXPECT_EQ(rig.updates.size(), 2u);
+    rig.sampler->setVisible(false);
+    rig.sampler->setVisible(true);
+    rig.queue->run();
+    EXPECT_EQ(rig.updates.size(), 1u);
 
+    // Starting again, with the callback set again, continues the same state (two passes ran since).
+    rig.sampler->setOnUpdate([&](const Sampler::Update& update) { rig.updates.push_back(update); });
     rig.sampler->start();
     rig.queue->run();
     EXPECT_TRUE(rig.queue->armed());
-    EXPECT_EQ(rig.updates.size(), 3u);
-    EXPECT_EQ(rig.updates.back().timeline.recent().size(), 3u);
+    EXPECT_EQ(rig.updates.size(), 2u);
+    EXPECT_EQ(rig.updates.back().timeline.recent().size(), 4u);
 }
 
 TEST(SamplerSchedule, SampleNowReturnsTheUpdateWithoutTheCallbackAndCountsWork)

@@ -31,6 +31,7 @@ Sampler::Sampler(std::shared_ptr<const ProcessGuide> guide, FeatureFlags& flags,
 
 Sampler::~Sampler()
 {
+    stop();
     queue_->shutdown();
 }
 
@@ -80,10 +81,13 @@ void Sampler::start()
 
 void Sampler::stop()
 {
-    queue_->async([this] {
+    // Waiting on the queue also waits for the pass running on it, so the owner may free what its callback
+    // touches as soon as this returns; a pass still due (the second one of start()) then calls nothing.
+    queue_->sync([this] {
         if (timer_)
             timer_->cancel();
         timer_.reset();
+        onUpdate_ = nullptr;
     });
 }
 

@@ -77,7 +77,7 @@ public:
     Sampler(std::shared_ptr<const ProcessGuide> guide, FeatureFlags& flags, Options options,
             std::shared_ptr<BundleInfoProviding> bundles,
             std::shared_ptr<const AppPathRules> rules = nullptr);
-    // Stops the queue: no pass starts after this returns.
+    // Waits for a pass in flight and its callback, then stops the queue: nothing runs after this returns.
     ~Sampler();
     Sampler(const Sampler&) = delete;
     Sampler& operator=(const Sampler&) = delete;
@@ -85,8 +85,10 @@ public:
     // Set before start(); called on the sampler queue after every pass.
     void setOnUpdate(UpdateCallback callback) { onUpdate_ = std::move(callback); }
 
-    // Each returns at once and does its work on the queue.
+    // Each returns at once and does its work on the queue, except stop().
     void start();
+    // Cancels the timer, waits for a pass in flight and its callback to end, and drops the callback: it is
+    // never called after this returns. An owner that starts again sets its callback again first.
     void stop();
     void setVisible(bool visible);
     void setVisibleInterval(double seconds);
