@@ -2,6 +2,8 @@
 
 #include "AlertScenario.hpp"
 
+#include "QuorvelCore/Verdict/QuitRights.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -149,8 +151,37 @@ TEST(AlertEngineCPUTest, DetailNamesTheGuidedProcessAndFastFans)
     ASSERT_EQ(raised.size(), 1u);
     EXPECT_EQ(raised[0].event.title, "Chrome is using a lot of CPU");
     EXPECT_EQ(raised[0].event.detail, "Chrome Renderer \u00B7 2 min \u00B7 fans speeding up");
-    // No verdict finding and a first process under 25 % of a core: no fix to offer.
-    EXPECT_FALSE(raised[0].event.actionTitle);
+    // No verdict finding and a first process under 25 % of a core: no quit to offer, so the app's row.
+    EXPECT_EQ(raised[0].event.actionTitle, "Show in Apps");
+}
+
+// A normal user cannot signal root's (or another user's) process: the alert offers the app's row instead.
+TEST(AlertEngineCPUTest, QuitIsOfferedOnlyForProcessesTheUserMaySignal)
+{
+    struct Case {
+        std::uint32_t user;
+        std::uint32_t owner;
+        const char* offer;
+    };
+    for (const Case& c : {Case{1000, 0, "Show in Apps"}, Case{1000, 1001, "Show in Apps"},
+                          Case{1000, 1000, "Quit fuzz-json"}, Case{0, 1001, "Quit fuzz-json"}}) {
+        SCOPED_TRACE(std::to_string(c.user) + " " + std::to_string(c.owner));
+        AlertEngine engine(AlertRule::defaults(), 1);
+        Machine machine;
+        ProcessSample fuzzer = proc(300, "fuzz-json", 95);
+        fuzzer.uid = c.owner;
+        AppGroup stray = app("exe:fuzz-json", "fuzz-json", {fuzzer}, AppGroup::Kind::unknown);
+        stray.mainPID.reset();
+        QuitRights::setUserForTesting(c.user);
+        auto raised = replay(engine, machine, 130, 5, [&](const Machine& m) { return m.snapshot({stray}); });
+        ASSERT_EQ(raised.size(), 1u);
+        EXPECT_EQ(raised[0].event.actionTitle, c.offer);
+        std::optional<Finding> fix =
+            AlertEngine::fix(stray.id, machine.snapshot({stray}), verdict(HealthState::allGood));
+        QuitRights::setUserForTesting(std::nullopt);
+        ASSERT_TRUE(fix);
+        EXPECT_EQ(fix->action.has_value(), std::string(c.offer) != "Show in Apps");
+    }
 }
 
 TEST(AlertEngineCPUTest, AGroupThatLeavesLosesItsTrackerAndLatch)

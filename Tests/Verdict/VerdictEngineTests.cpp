@@ -1,5 +1,6 @@
 #include "Verdict/Scenario.hpp"
 
+#include "QuorvelCore/Verdict/QuitRights.hpp"
 #include "QuorvelCore/Verdict/VerdictEngine.hpp"
 
 #include <gtest/gtest.h>
@@ -403,5 +404,30 @@ TEST(VerdictEngine, ALingeringMemoryFindingNeverBlamesWhoeverIsBiggestNow)
         EXPECT_EQ(lingering->groupID, c.named);
         EXPECT_EQ(lingering->detail.find("Shell"), std::string::npos) << lingering->detail;
         EXPECT_EQ(lingering->action.has_value(), c.named.has_value());
+    }
+}
+
+// The fix of a finding is a quit only when the user may signal the process it quits.
+TEST(VerdictEngine, AFindingOffersQuitOnlyForAProcessTheUserMaySignal)
+{
+    struct Case {
+        std::uint32_t user;
+        std::uint32_t owner;
+        bool quit;
+    };
+    for (const Case& c : {Case{1000, 0, false}, Case{1000, 1000, true}, Case{0, 1000, true}}) {
+        SCOPED_TRACE(std::to_string(c.user) + " " + std::to_string(c.owner));
+        VerdictEngine engine;
+        Verdict last;
+        QuitRights::setUserForTesting(c.user);
+        for (double t = 0; t <= 200; t += 2) {
+            Snapshot s = editorAt(t, 90, 11.25);
+            s.apps[0].processes[0].uid = c.owner;
+            last = engine.evaluate(s);
+        }
+        QuitRights::setUserForTesting(std::nullopt);
+        ASSERT_TRUE(last.primary);
+        EXPECT_EQ(last.primary->groupID, editorID);
+        EXPECT_EQ(last.primary->action.has_value(), c.quit);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Alerts/AlertTexts.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/Verdict/QuitRights.hpp"
 #include "QuorvelCore/Verdict/Sentences.hpp"
 
 #include <algorithm>
@@ -163,7 +164,8 @@ void AlertEngine::checkCPU(const Snapshot& snapshot, const Verdict& verdict, std
             !ready(AlertRule::ID::cpuApp, group.id, now))
             continue;
         cpuAlertedFor[group.id] = *activeSince;
-        std::optional<std::string> action;
+        // Without a quit the user may send, the alert offers the app's row (what act() does then).
+        std::optional<std::string> action = tr("Show in Apps");
         if (auto finding = fix(group.id, snapshot, verdict); finding && finding->action)
             action = shortTitle(*finding->action);
         fire(AlertTexts::cpu(group, sum, busiest, *activeSince, action, snapshot), now, raised);
@@ -271,8 +273,10 @@ std::optional<Finding> AlertEngine::fix(const std::string& groupID, const Snapsh
     const ProcessSample& first = group->processes.front();
     if (!first.cpuOfOneCore || *first.cpuOfOneCore < fixFrom)
         return std::nullopt;
-    return Sentences::cpuFinding(*group, group->cpuShare, static_cast<int>(group->processes.size()), first,
-                                 true, false, snapshot.uptime, HealthState::needsLook, snapshot);
+    Finding made = Sentences::cpuFinding(*group, group->cpuShare, static_cast<int>(group->processes.size()),
+                                         first, true, false, snapshot.uptime, HealthState::needsLook, snapshot);
+    QuitRights::withholdQuitFromOthers(made, snapshot);
+    return made;
 }
 
 std::string AlertEngine::shortTitle(const FixAction& action)

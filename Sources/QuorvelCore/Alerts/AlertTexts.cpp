@@ -63,9 +63,12 @@ std::string withoutOneFullStop(std::string text)
 
 std::optional<std::string> actionTitle(const Finding& finding)
 {
-    if (!finding.action)
-        return std::nullopt;
-    return finding.action->title;
+    if (finding.action)
+        return finding.action->title;
+    // A CPU finding without a quit the user may send offers the app's row instead (what act() does then).
+    if (finding.rule == RuleID::cpuCulprit && finding.groupID)
+        return tr("Show in Apps");
+    return std::nullopt;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/Verdict/QuitRights.hpp"
 #include "QuorvelCore/Verdict/Sentences.hpp"
 #include "QuorvelCore/Verdict/SnapshotRows.hpp"
 
@@ -46,6 +47,8 @@ Verdict VerdictEngine::evaluate(const Snapshot& snapshot)
                       &VerdictEngine::batteryFinding, &VerdictEngine::diskFinding})
         if (std::optional<Finding> finding = (this->*rule)(snapshot, now))
             findings.push_back(std::move(*finding));
+    for (Finding& finding : findings)
+        QuitRights::withholdQuitFromOthers(finding, snapshot);
 
     order(findings);
     std::vector<VerdictEvent> produced = events(findings, snapshot);
