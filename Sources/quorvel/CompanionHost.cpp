@@ -4,6 +4,7 @@
 #include "Platform/Requests/RequestPoster.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
+#include "QuorvelCore/Sampling/ForegroundSamplerQueue.hpp"
 #include "QuorvelCore/Format/DateText.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelShared/RequestContract.hpp"
@@ -55,7 +56,7 @@ Sampler& CompanionHost::sampler()
         options.visibleInterval = serverInterval;
         Sampler::Environment environment;
         // Someone waits for every answer of the tool, so its passes run at normal priority.
-        environment.queue = makeDispatchSamplerQueue(true);
+        environment.queue = makeForegroundSamplerQueue();
         sampler_ = std::make_unique<Sampler>(guide(), flags_, options, apps.bundles, apps.rules,
                                              std::move(environment));
     }

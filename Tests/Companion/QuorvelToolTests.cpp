@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -100,6 +101,33 @@ TEST(QuorvelTool, ToolCallsAnswerFromThisMachine)
     EXPECT_TRUE(got[1]["result"]["structuredContent"]["ports"].is_array());
     EXPECT_EQ(got[2]["result"]["content"][0]["text"],
               "There is no history yet. Quorvel records it while the app is running.");
+}
+
+// An AI app's first question is the one most likely to come while the server has read the machine once, and
+// one reading has no CPU rates: the first answer must already see a busy core.
+TEST(QuorvelTool, TheServersFirstStatusSeesABusyMachine)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char program[] = "/usr/bin/yes";
+    char* argv[] = {program, nullptr};
+    pid_t burner = -1;
+    ASSERT_EQ(posix_spawn(&burner, program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    ToolHome home(true);
+    ToolResult result = runTool({toolPath(), "mcp"}, home.environment(),
+                                R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_status"}})"
+                                "\n");
+    kill(burner, SIGKILL);
+    waitpid(burner, nullptr, 0);
+    std::vector<json::Value> got = replies(result);
+    ASSERT_EQ(got.size(), 1u) << result.output;
+    // One core of this machine's is busy all the time, whatever else runs.
+    double oneCore = 100.0 / static_cast<double>(sysconf(_SC_NPROCESSORS_ONLN));
+    EXPECT_GE(got[0]["result"]["structuredContent"]["cpuPercent"].get<double>(), 0.8 * oneCore)
+        << got[0]["result"]["content"][0]["text"].get<std::string>();
 }
 
 TEST(QuorvelTool, StatusCarriesTheRunningAppsVerdict)

@@ -1,5 +1,6 @@
 // The sampler queue over a serial dispatch queue of its own.
 #include "Platform/Dispatch/SerialQueue.hpp"
+#include "QuorvelCore/Sampling/ForegroundSamplerQueue.hpp"
 #include "QuorvelCore/Sampling/SamplerQueue.hpp"
 
 #include <cstdio>
@@ -23,7 +24,7 @@ private:
 
 class DispatchSamplerQueue final : public SamplerQueue {
 public:
-    DispatchSamplerQueue() : queue_("app.quorvel.sampler", SerialQueue::Priority::utility) {}
+    explicit DispatchSamplerQueue(SerialQueue::Priority priority) : queue_("app.quorvel.sampler", priority) {}
 
     void async(std::function<void()> work) override { queue_.async(std::move(work)); }
     void asyncAfter(double seconds, std::function<void()> work) override
@@ -63,7 +64,12 @@ private:
 
 std::unique_ptr<SamplerQueue> makeDispatchSamplerQueue()
 {
-    return std::make_unique<DispatchSamplerQueue>();
+    return std::make_unique<DispatchSamplerQueue>(SerialQueue::Priority::utility);
+}
+
+std::unique_ptr<SamplerQueue> makeForegroundSamplerQueue()
+{
+    return std::make_unique<DispatchSamplerQueue>(SerialQueue::Priority::standard);
 }
 
 } // namespace quorvel
