@@ -85,10 +85,8 @@ public:
     // Set before start(); called on the sampler queue after every pass.
     void setOnUpdate(UpdateCallback callback) { onUpdate_ = std::move(callback); }
 
-    // Each returns at once and does its work on the queue, except stop().
+    // Each returns at once and works on the queue, but stop() waits for a pass in flight and drops the callback.
     void start();
-    // Cancels the timer, waits for a pass in flight and its callback to end, and drops the callback: it is
-    // never called after this returns. An owner that starts again sets its callback again first.
     void stop();
     void setVisible(bool visible);
     void setVisibleInterval(double seconds);
