@@ -1,10 +1,13 @@
 #include "QuorvelShared/Identifiers.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 #include <vector>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,26 +121,111 @@ std::optional<std::filesystem::path> buildTreeBundleContents()
     return contents;
 }
 
-bool ensurePrivateDirectory(const std::filesystem::path& folder)
+namespace {
+
+bool refuse(std::string* whyNot, const std::filesystem::path& folder, const char* reason)
 {
-    if (folder.empty())
+    if (whyNot)
+        *whyNot = folder.string() + " " + reason;
+    return false;
+}
+
+// Whether `folder` lies strictly below `base`, comparing whole components.
+bool isBelow(const std::filesystem::path& folder, const std::filesystem::path& base)
+{
+    if (base.empty())
         return false;
-    struct stat info {};
-    if (stat(folder.c_str(), &info) == 0) {
-        if (!S_ISDIR(info.st_mode))
-            return false;
-        // Our folder, made wider by hand or by an older version: narrow it. A shared folder such as /tmp
-        // (sticky, or someone else's) is never touched.
-        if ((info.st_mode & 077) != 0 && info.st_uid == geteuid() && (info.st_mode & S_ISVTX) == 0)
-            chmod(folder.c_str(), 0700);
-        return true;
+    auto [baseEnd, folderAt] = std::mismatch(base.begin(), base.end(), folder.begin(), folder.end());
+    return baseEnd == base.end() && folderAt != folder.end();
+}
+
+// The support folder and every folder of ours between it and `folder` (all those strictly below the user's
+// data folder); empty when `folder` lies elsewhere.
+std::vector<std::filesystem::path> supportFolders(const std::filesystem::path& folder)
+{
+    std::filesystem::path base = baseFolders().dataHome.lexically_normal();
+    if (base.has_parent_path() && base.filename().empty())
+        base = base.parent_path(); // a trailing slash
+    std::vector<std::filesystem::path> chain;
+    for (std::filesystem::path up = folder; isBelow(up, base); up = up.parent_path())
+        chain.insert(chain.begin(), up);
+    return chain;
+}
+
+// Opens `folder` without following a link in its last component and checks that it is a folder of this
+// user, narrowed to 0700 through the open descriptor.
+bool checkOwnFolder(const std::filesystem::path& folder, std::string* whyNot)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat info {};
+        if (lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+            return refuse(whyNot, folder, "is a link");
+        return refuse(whyNot, folder, "is not a folder");
     }
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
+    if (ok && info.st_uid != geteuid()) {
+        close(fd);
+        return refuse(whyNot, folder, "belongs to another user");
+    }
+    if (ok && (info.st_mode & 077) != 0)
+        fchmod(fd, 0700);
+    close(fd);
+    return ok || refuse(whyNot, folder, "is not a folder");
+}
+
+// Any other folder (settings, one named on the command line): a folder of ours made wider by hand or by an
+// older version is narrowed; a shared folder such as /tmp (sticky, or someone else's) is never touched.
+bool checkOtherFolder(const std::filesystem::path& folder, std::string* whyNot)
+{
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return refuse(whyNot, folder, "is not a folder");
+    if ((info.st_mode & 077) != 0 && info.st_uid == geteuid() && (info.st_mode & S_ISVTX) == 0)
+        chmod(folder.c_str(), 0700);
+    return true;
+}
+
+bool createFolders(const std::filesystem::path& folder)
+{
+    struct stat info {};
+    if (lstat(folder.c_str(), &info) == 0)
+        return true; // whatever is there is checked by the caller
     std::filesystem::path parent = folder.parent_path();
-    if (!parent.empty() && parent != folder && !ensurePrivateDirectory(parent))
+    if (!parent.empty() && parent != folder && !createFolders(parent))
         return false;
-    if (mkdir(folder.c_str(), 0700) == 0)
+    if (mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST)
         return true;
-    return errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    return false;
+}
+
+} // namespace
+
+bool ensurePrivateDirectory(const std::filesystem::path& requested, std::string* whyNot)
+{
+    if (requested.empty())
+        return refuse(whyNot, requested, "is not a folder");
+    std::filesystem::path folder = requested.lexically_normal();
+    if (folder.has_parent_path() && folder.filename().empty())
+        folder = folder.parent_path(); // a trailing slash
+    std::vector<std::filesystem::path> chain = supportFolders(folder);
+    if (chain.empty()) {
+        if (!createFolders(folder))
+            return refuse(whyNot, folder, (std::string("can't be created: ") + std::strerror(errno)).c_str());
+        return checkOtherFolder(folder, whyNot);
+    }
+    // From the support folder down, each folder is checked before the next is made in it, so nothing is
+    // created through a link.
+    if (!createFolders(chain.front().parent_path()))
+        return refuse(whyNot, folder, (std::string("can't be created: ") + std::strerror(errno)).c_str());
+    for (const std::filesystem::path& own : chain) {
+        if (mkdir(own.c_str(), 0700) != 0 && errno != EEXIST)
+            return refuse(whyNot, own, (std::string("can't be created: ") + std::strerror(errno)).c_str());
+        if (!checkOwnFolder(own, whyNot))
+            return false;
+    }
+    return true;
 }
 
 } // namespace quorvel::Identifiers

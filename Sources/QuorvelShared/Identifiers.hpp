@@ -62,9 +62,11 @@ std::optional<std::filesystem::path> bundleContents();
 // none.
 std::optional<std::filesystem::path> buildTreeBundleContents();
 
-// Creates `folder` and any missing parents with mode 0700. An existing `folder` of this user that others may
-// read is narrowed to 0700 (its parents are left as they are). False when it cannot be made or is not a
-// folder.
-bool ensurePrivateDirectory(const std::filesystem::path& folder);
+// Creates `folder` and any missing parents with mode 0700. An existing folder of this user that others may read
+// is narrowed to 0700. The support folder and every folder below it (those under the user's data folder) are
+// checked before anything is written in them: each must be a real folder (never a link) that this user owns,
+// or none of them is used. False, with the reason in `whyNot`, when the folder cannot be made or must not be
+// used.
+bool ensurePrivateDirectory(const std::filesystem::path& folder, std::string* whyNot = nullptr);
 
 } // namespace quorvel::Identifiers

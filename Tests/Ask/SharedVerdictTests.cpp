@@ -1,4 +1,5 @@
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 
 #include "Support/TemporaryFolder.hpp"
 
@@ -108,6 +109,23 @@ TEST(SharedVerdict, WritesPrivatelyAndReadsBackWhileTheAppRuns)
     ASSERT_TRUE(read);
     EXPECT_EQ(*read, record);
     EXPECT_FALSE(SharedVerdict::read(file, [](std::int32_t) { return false; }));
+}
+
+TEST(SharedVerdict, NeitherWrittenNorReadThroughALink)
+{
+    TemporaryFolder folder;
+    std::filesystem::create_directories(folder.path("data"));
+    std::filesystem::create_directories(folder.path("elsewhere"));
+    Identifiers::overrideBaseFolders(Identifiers::BaseFolders{folder.path("data"), folder.path("config")});
+    folder.link("data/Quorvel", folder.path("elsewhere")); // the support folder is a link
+    SharedVerdict record = SharedVerdict::from(busyVerdict(), snapshotAt(1'800'000'000));
+    record.write(SharedVerdict::defaultURL());
+    Identifiers::overrideBaseFolders(std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(folder.path("elsewhere/now.json")));
+
+    record.write(folder.path("elsewhere/now.json"));
+    folder.link("now.json", folder.path("elsewhere/now.json"));
+    EXPECT_FALSE(SharedVerdict::read(folder.path("now.json"), [](std::int32_t) { return true; }));
 }
 
 TEST(SharedVerdict, UnreadableFilesGiveNothing)

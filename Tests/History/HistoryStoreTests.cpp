@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::testing;
@@ -65,6 +69,62 @@ TEST(HistoryStore, ReadOnlyOpeningNeedsAnExistingFile)
     EXPECT_EQ(reader->meta("k"), "v");
     reader->setMeta("k", "changed"); // dropped: the file is read-only
     EXPECT_EQ(reader->meta("k"), "v");
+}
+
+TEST(HistoryStore, NeverWritesThroughALinkInTheSupportFolder)
+{
+    struct Case {
+        const char* name;
+        const char* linkAt;        // below the folder
+        const char* target;        // below the folder; empty: none is made
+        bool targetOfAnotherUser;  // chowned to nobody (needs root)
+    };
+    const Case cases[] = {
+        {"the file, to another user's file", "support/history.sqlite", "theirs/history.sqlite", true},
+        {"the file, to a missing file", "support/history.sqlite", "", false},
+        {"the write-ahead log", "support/history.sqlite-wal", "theirs/log", true},
+        {"the shared memory index", "support/history.sqlite-shm", "theirs/index", true},
+    };
+    for (const Case& test : cases) {
+        TempFolder folder;
+        std::filesystem::create_directories(folder.path / "support");
+        std::filesystem::create_directories(folder.path / "theirs");
+        const auto target = folder.path / (*test.target ? test.target : "theirs/missing");
+        if (*test.target) {
+            std::ofstream(target) << "theirs";
+            chmod(target.c_str(), 0644);
+            if (test.targetOfAnotherUser && geteuid() == 0)
+                ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+        }
+        std::filesystem::create_symlink(target, folder.path / test.linkAt);
+        db::DatabaseError error;
+        EXPECT_FALSE(HistoryStore::open((folder.path / "support/history.sqlite").string(), error)) << test.name;
+        EXPECT_NE(error.message.find("is a link"), std::string::npos) << test.name << ": " << error.message;
+        if (*test.target) {
+            struct stat info {};
+            ASSERT_EQ(stat(target.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0644u) << test.name;
+            std::ifstream in(target);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(text, "theirs") << test.name;
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(target)) << test.name;
+        }
+        EXPECT_FALSE(HistoryStore::openReadOnly((folder.path / test.linkAt).string(), error)) << test.name;
+    }
+}
+
+TEST(HistoryStore, AFileOfAnotherUserIsNotUsed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file away";
+    TempFolder folder;
+    auto path = (folder.path / "history.sqlite").string();
+    std::ofstream(path) << "";
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    db::DatabaseError error;
+    EXPECT_FALSE(HistoryStore::open(path, error));
+    EXPECT_NE(error.message.find("belongs to another user"), std::string::npos) << error.message;
 }
 
 TEST(HistoryStore, InstalledAtStoresTheFirstDefaultOnly)

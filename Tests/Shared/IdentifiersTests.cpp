@@ -60,6 +60,42 @@ TEST(Identifiers, PrivateFoldersAreCreatedWithMode0700)
     fs::remove_all(root);
 }
 
+TEST(Identifiers, OurFoldersAreNeverLinksOrSomeoneElses)
+{
+    fs::path root = fs::path(testing::TempDir()) / ("identifiers-links-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "data");
+    fs::create_directories(root / "elsewhere");
+    Identifiers::overrideBaseFolders(Identifiers::BaseFolders{root / "data", root / "config"});
+    const fs::path support = Identifiers::supportDirectory();
+
+    // A support folder that is a link (here to a folder of ours; another user's is no better) is refused,
+    // and so is the shared folder below it, which is not made in the link's target.
+    fs::create_directory_symlink(root / "elsewhere", support);
+    std::string why;
+    EXPECT_FALSE(Identifiers::ensurePrivateDirectory(support, &why));
+    EXPECT_NE(why.find("is a link"), std::string::npos) << why;
+    EXPECT_FALSE(Identifiers::ensurePrivateDirectory(Identifiers::sharedDirectory()));
+    EXPECT_FALSE(fs::exists(root / "elsewhere" / "shared"));
+
+    // A real support folder with a link in place of "shared".
+    fs::remove(support);
+    fs::create_directory(support);
+    fs::create_directory_symlink(root / "elsewhere", Identifiers::sharedDirectory());
+    EXPECT_FALSE(Identifiers::ensurePrivateDirectory(Identifiers::sharedDirectory()));
+    fs::remove(Identifiers::sharedDirectory());
+    EXPECT_TRUE(Identifiers::ensurePrivateDirectory(Identifiers::sharedDirectory(), &why)) << why;
+
+    if (geteuid() == 0) {
+        // A support folder of another user, reached without any link, is not used either.
+        ASSERT_EQ(chown(support.c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(Identifiers::ensurePrivateDirectory(Identifiers::sharedDirectory(), &why));
+        EXPECT_NE(why.find("belongs to another user"), std::string::npos) << why;
+    }
+    Identifiers::overrideBaseFolders(std::nullopt);
+    fs::remove_all(root);
+}
+
 TEST(Identifiers, BundleContentsFromTheProgramsPlaceInTheBundle)
 {
     const fs::path contents = "/opt/quorvel/Quorvel.app/Contents";

@@ -7,7 +7,7 @@ namespace quorvel::db {
 std::unique_ptr<DatabaseConnection> DatabaseConnection::open(const std::string& path, Options options,
                                                              DatabaseError& error)
 {
-    int flags = SQLITE_OPEN_NOMUTEX;
+    int flags = SQLITE_OPEN_NOMUTEX | (options.followLinks ? 0 : SQLITE_OPEN_NOFOLLOW);
     if (options.readOnly) {
         flags |= SQLITE_OPEN_READONLY;
     } else {

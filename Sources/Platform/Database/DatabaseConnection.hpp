@@ -22,6 +22,9 @@ public:
         bool readOnly = false;
         bool create = true;
         int busyTimeoutMilliseconds = 5000;
+        // Our own files are never opened through a link in the last component; a file of the system's,
+        // read only, may be reached through one.
+        bool followLinks = false;
     };
 
     // Opens `path` (":memory:" for a database in memory). Absent on failure, with `error` filled.

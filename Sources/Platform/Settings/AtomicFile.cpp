@@ -89,6 +89,11 @@ std::optional<std::string> read(const std::filesystem::path& path, std::size_t l
     return text;
 }
 
+std::optional<std::string> readNoFollow(const std::filesystem::path& path, std::size_t limit)
+{
+    return sysfile::readNoFollow(path.string(), limit);
+}
+
 void removeLeftovers(const std::filesystem::path& path, int minimumAgeSeconds)
 {
     const std::string prefix = temporaryPrefix(path);

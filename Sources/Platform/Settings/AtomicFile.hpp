@@ -20,6 +20,9 @@ bool write(const std::filesystem::path& path, std::string_view contents, std::st
 std::optional<std::string> read(const std::filesystem::path& path, std::size_t limit = 16 * 1024 * 1024,
                                 int* error = nullptr);
 
+// The same for a file in one of our own folders, which is never read through a link in its last component.
+std::optional<std::string> readNoFollow(const std::filesystem::path& path, std::size_t limit);
+
 // Removes the temporary files that writes of `path` left behind when their process was killed, once they
 // are older than `minimumAgeSeconds` (younger ones may belong to a write in progress in another program).
 void removeLeftovers(const std::filesystem::path& path, int minimumAgeSeconds = 60);

@@ -36,8 +36,12 @@ LiveAppServices::LiveAppServices(QObject* context, SettingsStore& settings, Opti
 {
     if (options_.supportFolder.empty())
         options_.supportFolder = Identifiers::supportDirectory();
-    // The folder holds the history of every app the user ran: private to the user.
-    Identifiers::ensurePrivateDirectory(options_.supportFolder);
+    // The folder holds the history of every app the user ran: private to the user. One that is a link or
+    // someone else's is not used at all: the app then runs without history and writes nothing there (each
+    // writer checks the folder again and quietly skips), and says why once, here.
+    std::string whyNot;
+    if (!Identifiers::ensurePrivateDirectory(options_.supportFolder, &whyNot))
+        std::fprintf(stderr, "Quorvel: the support folder isn't used, so history is off: %s\n", whyNot.c_str());
 }
 
 LiveAppServices::~LiveAppServices()

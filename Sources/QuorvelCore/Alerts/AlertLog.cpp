@@ -2,6 +2,7 @@
 
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelShared/Identifiers.hpp"
 
 namespace quorvel::AlertLog {
 
@@ -17,7 +18,7 @@ std::filesystem::path file(const std::filesystem::path& supportFolder)
 
 std::vector<AlertEvent> load(const std::filesystem::path& file, double now)
 {
-    auto text = AtomicFile::read(file, fileLimit);
+    auto text = AtomicFile::readNoFollow(file, fileLimit);
     if (!text)
         return {};
     auto value = json::parse(*text, json::Kind::array);
@@ -40,6 +41,9 @@ void save(std::vector<AlertEvent>& events, const std::filesystem::path& file)
     json::Value list = json::Value::array();
     for (const AlertEvent& event : events)
         list.push_back(event.toJson());
+    // Only into a support folder that is ours (never through a link to someone else's).
+    if (!Identifiers::ensurePrivateDirectory(file.parent_path()))
+        return;
     if (auto text = json::dump(list))
         AtomicFile::write(file, *text);
 }

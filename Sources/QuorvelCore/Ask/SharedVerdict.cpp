@@ -85,14 +85,14 @@ void SharedVerdict::write(const std::filesystem::path& url) const
     auto text = json::dump(toJson());
     if (!text)
         return;
-    Identifiers::ensurePrivateDirectory(url.parent_path());
-    AtomicFile::write(url, *text);
+    if (Identifiers::ensurePrivateDirectory(url.parent_path()))
+        AtomicFile::write(url, *text);
 }
 
 std::optional<SharedVerdict> SharedVerdict::read(const std::filesystem::path& url,
                                                  const std::function<bool(std::int32_t)>& isRunning)
 {
-    auto text = AtomicFile::read(url, fileLimit);
+    auto text = AtomicFile::readNoFollow(url, fileLimit);
     if (!text)
         return std::nullopt;
     auto value = json::parse(*text);

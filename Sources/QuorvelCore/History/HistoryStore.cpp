@@ -55,23 +55,46 @@ db::DatabaseConfiguration poolConfiguration()
     return config;
 }
 
-// The history says what every app did: its file is the user's alone. Creating it here (SQLite would make it
-// 0644) also gives the -wal and -shm files SQLite makes beside it the same mode.
-void makePrivateFile(const std::string& path)
+// Opens `path` without following a link and checks that it is a regular file of this user, narrowed to 0600
+// through the descriptor. Absent when there is nothing at `path` (and `create` is false); the reason when
+// the file must not be used.
+std::optional<std::string> checkPrivateFile(const std::string& path, bool create, bool& exists)
 {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && (info.st_mode & 077) != 0)
-            ::fchmod(fd, 0600);
-        ::close(fd);
+    int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
+    int fd = ::open(path.c_str(), flags, 0600);
+    exists = fd >= 0;
+    if (fd < 0) {
+        if (errno == ENOENT && !create)
+            return std::nullopt;
+        if (errno == ELOOP)
+            return path + " is a link";
+        return path + ": " + std::strerror(errno);
     }
-    for (const char* suffix : {"-wal", "-shm"}) {
-        struct stat info {};
-        const std::string companion = path + suffix;
-        if (::stat(companion.c_str(), &info) == 0 && (info.st_mode & 077) != 0)
-            ::chmod(companion.c_str(), 0600);
-    }
+    struct stat info {};
+    std::optional<std::string> refused;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        refused = path + " is not a regular file";
+    else if (info.st_uid != ::geteuid())
+        refused = path + " belongs to another user";
+    else if ((info.st_mode & 077) != 0)
+        ::fchmod(fd, 0600);
+    ::close(fd);
+    return refused;
+}
+
+// The history says what every app did: its file is the user's alone, and it is never reached through a link
+// (one planted at the file or at its -wal or -shm would have SQLite write, or chmod, someone else's file).
+// Creating the file here (SQLite would make it 0644) also gives the -wal and -shm files SQLite makes beside it
+// the same mode.
+std::optional<std::string> preparePrivateFile(const std::string& path)
+{
+    bool exists = false;
+    if (auto refused = checkPrivateFile(path, true, exists))
+        return refused;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (auto refused = checkPrivateFile(path + suffix, false, exists))
+            return refused;
+    return std::nullopt;
 }
 
 bool isDamage(const DatabaseError& error)
@@ -142,11 +165,15 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, Databa
 {
     if (!log)
         log = logToStandardError;
-    if (!Identifiers::ensurePrivateDirectory(std::filesystem::path(path).parent_path())) {
-        error = {SQLITE_CANTOPEN, std::string("couldn't create the folder: ") + std::strerror(errno)};
+    std::string whyNot;
+    if (!Identifiers::ensurePrivateDirectory(std::filesystem::path(path).parent_path(), &whyNot)) {
+        error = {SQLITE_CANTOPEN, "the history folder can't be used: " + whyNot};
         return nullptr;
     }
-    makePrivateFile(path);
+    if (auto refused = preparePrivateFile(path)) {
+        error = {SQLITE_CANTOPEN, "the history file can't be used: " + *refused};
+        return nullptr;
+    }
     auto pool = db::DatabasePool::open(path, poolConfiguration(), error);
     std::optional<std::string> damaged;
     if (!pool && isDamage(error))
@@ -163,7 +190,10 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, Databa
         }
         log("Quorvel: the history database was damaged (" + *damaged + "); moved it to " + *aside +
             " and started a new one");
-        makePrivateFile(path);
+        if (auto refused = preparePrivateFile(path)) {
+            error = {SQLITE_CANTOPEN, "the history file can't be used: " + *refused};
+            return nullptr;
+        }
         pool = db::DatabasePool::open(path, poolConfiguration(), error);
     }
     if (!pool)
@@ -178,7 +208,7 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, Databa
 std::unique_ptr<HistoryStore> HistoryStore::openReadOnly(const std::string& path, DatabaseError& error)
 {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+    if (::lstat(path.c_str(), &info) != 0) {
         error = {SQLITE_CANTOPEN, std::strerror(ENOENT)};
         return nullptr;
     }

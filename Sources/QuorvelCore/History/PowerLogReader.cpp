@@ -141,6 +141,7 @@ std::variant<PowerLogImporter::ReadResult, PowerLogFailure> PowerLogImporter::re
     options.readOnly = true;
     options.create = false;
     options.busyTimeoutMilliseconds = 5000;
+    options.followLinks = true;
     auto connection = DatabaseConnection::open(path, options, error);
     if (!connection)
         return unreadable;
