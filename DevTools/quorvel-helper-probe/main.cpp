@@ -1,6 +1,9 @@
 // quorvel-helper-probe: talks to a running helper the way the app does, for trying the helper by hand and
 // for the helper's integration tests. Prints one line per step:
 //   quorvel-helper-probe --socket PATH [--stats-pid PID] [--hello-rounds N] [--hold SHARE] [--status] [--release]
+//                        [--linger SECONDS] [--stall first|half SECONDS]
+// --linger keeps the probe (and its connection) alive that long after the last step; --stall opens a
+// connection of its own that sends nothing (first) or half a frame (half) for that long, then asks hello on it.
 // Built twice: stamped as the app and as the companion tool, so a copy placed where either is installed
 // shows what the helper grants each.
 
@@ -8,6 +11,8 @@
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
 #include "QuorvelApp/Helper/SocketHelperConnection.hpp"
+#include "QuorvelShared/HelperFrame.hpp"
+#include "QuorvelShared/HelperProtocol.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
 #include <algorithm>
@@ -19,6 +24,9 @@
 #include <mutex>
 #include <string>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace quorvel;
@@ -59,6 +67,33 @@ std::string said(const HelperClient::Message& message, const char* success)
     return message.value_or(success);
 }
 
+// A raw connection that stalls before (or in the middle of) its first frame, then asks hello and says
+// whether the helper still answered.
+void stall(const std::string& socketPath, const std::string& how, double seconds)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::printf("stall: can't connect\n");
+        return;
+    }
+    std::string frame = encodeFrame(HelperRequest::hello(1, helperProtocolVersion).encode());
+    std::size_t early = how == "half" ? 2 : 0;
+    [[maybe_unused]] auto sent = ::write(fd, frame.data(), early);
+    std::fflush(stdout);
+    usleep(static_cast<useconds_t>(seconds * 1e6));
+    bool answered = false;
+    if (::send(fd, frame.data() + early, frame.size() - early, MSG_NOSIGNAL) > 0) {
+        pollfd entry{fd, POLLIN, 0};
+        char byte;
+        answered = poll(&entry, 1, 3000) == 1 && ::read(fd, &byte, 1) == 1;
+    }
+    std::printf("stall: %s\n", answered ? "answered" : "closed");
+    close(fd);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,6 +103,8 @@ int main(int argc, char** argv)
     int helloRounds = 0;
     std::optional<double> hold;
     bool status = false, release = false;
+    double linger = 0;
+    std::optional<std::pair<std::string, double>> stalled;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
         bool hasValue = i + 1 < argc;
@@ -83,6 +120,18 @@ int main(int argc, char** argv)
             status = true;
         else if (argument == "--release")
             release = true;
+        else if (argument == "--linger" && hasValue)
+            linger = std::atof(argv[++i]);
+        else if (argument == "--stall" && i + 2 < argc) {
+            std::string how = argv[++i];
+            stalled = std::make_pair(how, std::atof(argv[++i]));
+        }
+    }
+
+    if (stalled) {
+        stall(socket, stalled->first, stalled->second);
+        std::fflush(stdout);
+        _exit(0);
     }
 
     WaitingMainExecutor main;
@@ -105,6 +154,7 @@ int main(int argc, char** argv)
         std::printf("hello: %s\n", running ? ("running " + state.text).c_str()
                                            : state.kind == HelperClient::State::Kind::outdated ? "outdated"
                                                                                                  : "no answer");
+        std::fflush(stdout); // a test may wait for this line while the probe lingers
         done = true;
     });
     main.runUntil(done);
@@ -165,5 +215,7 @@ int main(int argc, char** argv)
     }
     std::fflush(stdout);
     rmdir(settingsFolder);
+    if (linger > 0)
+        usleep(static_cast<useconds_t>(linger * 1e6));
     _exit(0);
 }

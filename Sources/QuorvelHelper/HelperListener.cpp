@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstdio>
@@ -61,10 +63,29 @@ bool isListeningUnixStream(int fd)
 
 } // namespace
 
-HelperListener::HelperListener(int listenFd, PeerPolicy policy, Handler handler, std::function<void()> onAccept)
+HelperListener::HelperListener(int listenFd, PeerPolicy policy, Handler handler, std::function<void()> onAccept,
+                               OnDistrust onDistrust, Limits limits)
     : listenFd_(listenFd), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), policy_(std::move(policy)),
-      handler_(std::move(handler)), onAccept_(std::move(onAccept))
+      handler_(std::move(handler)), onAccept_(std::move(onAccept)), onDistrust_(std::move(onDistrust)),
+      limits_(limits)
 {
+}
+
+bool HelperListener::admitUser(uid_t uid)
+{
+    std::lock_guard lock(usersLock_);
+    int& open = perUser_[uid];
+    if (open >= limits_.perUser)
+        return false;
+    ++open;
+    return true;
+}
+
+void HelperListener::releaseUser(uid_t uid)
+{
+    std::lock_guard lock(usersLock_);
+    if (--perUser_[uid] <= 0)
+        perUser_.erase(uid);
 }
 
 HelperListener::~HelperListener()
@@ -121,39 +142,155 @@ void HelperListener::run()
             close(connection);
             continue;
         }
-        if (onAccept_)
-            onAccept_();
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+            close(connection);
+            continue;
+        }
+        if (!admitUser(credentials.uid)) {
+            std::fprintf(stderr, "Quorvel: refused a connection: uid %u already has %d open\n",
+                         static_cast<unsigned>(credentials.uid), limits_.perUser);
+            close(connection);
+            continue;
+        }
         ++connections_;
-        std::thread([this, connection] {
+        std::thread([this, connection, uid = credentials.uid] {
             serve(connection);
             close(connection);
+            releaseUser(uid);
             --connections_;
         }).detach();
     }
 }
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+bool changesSomething(HelperOperation operation)
+{
+    return operation == HelperOperation::holdFans || operation == HelperOperation::releaseFans;
+}
+
+// Reads what one process sent, with that process's pid as the kernel gives it (0 when it gives none). A
+// stream read never joins bytes of two senders.
+ssize_t readFromSender(int connection, char* buffer, std::size_t size, pid_t& sender)
+{
+    iovec data{buffer, size};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(ucred)) + CMSG_SPACE(16 * sizeof(int))];
+    msghdr message{};
+    message.msg_iov = &data;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    ssize_t count = recvmsg(connection, &message, MSG_CMSG_CLOEXEC);
+    sender = 0;
+    for (cmsghdr* header = CMSG_FIRSTHDR(&message); count > 0 && header; header = CMSG_NXTHDR(&message, header))
+        if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_CREDENTIALS &&
+            header->cmsg_len == CMSG_LEN(sizeof(ucred))) {
+            ucred credentials;
+            std::memcpy(&credentials, CMSG_DATA(header), sizeof credentials);
+            sender = credentials.pid;
+        } else if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS) {
+            // Descriptors are never asked for: close whatever a peer sent along.
+            std::size_t fds = (header->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+            for (std::size_t i = 0; i < fds; ++i) {
+                int fd;
+                std::memcpy(&fd, CMSG_DATA(header) + i * sizeof(int), sizeof fd);
+                close(fd);
+            }
+        }
+    return count;
+}
+
+} // namespace
+
 void HelperListener::serve(int connection)
 {
+    const Clock::time_point opened = Clock::now();
     std::string whyNot;
-    std::optional<PeerIdentity> peer = checkPeer(connection, policy_, whyNot);
+    std::optional<PinnedPeer> peer = checkPeer(connection, policy_, whyNot);
     if (!peer) {
         std::fprintf(stderr, "Quorvel: refused a connection: %s\n", whyNot.c_str());
         return;
     }
+    // From here on the kernel names the sending process of every message. Bytes sent before (queued while
+    // the connection waited to be accepted) carry no sender; they can only be the checked process's own, as
+    // it holds its socket close-on-exec and nothing could have been handed on before it was checked.
+    int on = 1;
+    setsockopt(connection, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    if (onAccept_)
+        onAccept_();
+    // A peer that stops reading cannot keep its thread writing for ever.
+    timeval sendLimit{static_cast<time_t>(limits_.frameSeconds),
+                      static_cast<suseconds_t>(std::fmod(limits_.frameSeconds, 1.0) * 1e6)};
+    setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
+
+    Clock::time_point lastCheck = Clock::now();
+    // When the frame now waited for began: the connection's start until the first whole frame, then the
+    // first byte of each later one.
+    std::optional<Clock::time_point> frameStarted = opened;
+    bool anyFrame = false;
+    ConnectionState state;
     FrameReader reader(helperRequestLimit);
     std::vector<char> chunk(16384);
     while (!stopping_) {
-        ssize_t count = ::read(connection, chunk.data(), chunk.size());
+        int timeout = -1;
+        if (frameStarted) {
+            double left = limits_.frameSeconds - secondsSince(*frameStarted);
+            timeout = left <= 0 ? 0 : static_cast<int>(std::ceil(left * 1000));
+        }
+        pollfd entry{connection, POLLIN, 0};
+        int ready = poll(&entry, 1, timeout);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return;
+        if (ready == 0) {
+            std::fprintf(stderr, "Quorvel: closed a connection of pid %d that sent no whole request for %g s\n",
+                         peer->identity().pid, limits_.frameSeconds);
+            return;
+        }
+        pid_t sender = 0;
+        ssize_t count = readFromSender(connection, chunk.data(), chunk.size(), sender);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             return;
+        // Bytes from any process but the checked one (a child that kept the socket, one it was handed to)
+        // end the connection, and what it held is given back.
+        if (sender != peer->identity().pid && sender != 0) {
+            std::fprintf(stderr, "Quorvel: closed a connection of pid %d: it was sent to by another process (%d)\n",
+                         peer->identity().pid, sender);
+            if (onDistrust_)
+                onDistrust_(state);
+            return;
+        }
+        const bool wasWaiting = reader.buffered() > 0;
+        bool completed = false;
         reader.append(chunk.data(), static_cast<std::size_t>(count));
         while (std::optional<std::string> frame = reader.next()) {
+            completed = true;
             std::optional<HelperRequest> request = HelperRequest::decode(*frame);
             if (!request)
                 return; // a peer that speaks something else is not answered further
-            std::optional<std::string> reply = handler_(*request, *peer).encode();
+            if (changesSomething(request->operation) || secondsSince(lastCheck) >= limits_.recheckSeconds) {
+                if (!peer->stillTheSame(whyNot)) {
+                    std::fprintf(stderr, "Quorvel: closed a connection of pid %d: %s\n", peer->identity().pid,
+                                 whyNot.c_str());
+                    if (onDistrust_)
+                        onDistrust_(state);
+                    return;
+                }
+                lastCheck = Clock::now();
+            }
+            std::optional<std::string> reply = handler_(*request, peer->identity(), state).encode();
             if (!reply || !sysfile::writeAll(connection, encodeFrame(*reply)))
                 return;
             // A statistics batch passes through a few large strings; hand their pages back so the helper
@@ -165,6 +302,13 @@ void HelperListener::serve(int connection)
         }
         if (reader.failed())
             return;
+        anyFrame = anyFrame || completed;
+        if (!anyFrame)
+            continue; // the first frame is still due within the limit of connecting
+        if (reader.buffered() == 0)
+            frameStarted.reset();
+        else if (completed || !wasWaiting)
+            frameStarted = Clock::now(); // a new frame began in these bytes
     }
 }
 

@@ -55,6 +55,19 @@ HelperReply HelperService::allProcessStats(std::uint64_t id)
 
 HelperReply HelperService::handle(const HelperRequest& request, const PeerIdentity& caller)
 {
+    ConnectionState connection;
+    return handle(request, caller, connection);
+}
+
+void HelperService::forget(const ConnectionState& connection)
+{
+    if (connection.holdsFans)
+        fans_.release();
+}
+
+HelperReply HelperService::handle(const HelperRequest& request, const PeerIdentity& caller,
+                                  ConnectionState& connection)
+{
     if (touchIdle_)
         touchIdle_();
     switch (request.operation) {
@@ -68,11 +81,15 @@ HelperReply HelperService::handle(const HelperRequest& request, const PeerIdenti
     case HelperOperation::holdFans:
         if (caller.role != PeerIdentity::Role::app)
             return HelperReply{request.id, json::Value::array({"Only the Quorvel app may change the fans."})};
+    {
         if (beforeHolding_)
             beforeHolding_();
-        return HelperReply{request.id,
-                           json::Value::array({optionalText(fans_.hold(request.share, request.leaseSeconds))})};
+        std::optional<std::string> refused = fans_.hold(request.share, request.leaseSeconds);
+        connection.holdsFans = connection.holdsFans || !refused;
+        return HelperReply{request.id, json::Value::array({optionalText(refused)})};
+    }
     case HelperOperation::releaseFans:
+        connection.holdsFans = false;
         return HelperReply{request.id, json::Value::array({optionalText(fans_.release())})};
     }
     return HelperReply{request.id, json::Value::array()};

@@ -4,6 +4,7 @@
 
 #include "CSysInfo/CSysInfo.h"
 #include "QuorvelHelper/FanController.hpp"
+#include "QuorvelHelper/HelperListener.hpp"
 #include "QuorvelHelper/PeerCheck.hpp"
 #include "QuorvelShared/HelperProtocol.hpp"
 #include "QuorvelShared/ProcessStatsWire.hpp"
@@ -22,7 +23,11 @@ public:
     // `touchIdle` is called at every request; `beforeHolding` before each hold the app asks for.
     HelperService(FanController& fans, std::function<void()> touchIdle, std::function<void()> beforeHolding = {});
 
+    // `connection` records what the caller's connection has taken (a hold of the fans).
+    HelperReply handle(const HelperRequest& request, const PeerIdentity& caller, ConnectionState& connection);
     HelperReply handle(const HelperRequest& request, const PeerIdentity& caller);
+    // Gives back what a connection whose peer can no longer be trusted took.
+    void forget(const ConnectionState& connection);
 
     // The working area of one statistics request: room for 8,192 records, zero-filled. Taken from calloc so
     // that only the pages a read fills become resident.

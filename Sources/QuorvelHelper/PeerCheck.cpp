@@ -1,6 +1,7 @@
 #include "QuorvelHelper/PeerCheck.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelHelper/SocketHolders.hpp"
 #include "QuorvelHelper/SystemdLibrary.hpp"
 #include "QuorvelShared/IdentityNote.hpp"
 #include "QuorvelShared/Identifiers.hpp"
@@ -20,6 +21,8 @@ namespace quorvel {
 namespace {
 
 constexpr const char* serviceGroup = "quorvel";
+// SO_PEERPIDFD, for C libraries whose headers predate it.
+constexpr int peerPidfdOption = 77;
 
 int openPidfd(pid_t pid)
 {
@@ -161,7 +164,152 @@ bool isRootOwnedAndProtected(const std::string& path, std::string& whyNot)
     }
 }
 
-std::optional<PeerIdentity> checkPeer(int socket, const PeerPolicy& policy, std::string& whyNot)
+std::optional<pid_t> tracerOf(pid_t pid)
+{
+    std::optional<std::string> status = sysfile::read("/proc/" + std::to_string(pid) + "/status", 65536);
+    if (!status)
+        return std::nullopt;
+    auto at = status->find("\nTracerPid:");
+    if (at == std::string::npos)
+        return std::nullopt;
+    try {
+        return static_cast<pid_t>(std::stol(status->substr(at + 11, 24)));
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> loaderInjection(pid_t pid)
+{
+    // Root reads any process's start-up environment; a variable set later by the program itself cannot have
+    // changed what the loader did.
+    std::optional<std::string> environment = sysfile::read("/proc/" + std::to_string(pid) + "/environ", 1u << 20);
+    if (!environment)
+        return std::string("(the environment is unreadable)");
+    std::string_view rest = *environment;
+    while (!rest.empty()) {
+        std::size_t end = rest.find('\0');
+        std::string_view entry = rest.substr(0, end);
+        for (std::string_view name : {"LD_PRELOAD=", "LD_AUDIT=", "LD_LIBRARY_PATH="})
+            if (entry.size() > name.size() && entry.starts_with(name))
+                return std::string(name.substr(0, name.size() - 1));
+        if (end == std::string_view::npos)
+            break;
+        rest.remove_prefix(end + 1);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+// The kernel's pidfd of the process that connected (Linux 6.5 and later); -1 when it has none to give.
+int connectingProcessFd(int socket)
+{
+    int pidfd = -1;
+    socklen_t length = sizeof pidfd;
+    if (getsockopt(socket, SOL_SOCKET, peerPidfdOption, &pidfd, &length) != 0 || length != sizeof pidfd)
+        return -1;
+    fcntl(pidfd, F_SETFD, FD_CLOEXEC);
+    return pidfd;
+}
+
+// The pid a pidfd refers to, from its fdinfo; absent once the process has ended (-1 there).
+std::optional<pid_t> pidOf(int pidfd)
+{
+    std::optional<std::string> info = sysfile::read("/proc/self/fdinfo/" + std::to_string(pidfd), 4096);
+    auto at = info ? info->find("\nPid:") : std::string::npos;
+    if (at == std::string::npos)
+        return std::nullopt;
+    try {
+        long pid = std::stol(info->substr(at + 5, 24));
+        return pid > 0 ? std::optional<pid_t>(static_cast<pid_t>(pid)) : std::nullopt;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<struct stat> runningExecutable(pid_t pid)
+{
+    struct stat info{};
+    if (stat(("/proc/" + std::to_string(pid) + "/exe").c_str(), &info) != 0)
+        return std::nullopt;
+    return info;
+}
+
+// The process of `pid`, pinned: a pidfd that refers to it and its start time, read while the pidfd shows it
+// alive (so the pid was not reused in between).
+bool pin(int pidfd, pid_t pid, unsigned long long& startTicks)
+{
+    std::optional<unsigned long long> before = processStartTicks(pid);
+    if (!before || processEnded(pidfd))
+        return false;
+    startTicks = *before;
+    return processStartTicks(pid) == before;
+}
+
+// Whether the pinned process holds the peer's socket, with every descriptor on it close-on-exec (the app and
+// the tool open theirs so; a socket that outlived an exec is not: it was connected by the program before).
+// That no other process uses it is checked on every message, by the sender the kernel names (HelperListener).
+bool holdsItself(const PeerIdentity& peer, std::string& whyNot)
+{
+    std::optional<SocketHolder> holder = socketHeldBy(peer.pid, peer.peerSocket);
+    if (!holder) {
+        whyNot = "the process no longer holds the connection";
+        return false;
+    }
+    if (!holder->closeOnExec) {
+        whyNot = "the connection was opened before the program was started (not close-on-exec)";
+        return false;
+    }
+    return true;
+}
+
+// The checks that hold for the whole connection, after the first one: same process, same file, untraced,
+// still holding the connection itself.
+bool unchanged(int pidfd, const PeerIdentity& peer, std::string& whyNot)
+{
+    if (processEnded(pidfd) || processStartTicks(peer.pid) != peer.startTicks) {
+        whyNot = "the process has ended";
+        return false;
+    }
+    std::optional<struct stat> executable = runningExecutable(peer.pid);
+    if (!executable || executable->st_dev != peer.exeDevice || executable->st_ino != peer.exeInode) {
+        whyNot = "the process runs another program now";
+        return false;
+    }
+    if (std::optional<pid_t> tracer = tracerOf(peer.pid); tracer != pid_t(0)) {
+        whyNot = tracer ? "the process is traced by " + std::to_string(*tracer) : "the process has ended";
+        return false;
+    }
+    if (!holdsItself(peer, whyNot))
+        return false;
+    // Last, so that a process that ended during the reads (and its pid reused) is not taken for the peer.
+    if (processEnded(pidfd)) {
+        whyNot = "the process has ended";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+PinnedPeer::~PinnedPeer()
+{
+    if (pidfd_ >= 0)
+        close(pidfd_);
+}
+
+PinnedPeer::PinnedPeer(PinnedPeer&& other) noexcept : identity_(other.identity_), pidfd_(other.pidfd_)
+{
+    other.pidfd_ = -1;
+}
+
+bool PinnedPeer::stillTheSame(std::string& whyNot) const
+{
+    return unchanged(pidfd_, identity_, whyNot);
+}
+
+std::optional<PinnedPeer> checkPeer(int socket, const PeerPolicy& policy, std::string& whyNot)
 {
     if (!policy.team) {
         whyNot = "this helper carries no team";
@@ -178,24 +326,35 @@ std::optional<PeerIdentity> checkPeer(int socket, const PeerPolicy& policy, std:
         whyNot = "uid " + std::to_string(credentials.uid) + " is neither the active user nor in the group";
         return std::nullopt;
     }
-    // Pin the process so that a pid reused during the checks is noticed.
-    int pidfd = openPidfd(pid);
+    // Pin the process: the kernel's pidfd of the very process that connected, else one opened on its pid
+    // (whether that is still the connecting process is proven below, by its holding the socket).
+    int pidfd = connectingProcessFd(socket);
+    if (pidfd >= 0 && pidOf(pidfd) != pid) {
+        close(pidfd);
+        whyNot = "the process that connected has ended";
+        return std::nullopt;
+    }
+    if (pidfd < 0)
+        pidfd = openPidfd(pid);
     if (pidfd < 0) {
         whyNot = "the process is gone";
         return std::nullopt;
     }
-    struct Closer {
+    struct Owned {
         int fd;
-        ~Closer() { close(fd); }
-    } closer{pidfd};
-    std::optional<unsigned long long> startTicks = processStartTicks(pid);
-    if (!startTicks) {
+        ~Owned()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } owned{pidfd};
+    PeerIdentity identity{pid, credentials.uid, PeerIdentity::Role::companion, 0};
+    if (!pin(pidfd, pid, identity.startTicks)) {
         whyNot = "the process is gone";
         return std::nullopt;
     }
     const std::string exeLink = "/proc/" + std::to_string(pid) + "/exe";
     std::optional<std::string> executable = sysfile::readLink(exeLink);
-    PeerIdentity identity{pid, credentials.uid, PeerIdentity::Role::companion, *startTicks};
     if (executable && !policy.appPath.empty() && *executable == policy.appPath) {
         identity.role = PeerIdentity::Role::app;
     } else if (!(executable && !policy.companionPath.empty() && *executable == policy.companionPath)) {
@@ -221,11 +380,22 @@ std::optional<PeerIdentity> checkPeer(int socket, const PeerPolicy& policy, std:
         whyNot = "the executable does not carry our identity";
         return std::nullopt;
     }
-    if (processEnded(pidfd) || processStartTicks(pid) != startTicks) {
-        whyNot = "the process changed while it was checked";
+    identity.exeDevice = running.st_dev;
+    identity.exeInode = running.st_ino;
+    if (std::optional<std::string> variable = loaderInjection(pid)) {
+        whyNot = "the process was started with " + *variable;
         return std::nullopt;
     }
-    return identity;
+    std::optional<ino_t> peerSocket = peerSocketInode(socket);
+    if (!peerSocket) {
+        whyNot = "the kernel doesn't say which socket is the peer's";
+        return std::nullopt;
+    }
+    identity.peerSocket = *peerSocket;
+    if (!unchanged(pidfd, identity, whyNot))
+        return std::nullopt;
+    owned.fd = -1;
+    return PinnedPeer(identity, pidfd);
 }
 
 } // namespace quorvel

@@ -1,6 +1,7 @@
 // QuorvelHelper: the privileged helper. Started by systemd when a client connects to its socket (or with
 // --socket PATH for tests), it serves every process's counters and the fans to the app and the companion tool,
-// and ends itself after a minute without requests while it holds no fans.
+// and ends itself after a minute without requests while it holds no fans. Every start first gives back fans an
+// earlier run left under manual control; with --recover-fans (the boot unit) that is all it does.
 
 #include "CSysInfo/CSysInfo.h"
 #include "Platform/SMC/HwmonSMCTransport.hpp"
@@ -35,13 +36,19 @@ namespace {
 
 struct Options {
     bool selfTest = false;
+    // Give back any fans an earlier run left under manual control, then end (the boot unit).
+    bool recoverOnly = false;
     std::optional<std::string> socketPath;
     // A simulated SMC key table instead of the machine's hwmon fans (tests and demonstrations).
     std::optional<std::string> smcFixture;
+    // Where the hwmon fans are read and driven: "/" but for tests and demonstrations on a fixture tree.
+    std::string hwmonRoot = "/";
     // Where the original fan modes are kept while the fans are held, so a crash is mended at the next start.
     std::string fanState = "/run/quorvel/fan-modes.json";
     double idleTick = IdleExit::tickSeconds;
     double idleAfter = IdleExit::idleSeconds;
+    // How long a connection may take to send a whole frame (tests shorten it).
+    double frameSeconds = HelperListener::Limits{}.frameSeconds;
 };
 
 Options parse(int argc, char** argv)
@@ -54,6 +61,10 @@ Options parse(int argc, char** argv)
         };
         if (argument == "--self-test")
             options.selfTest = true;
+        else if (argument == "--recover-fans")
+            options.recoverOnly = true;
+        else if (argument == "--hwmon-root")
+            options.hwmonRoot = value().value_or("/");
         else if (argument == "--socket")
             options.socketPath = value();
         else if (argument == "--smc-fixture")
@@ -64,6 +75,11 @@ Options parse(int argc, char** argv)
             options.idleTick = std::atof(value().value_or("30").c_str());
         else if (argument == "--idle-after")
             options.idleAfter = std::atof(value().value_or("60").c_str());
+        else if (argument == "--frame-timeout") {
+            double seconds = std::atof(value().value_or("").c_str());
+            if (seconds > 0 && seconds <= 3600)
+                options.frameSeconds = seconds;
+        }
     }
     return options;
 }
@@ -149,7 +165,8 @@ int main(int argc, char** argv)
         }
         setSharedSMCTransport(std::make_unique<SimulatedSMCTransport>(std::move(*simulated)));
     } else {
-        auto transport = std::make_unique<HwmonSMCTransport>("/", uid == 0 && !options.selfTest ? options.fanState : "");
+        auto transport = std::make_unique<HwmonSMCTransport>(options.hwmonRoot,
+                                                             uid == 0 && !options.selfTest ? options.fanState : "");
         hwmon = transport.get();
         setSharedSMCTransport(std::move(transport));
     }
@@ -165,6 +182,11 @@ int main(int argc, char** argv)
 
     if (options.selfTest)
         return selfTest(fans);
+    // First of all, before the socket is even looked at: a helper that died during a hold (systemd starts
+    // it again at once) hands the fans back without waiting for a client.
+    fans.recoverOnStart();
+    if (options.recoverOnly)
+        return 0;
 
     std::optional<int> socket = HelperListener::inheritedSocket();
     if (!socket && options.socketPath) {
@@ -180,7 +202,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    fans.recoverOnStart();
     watchTermination(fans);
 
     std::optional<std::string> team = HelperSecurity::ownTeamID();
@@ -191,10 +212,15 @@ int main(int argc, char** argv)
     // so the sleep watch (and the system bus) waits for the first hold.
     HelperService service(fans, [&idle] { idle.touch(); },
                           [&fans] { SleepWatch::start([&fans] { fans.releaseOnQueue(); }); });
+    HelperListener::Limits limits;
+    limits.frameSeconds = options.frameSeconds;
     HelperListener listener(
         *socket, std::move(policy),
-        [&service](const HelperRequest& request, const PeerIdentity& caller) { return service.handle(request, caller); },
-        [&idle] { idle.touch(); });
+        [&service](const HelperRequest& request, const PeerIdentity& caller, ConnectionState& connection) {
+            return service.handle(request, caller, connection);
+        },
+        [&idle] { idle.touch(); }, [&service](const ConnectionState& connection) { service.forget(connection); },
+        limits);
     idle.touch();
     watchIdleness(options, idle, fans, listener);
     listener.run();

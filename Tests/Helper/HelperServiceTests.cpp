@@ -64,6 +64,24 @@ TEST(HelperService, OnlyTheAppHoldsButAnyAdmittedCallerReleases)
     EXPECT_EQ(s.smc.find("Ftst")->bytes, std::vector<std::uint8_t>{0});
 }
 
+TEST(HelperService, AConnectionNoLongerTrustedGivesBackTheFansItHeld)
+{
+    Service s;
+    const PeerIdentity app{getpid(), 0, PeerIdentity::Role::app, 1};
+    ConnectionState holder, other;
+    ASSERT_TRUE(s.service->handle(HelperRequest::holdFans(1, 0.5, 10), app, holder).values[0].is_null());
+    EXPECT_TRUE(holder.holdsFans);
+    s.service->forget(other); // a connection that held nothing changes nothing
+    EXPECT_TRUE(s.fans->isHolding());
+    s.service->forget(holder);
+    EXPECT_FALSE(s.fans->isHolding());
+
+    ConnectionState released;
+    s.service->handle(HelperRequest::holdFans(2, 0.5, 10), app, released);
+    s.service->handle(HelperRequest::simple(3, HelperOperation::releaseFans), app, released);
+    EXPECT_FALSE(released.holdsFans);
+}
+
 TEST(HelperService, FanStatusAndStatisticsTravelAsText)
 {
     Service s;

@@ -1,8 +1,16 @@
 #include "QuorvelHelper/PeerCheck.hpp"
+#include "QuorvelHelper/SocketHolders.hpp"
 
 #include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -66,4 +74,77 @@ TEST(PeerCheck, PolicyNamesTheProgramsBesideTheHelper)
     EXPECT_EQ(policy.appPath, "/opt/Quorvel.app/Contents/MacOS/Quorvel");
     EXPECT_EQ(policy.companionPath, "/opt/Quorvel.app/Contents/Helpers/quorvel");
     EXPECT_TRUE(allowedUser(0, 0, getpid()));
+}
+
+TEST(PeerCheck, TracerIsTheProcessThatAttached)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        raise(SIGSTOP);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    EXPECT_EQ(tracerOf(child), getpid());
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(tracerOf(child), std::nullopt); // gone
+}
+
+TEST(PeerCheck, LoaderInjectionIsReadFromTheEnvironmentTheProcessStartedWith)
+{
+    struct Case {
+        const char* variable;
+        std::optional<std::string> found;
+    };
+    const Case cases[] = {
+        {"HOME=/root", std::nullopt},
+        {"LD_PRELOAD=libm.so.6", "LD_PRELOAD"},
+        {"LD_AUDIT=/nonexistent/audit.so", "LD_AUDIT"},
+        {"LD_LIBRARY_PATH=/tmp", "LD_LIBRARY_PATH"},
+        {"LD_LIBRARY_PATH=", std::nullopt}, // empty: the loader searches nothing more
+        {"XLD_PRELOAD=libm.so.6", std::nullopt},
+    };
+    for (const Case& test : cases) {
+        const char* argv[] = {"/bin/sleep", "10", nullptr};
+        const char* environment[] = {"PATH=/usr/bin:/bin", test.variable, nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, const_cast<char* const*>(argv),
+                              const_cast<char* const*>(environment)),
+                  0);
+        // posix_spawn returns once the exec has begun; the new environment is in place a moment later.
+        const std::string environmentFile = "/proc/" + std::to_string(child) + "/environ";
+        for (int i = 0; i < 200 && quorvel::testing::readText(environmentFile).empty(); ++i)
+            usleep(5000);
+        EXPECT_EQ(loaderInjection(child), test.found) << test.variable;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+TEST(SocketHolders, WhetherAProcessHoldsThePeersEndAndIfItIsCloseOnExec)
+{
+    int plain[2], sealed[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, plain), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sealed), 0);
+    struct stat plainPeer {}, sealedPeer {};
+    fstat(plain[1], &plainPeer);
+    fstat(sealed[1], &sealedPeer);
+    EXPECT_EQ(peerSocketInode(plain[0]), plainPeer.st_ino);
+    EXPECT_EQ(peerSocketInode(sealed[0]), sealedPeer.st_ino);
+    EXPECT_EQ(socketHeldBy(getpid(), plainPeer.st_ino), (SocketHolder{getpid(), false}));
+    EXPECT_EQ(socketHeldBy(getpid(), sealedPeer.st_ino), (SocketHolder{getpid(), true}));
+    // A second descriptor on the same socket without close-on-exec is enough to make it not so.
+    int copy = fcntl(sealed[1], F_DUPFD, 10);
+    EXPECT_EQ(socketHeldBy(getpid(), sealedPeer.st_ino), (SocketHolder{getpid(), false}));
+    close(copy);
+    close(sealed[1]);
+    EXPECT_EQ(socketHeldBy(getpid(), sealedPeer.st_ino), std::nullopt);
+    EXPECT_EQ(socketHeldBy(-1, plainPeer.st_ino), std::nullopt);
+
+    int file = open("/proc/self/stat", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(peerSocketInode(file), std::nullopt);
+    for (int fd : {plain[0], plain[1], sealed[0], file})
+        close(fd);
 }

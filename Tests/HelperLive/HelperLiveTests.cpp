@@ -2,9 +2,7 @@
 // with a simulated SMC, and copies of the probe stand where the app and the companion tool are installed.
 
 #include "CSysInfo/CSysInfo.h"
-#include "Platform/Process/ChildProcess.hpp"
-
-#include "Support/TemporaryFolder.hpp"
+#include "HelperLive/LiveHelper.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,102 +18,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 using namespace quorvel;
 namespace fs = std::filesystem;
 
-namespace {
-
-const std::string activator = "/usr/bin/systemd-socket-activate";
-
-// A bundle with the helper and the two probes, a socket folder and the helper's log, in a private folder.
-struct LiveHelper {
-    LiveHelper(std::vector<std::string> extra = {})
-    {
-        chmod(folder.path().c_str(), 0755); // other users may reach in, as the uid test needs
-        contents = folder.path("X.app/Contents");
-        fs::create_directories(contents + "/MacOS");
-        fs::create_directories(contents + "/Helpers");
-        fs::create_directories(folder.path("run"));
-        copy(QUORVEL_BINARY_DIR "/Quorvel.app/Contents/MacOS/QuorvelHelper", contents + "/MacOS/QuorvelHelper");
-        copy(QUORVEL_BINARY_DIR "/bin/quorvel-helper-probe", contents + "/MacOS/Quorvel");
-        copy(QUORVEL_BINARY_DIR "/bin/quorvel-helper-probe-tool", contents + "/Helpers/quorvel");
-        socket = folder.path("run/helper.sock");
-        std::vector<std::string> arguments = {activator, "-l", socket, contents + "/MacOS/QuorvelHelper",
-                                              "--smc-fixture", QUORVEL_FIXTURES_DIR "/SMC/smc-two-fans-unlock.json"};
-        arguments.insert(arguments.end(), extra.begin(), extra.end());
-        pid = spawn(arguments, folder.path("helper.log"));
-        for (int i = 0; i < 200 && !fs::exists(socket); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ~LiveHelper()
-    {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    static void copy(const std::string& from, const std::string& to)
-    {
-        fs::copy_file(from, to);
-        chmod(to.c_str(), 0755);
-    }
-    static pid_t spawn(const std::vector<std::string>& arguments, const std::string& log)
-    {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        pid_t child = -1;
-        posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        return child;
-    }
-    std::string probe(const std::string& program, std::vector<std::string> arguments) const
-    {
-        ChildProcess::Options options;
-        options.path = program;
-        options.arguments = {"--socket", socket};
-        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
-        options.timeoutSeconds = 20;
-        return ChildProcess::run(options).output;
-    }
-    std::string app(std::vector<std::string> arguments) const { return probe(contents + "/MacOS/Quorvel", arguments); }
-    std::string tool(std::vector<std::string> arguments) const
-    {
-        return probe(contents + "/Helpers/quorvel", arguments);
-    }
-    std::string log() const { return folder.read("helper.log"); }
-    // The helper's exit status, waiting at most `seconds`; absent while it still runs.
-    std::optional<int> exitStatus(double seconds)
-    {
-        for (int i = 0; i < seconds * 50; ++i) {
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return std::nullopt;
-    }
-
-    quorvel::testing::TemporaryFolder folder;
-    std::string contents;
-    std::string socket;
-    pid_t pid = -1;
-};
-
-bool live()
-{
-    return geteuid() == 0 && access(activator.c_str(), X_OK) == 0;
-}
-
-} // namespace
+using quorvel::testing::LiveHelper;
+using quorvel::testing::live;
 
 TEST(HelperLive, TheAppGetsHelloAndStatisticsWhoseStartTimesMatchTheSamplers)
 {

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the helper is registered with the system, and registering or removing it. On Linux the helper is a
-// systemd socket unit ("app.vennicot.helper.socket") with its service; registering links and enables both
-// from the app's bundle through pkexec, with an argument vector. A simulated backend stands in for tests.
+// systemd socket unit ("app.vennicot.helper.socket") with its service and a boot unit that gives the fans back;
+// registering links and enables all three from the app's bundle through pkexec, with an argument vector. A
+// simulated backend stands in for tests.
 
 #include <functional>
 #include <memory>

@@ -12,6 +12,8 @@ namespace {
 
 constexpr const char* socketUnit = "app.vennicot.helper.socket";
 constexpr const char* serviceUnit = "app.vennicot.helper.service";
+// Gives the fans back at boot (after a power loss during a hold).
+constexpr const char* recoveryUnit = "app.vennicot.helper-recover.service";
 
 class SystemdHelperRegistration final : public HelperRegistration {
 public:
@@ -27,13 +29,14 @@ public:
 
     void registerService(std::function<void()> done) override
     {
-        run({"enable", "--now", "--", unitFolder_ + "/" + socketUnit, unitFolder_ + "/" + serviceUnit},
+        run({"enable", "--now", "--", unitFolder_ + "/" + socketUnit, unitFolder_ + "/" + serviceUnit,
+             unitFolder_ + "/" + recoveryUnit},
             std::move(done));
     }
 
     void unregisterService(std::function<void()> done) override
     {
-        run({"disable", "--now", "--", socketUnit, serviceUnit}, std::move(done));
+        run({"disable", "--now", "--", socketUnit, serviceUnit, recoveryUnit}, std::move(done));
     }
 
     void openApprovalSettings() override
