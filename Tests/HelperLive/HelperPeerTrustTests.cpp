@@ -19,8 +19,8 @@ using quorvel::testing::live;
 
 namespace {
 
-// One request on a raw connection: "held"/"answered" when the helper replied, "closed" when it closed the
-// connection or said nothing within 5 seconds.
+// One request on a raw connection: "held"/"refused"/"answered" when the helper replied to it, "closed" when it
+// closed the connection or said nothing within 5 seconds.
 std::string ask(int fd, const HelperRequest& request)
 {
     std::string frame = encodeFrame(request.encode());
@@ -34,10 +34,12 @@ std::string ask(int fd, const HelperRequest& request)
         if (count <= 0)
             return "closed";
         reader.append(buffer, static_cast<std::size_t>(count));
-        if (std::optional<std::string> payload = reader.next()) {
+        while (std::optional<std::string> payload = reader.next()) {
             std::optional<HelperReply> reply = HelperReply::decode(*payload);
+            if (!reply || reply->id != request.id)
+                continue; // an answer to the app's own requests (its statistics poll)
             if (request.operation == HelperOperation::holdFans)
-                return reply && reply->values[0].is_null() ? "held" : "refused";
+                return reply->values[0].is_null() ? "held" : "refused";
             return "answered";
         }
     }
