@@ -120,8 +120,6 @@ TEST(HelperPeerTrust, AConnectionMadeBeforeTheAppWasExecutedIsNotTheApps)
         LiveHelper helper({}, LiveHelper::Start::held);
         std::string decoy = helper.folder.path("run/decoy.sock");
         int decoyFd = quorvel::testing::listenAt(decoy); // the app's own hello goes here and waits unanswered
-        int attack = quorvel::testing::connectTo(helper.socket);
-        ASSERT_GE(attack, 0);
         int go[2], report[2];
         ASSERT_EQ(pipe2(go, O_CLOEXEC), 0); // the helper started below must not keep them open
         ASSERT_EQ(pipe2(report, O_CLOEXEC), 0);
@@ -130,6 +128,8 @@ TEST(HelperPeerTrust, AConnectionMadeBeforeTheAppWasExecutedIsNotTheApps)
         if (child == 0) {
             close(go[1]);
             close(report[0]);
+            // The process that connects is the one that becomes the app.
+            int attack = quorvel::testing::connectTo(helper.socket);
             if (!test.keeperChild) {
                 std::string frames = encodeFrame(HelperRequest::hello(1, helperProtocolVersion).encode()) +
                                      encodeFrame(HelperRequest::holdFans(2, 1.0, 30).encode());
@@ -146,7 +146,6 @@ TEST(HelperPeerTrust, AConnectionMadeBeforeTheAppWasExecutedIsNotTheApps)
             execl(app.c_str(), app.c_str(), "--socket", decoy.c_str(), nullptr);
             _exit(127);
         }
-        close(attack);
         close(go[0]);
         close(report[1]);
         EXPECT_TRUE(waitFor([&] { return executableOf(child) == app; })) << test.name;
