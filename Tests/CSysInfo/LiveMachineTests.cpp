@@ -100,8 +100,9 @@ TEST(LiveMachine, OpenFileMakesItsVolumeHeld)
     std::string path = (std::filesystem::temp_directory_path() / "csysinfo-holder-XXXXXX").string();
     int fd = mkstemp(path.data());
     ASSERT_GE(fd, 0);
-    int32_t pids[4096];
-    int count = csi_volume_holders(path.c_str(), pids, 4096);
+    // Room for every process of a busy machine: thousands of them hold the temporary folder's volume.
+    std::vector<int32_t> pids(1 << 20);
+    int count = csi_volume_holders(path.c_str(), pids.data(), static_cast<int>(pids.size()));
     bool found = false;
     for (int i = 0; i < count; ++i)
         found = found || pids[i] == getpid();
