@@ -3,7 +3,7 @@ BUILD_DIR := build
 JOBS ?= $(shell nproc)
 CTEST_JOBS ?= $(JOBS)
 
-.PHONY: all deps configure build run test bench fuzz format clean
+.PHONY: all deps configure build run test tools bench fuzz format clean
 
 all: build
 
@@ -24,6 +24,10 @@ run: build
 test: build
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(CTEST_JOBS); status=$$?; \
 	  bash scripts/compiler-cache-report $(BUILD_DIR); exit $$status
+
+# The developer commands in build/bin; the build of `make run` and `make test` makes only the ones tests run.
+tools: configure
+	@cmake --build $(BUILD_DIR) --target devtools -j $(JOBS)
 
 # Runs every benchmark program to the end, even when one fails, then names the ones that failed: a program
 # that exits with an error or reports an error for one of its benchmarks. BENCH_ARGS go to each program (for

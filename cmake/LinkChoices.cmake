@@ -41,3 +41,11 @@ endfunction()
 
 quorvel_link_choice(QuorvelICU SHARED ICU::i18n ICU::uc ARCHIVES icui18n icuuc icudata)
 quorvel_link_choice(QuorvelSQLite SHARED SQLite::SQLite3 ARCHIVES sqlite3)
+
+# Test programs link with lld when it is installed. Every build links every test program anew, cached compiles
+# or not, and lld links one in about a third of the system linker's time. The programs we ship keep the system
+# linker.
+find_program(QUORVEL_LLD ld.lld)
+if(QUORVEL_LLD)
+  set(QUORVEL_TEST_LINK_OPTIONS -fuse-ld=lld)
+endif()

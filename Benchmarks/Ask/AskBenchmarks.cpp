@@ -5,6 +5,7 @@
 #include "QuorvelCore/Ask/AskEngine.hpp"
 #include "Support/AskHistoryFixture.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -5,6 +5,7 @@
 
 #include "QuorvelShared/Json.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 

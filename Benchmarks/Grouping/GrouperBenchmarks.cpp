@@ -3,6 +3,7 @@
 
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
 #include "QuorvelCore/Grouping/Grouper.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -2,6 +2,7 @@
 // the path step walks the fragments sorted once at load.
 
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 

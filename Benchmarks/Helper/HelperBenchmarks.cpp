@@ -8,6 +8,7 @@
 #include "CSysInfo/CSysInfo.h"
 #include "Platform/Process/ChildProcess.hpp"
 #include "QuorvelHelper/HelperService.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -65,10 +66,10 @@ struct RunningHelper {
         fs::create_directories(folder + "/run");
         app = folder + "/X.app/Contents/MacOS/Quorvel";
         std::string helper = folder + "/X.app/Contents/MacOS/QuorvelHelper";
-        fs::copy_file(QUORVEL_BINARY_DIR "/Quorvel.app/Contents/MacOS/QuorvelHelper", helper);
-        fs::copy_file(QUORVEL_BINARY_DIR "/bin/quorvel-helper-probe", app);
+        fs::copy_file(std::string(QUORVEL_BINARY_DIR) + "/Quorvel.app/Contents/MacOS/QuorvelHelper", helper);
+        fs::copy_file(std::string(QUORVEL_BINARY_DIR) + "/bin/quorvel-helper-probe", app);
         socket = folder + "/run/helper.sock";
-        std::string fixture = QUORVEL_FIXTURES_DIR "/SMC/smc-two-fans-unlock.json";
+        std::string fixture = std::string(QUORVEL_FIXTURES_DIR) + "/SMC/smc-two-fans-unlock.json";
         std::vector<const char*> argv = {helper.c_str(), "--socket", socket.c_str(), "--smc-fixture",
                                          fixture.c_str(), nullptr};
         posix_spawn(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ);

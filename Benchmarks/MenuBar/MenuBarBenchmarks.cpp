@@ -10,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 #include "../Support/GuiBenchmarkMain.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <QApplication>
 #include <QImage>
@@ -77,7 +78,7 @@ BENCHMARK(ReadoutsUpdate)->Arg(0)->ArgName("allOff");
 void PopoverPaint(benchmark::State& state)
 {
     testing::TemporaryFolder folder;
-    auto fixture = AppModelFixture::load(QUORVEL_FIXTURES_DIR "/AppModel/busy.json", folder.path());
+    auto fixture = AppModelFixture::load(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json", folder.path());
     PopoverView view(fixture->model());
     view.setAttribute(Qt::WA_DontShowOnScreen);
     view.show();

@@ -5,6 +5,7 @@
 
 #include "PeerRun.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -41,7 +42,7 @@ bool peerInstalled()
 {
     if (std::filesystem::exists(peerPath))
         return true;
-    runToEnd({"bash", QUORVEL_SOURCE_DIR "/scripts/install-gnome-system-monitor"});
+    runToEnd({"bash", std::string(QUORVEL_SOURCE_DIR) + "/scripts/install-gnome-system-monitor"});
     return std::filesystem::exists(peerPath);
 }
 
@@ -78,7 +79,8 @@ void AppMemoryNextToGnomeSystemMonitor(benchmark::State& state)
         bench::PeerRun server({"/usr/bin/Xvfb", display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"}, {}, false);
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::string path = "PATH=/usr/local/bin:/usr/bin:/bin";
-        bench::PeerRun app({QUORVEL_BINARY_DIR "/Quorvel.app/Contents/MacOS/Quorvel", "-qv.onboarding", "done"},
+        const std::string built = QUORVEL_BINARY_DIR;
+        bench::PeerRun app({built + "/Quorvel.app/Contents/MacOS/Quorvel", "-qv.onboarding", "done"},
                            {"HOME=" + appHome.path(), "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + appHome.path(), path},
                            false);
         // The peer keeps its settings in memory and has no accessibility bus to look for.

@@ -10,6 +10,7 @@
 #include "QuorvelShared/Json.hpp"
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 

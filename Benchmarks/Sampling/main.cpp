@@ -13,6 +13,7 @@
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Sampling/LiveSamplerReaders.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 

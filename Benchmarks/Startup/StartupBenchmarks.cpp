@@ -3,6 +3,7 @@
 // QUORVEL_STARTUP_TRACE is set; the clock here runs from just before the spawn.
 
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +28,7 @@ struct Moments {
 Moments launchOnce()
 {
     quorvel::testing::TemporaryFolder home;
-    const std::string app = QUORVEL_BINARY_DIR "/Quorvel.app/Contents/MacOS/Quorvel";
+    const std::string app = std::string(QUORVEL_BINARY_DIR) + "/Quorvel.app/Contents/MacOS/Quorvel";
     std::vector<std::string> environment = {"HOME=" + home.path(), "QT_QPA_PLATFORM=offscreen",
                                             "QUORVEL_STARTUP_TRACE=1", "XDG_RUNTIME_DIR=" + home.path()};
     std::vector<char*> envp;

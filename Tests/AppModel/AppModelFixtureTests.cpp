@@ -1,6 +1,7 @@
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

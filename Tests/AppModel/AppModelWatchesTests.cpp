@@ -3,6 +3,7 @@
 #include "Platform/Trust/FixtureSigningFacts.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

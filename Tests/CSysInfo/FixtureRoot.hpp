@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CSysInfo/CSysInfo.h"
+#include "Support/TestPaths.hpp"
 
 #include <cstdint>
 #include <cstdlib>

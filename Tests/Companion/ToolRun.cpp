@@ -1,3 +1,4 @@
+#include "Support/TestPaths.hpp"
 #include "ToolRun.hpp"
 
 #include <chrono>

@@ -1,4 +1,5 @@
 #include "QuorvelCore/Devices/SoundReader.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

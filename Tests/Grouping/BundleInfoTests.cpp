@@ -1,6 +1,7 @@
 #include "Platform/Bundles/DiskBundleInfoProvider.hpp"
 #include "Platform/Bundles/PlistDictionary.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "Platform/Bundles/DesktopAppRules.hpp"
 #include "Platform/Bundles/DesktopBundleInfoProvider.hpp"
 #include "QuorvelCore/Grouping/Grouper.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

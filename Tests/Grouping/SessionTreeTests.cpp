@@ -8,6 +8,7 @@
 #include "Platform/Bundles/ProcessOrigin.hpp"
 #include "QuorvelCore/Grouping/Grouper.hpp"
 #include "Grouping/GroupingTestSupport.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

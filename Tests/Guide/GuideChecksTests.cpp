@@ -1,5 +1,6 @@
 #include "GuideTestEntries.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

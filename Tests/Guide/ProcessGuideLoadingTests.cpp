@@ -1,5 +1,6 @@
 #include "QuorvelCore/Guide/GuideLanguage.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

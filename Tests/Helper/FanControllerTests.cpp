@@ -3,6 +3,7 @@
 #include "QuorvelHelper/FanController.hpp"
 
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ using Writes = std::vector<std::pair<std::string, Bytes>>;
 // Two fans (1200–6000 and 1000–5000 rpm) with the unlock key, on a fake clock, ticked by hand.
 struct Bench {
     explicit Bench(bool unlockKey = true, uid_t uid = 0)
-        : smc(*SimulatedSMCTransport::fromFile(QUORVEL_FIXTURES_DIR "/SMC/smc-two-fans-unlock.json")),
+        : smc(*SimulatedSMCTransport::fromFile(std::string(QUORVEL_FIXTURES_DIR) + "/SMC/smc-two-fans-unlock.json")),
           client(&smc)
     {
         if (!unlockKey) {

@@ -4,6 +4,7 @@
 #include "QuorvelHelper/SelfTest.hpp"
 
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,9 @@ using namespace quorvel;
 namespace {
 
 struct Service {
-    Service() : smc(*SimulatedSMCTransport::fromFile(QUORVEL_FIXTURES_DIR "/SMC/smc-two-fans-unlock.json")), client(&smc)
+    Service()
+        : smc(*SimulatedSMCTransport::fromFile(std::string(QUORVEL_FIXTURES_DIR) + "/SMC/smc-two-fans-unlock.json")),
+          client(&smc)
     {
         FanController::Environment environment;
         environment.smc = &client;

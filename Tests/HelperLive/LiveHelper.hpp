@@ -8,6 +8,7 @@
 #include "Platform/Process/ChildProcess.hpp"
 
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <chrono>
 #include <csignal>
@@ -70,16 +71,19 @@ struct LiveHelper {
 
     explicit LiveHelper(std::vector<std::string> extra = {}, Start start = Start::byActivator,
                         std::vector<std::string> fans = {"--smc-fixture",
-                                                         QUORVEL_FIXTURES_DIR "/SMC/smc-two-fans-unlock.json"})
+                                                         std::string(QUORVEL_FIXTURES_DIR) +
+                                                             "/SMC/smc-two-fans-unlock.json"})
     {
         chmod(folder.path().c_str(), 0755); // other users may reach in, as the uid test needs
         contents = folder.path("X.app/Contents");
         std::filesystem::create_directories(contents + "/MacOS");
         std::filesystem::create_directories(contents + "/Helpers");
         std::filesystem::create_directories(folder.path("run"));
-        copy(QUORVEL_BINARY_DIR "/Quorvel.app/Contents/MacOS/QuorvelHelper", contents + "/MacOS/QuorvelHelper");
-        copy(QUORVEL_BINARY_DIR "/bin/quorvel-helper-probe", contents + "/MacOS/Quorvel");
-        copy(QUORVEL_BINARY_DIR "/bin/quorvel-helper-probe-tool", contents + "/Helpers/quorvel");
+        copy(std::string(QUORVEL_BINARY_DIR) + "/Quorvel.app/Contents/MacOS/QuorvelHelper",
+             contents + "/MacOS/QuorvelHelper");
+        copy(std::string(QUORVEL_BINARY_DIR) + "/bin/quorvel-helper-probe", contents + "/MacOS/Quorvel");
+        copy(std::string(QUORVEL_BINARY_DIR) + "/bin/quorvel-helper-probe-tool",
+             contents + "/Helpers/quorvel");
         socket = folder.path("run/helper.sock");
         helperArguments = {contents + "/MacOS/QuorvelHelper"};
         helperArguments.insert(helperArguments.end(), fans.begin(), fans.end());

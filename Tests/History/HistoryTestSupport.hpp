@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QuorvelCore/History/HistoryStore.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,5 @@
 #include "IntentActions.hpp"
+#include "Support/TestPaths.hpp"
 #include "ToolRun.hpp"
 
 #include "QuorvelShared/RequestContract.hpp"

@@ -1,6 +1,7 @@
 #include "ReaderBench.hpp"
 
 #include "Platform/Settings/SettingsStore.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <memory>
 #include <string>

@@ -4,6 +4,7 @@
 #include "AppModel/ModelHarness.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"
 #include "QuorvelShared/RequestContract.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
         stranger = std::filesystem::path(bundle.path()) / "elsewhere/quorvel";
         for (const auto& target : {companion, stranger}) {
             std::filesystem::create_directories(target.parent_path());
-            std::filesystem::copy_file(QUORVEL_POSTER, target);
+            std::filesystem::copy_file(std::string(QUORVEL_BINARY_DIR) + "/tests/RequestPosterTool", target);
             chmod(target.c_str(), 0755);
         }
         harness.settings.set(std::string(QuitRequest::enabledKey), true);

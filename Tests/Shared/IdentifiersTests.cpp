@@ -1,4 +1,5 @@
 #include "QuorvelShared/Identifiers.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 
 #include "QuorvelApp/Shell/QuorvelMain.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "Platform/Trust/FixtureSigningFacts.hpp"
 #include "Platform/Trust/PackageSigningFacts.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "Platform/Systemd/UnitDomain.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 #include "QuorvelCore/Storage/StorageReader.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "QuorvelApp/Screens/Apps/AppsScreenTexts.hpp"
 #include "QuorvelApp/Screens/Apps/SidePanelSlot.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include "Platform/Settings/AtomicFile.hpp"
 #include "QuorvelShared/Json.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <QApplication>
 #include <QImage>

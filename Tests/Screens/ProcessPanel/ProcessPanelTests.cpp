@@ -8,6 +8,7 @@
 #include "QuorvelApp/Screens/ProcessPanel/TechnicalCard.hpp"
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Support/TemporaryFolder.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 
