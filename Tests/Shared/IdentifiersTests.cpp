@@ -39,7 +39,7 @@ TEST(Identifiers, XdgVariablesCountOnlyWhenAbsolute)
 
 TEST(Identifiers, PrivateFoldersAreCreatedWithMode0700)
 {
-    fs::path root = fs::path(testing::TempDir()) / ("identifiers-" + std::to_string(getpid()));
+    fs::path root = fs::path(::testing::TempDir()) / ("identifiers-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::path shared = root / "data" / "Quorvel" / "shared";
     mode_t previous = umask(0);
