@@ -2,6 +2,7 @@
 // entry), and the resident memory of the host program with all four widgets on screen (target: 25 MB).
 // Timings on a machine shared with other builds vary; compare runs on a quiet machine.
 
+#include "Support/TestPaths.hpp"
 #include "WidgetWindow.hpp"
 
 #include <QApplication>

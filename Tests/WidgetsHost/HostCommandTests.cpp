@@ -5,6 +5,7 @@
 
 #include "QuorvelShared/Json.hpp"
 #include "QuorvelWidgetShared/WidgetSnapshot.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <QImage>
 
