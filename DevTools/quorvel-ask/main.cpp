@@ -13,6 +13,7 @@
 #include "QuorvelCore/Ask/AskEngine.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "Support/AskHistoryFixture.hpp"
@@ -160,6 +161,7 @@ void print(const std::string& question, const AskAnswer& answer, double now)
 
 int main(int argc, char** argv)
 {
+    LinuxEnglish::use();
     std::optional<Options> options = parse(argc, argv);
     if (!options) {
         std::fprintf(

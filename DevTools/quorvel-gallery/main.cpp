@@ -10,6 +10,7 @@
 #include "ScreenShot.hpp"
 
 #include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
         std::getenv("WAYLAND_DISPLAY") == nullptr)
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
 
+    quorvel::LinuxEnglish::use();
     std::string out = "build/gallery";
     double scale = 2;
     quorvel::gallery::ShotRequest shot;

@@ -5,11 +5,13 @@
 #include "QuorvelApp/Shell/QuorvelApplication.hpp"
 #include "QuorvelApp/Shell/QuorvelMain.hpp"
 #include "QuorvelApp/Shell/TerminationSignal.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 
 int main(int argc, char** argv)
 {
     if (quorvel::QuorvelMain::wantsCompanionTool(argc, argv))
         quorvel::QuorvelMain::forwardToCLI();
     quorvel::TerminationSignal::blockBeforeThreadsStart();
+    quorvel::LinuxEnglish::use();
     return quorvel::QuorvelApplication::run(argc, argv);
 }

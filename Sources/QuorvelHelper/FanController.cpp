@@ -2,6 +2,7 @@
 
 #include "CSysInfo/CSysInfo.h"
 #include "Platform/SMC/SMCValue.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
 #include <array>
@@ -148,7 +149,7 @@ FanStatusWire FanController::readStatus()
     FanStatusWire status;
     std::optional<std::int64_t> count = readWhole("FNum");
     if (!count || *count < 1) {
-        status.problem = "This Mac has no fans.";
+        status.problem = tr("This Mac has no fans.");
         return status;
     }
     for (std::int64_t i = 0; i < std::min<std::int64_t>(*count, maxFans); ++i) {
@@ -164,9 +165,9 @@ FanStatusWire FanController::readStatus()
     if (status.hasUnlockKey)
         status.unlockValue = readWhole("Ftst");
     if (status.fans.empty())
-        status.problem = "This Mac's fans can't be read.";
+        status.problem = tr("This Mac's fans can't be read.");
     else if (std::any_of(status.fans.begin(), status.fans.end(), [](const FanReading& f) { return !f.mode; }))
-        status.problem = "This Mac doesn't let its fan mode be read, so Quorvel leaves the fans to macOS.";
+        status.problem = tr("This Mac doesn't let its fan mode be read, so Quorvel leaves the fans to macOS.");
     else if (env_.uid != 0)
         status.problem = "The helper isn't running with the rights it needs.";
     return status;
@@ -183,7 +184,7 @@ std::optional<std::string> FanController::holdLocked(double share, double leaseS
     }
     FanStatusWire status = readStatus();
     if (!status.canControl())
-        return status.problem.value_or("This Mac's fans can't be controlled.");
+        return status.problem.value_or(tr("This Mac's fans can't be controlled."));
     if (!std::isfinite(share))
         return "That isn't a fan speed.";
     share_ = std::clamp(share, 0.0, 1.0);
@@ -193,7 +194,7 @@ std::optional<std::string> FanController::holdLocked(double share, double leaseS
         if (!write("Ftst", 1)) {
             int code = failureCode_;
             releaseLocked();
-            return "This Mac refused to unlock its fans (code " + std::to_string(code) + "), so they stay with macOS.";
+            return trf("This Mac refused to unlock its fans (code %lld), so they stay with macOS.", code);
         }
         unlockedAt_ = env_.clock->uptime();
     }
@@ -216,7 +217,7 @@ std::optional<std::string> FanController::applyLocked()
         if (!write(fanKey(fan.index, "Md"), 1) || !write(fanKey(fan.index, "Tg"), *target)) {
             int code = failureCode_;
             releaseLocked();
-            return "This Mac refused the fan speed (code " + std::to_string(code) + "), so the fans are back with macOS.";
+            return trf("This Mac refused the fan speed (code %lld), so the fans are back with macOS.", code);
         }
     }
     return std::nullopt;

@@ -7,6 +7,7 @@
 #include "Platform/SMC/HwmonSMCTransport.hpp"
 #include "Platform/SMC/SharedSMC.hpp"
 #include "Platform/SMC/SimulatedSMCTransport.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelHelper/FanController.hpp"
 #include "QuorvelHelper/HelperListener.hpp"
 #include "QuorvelHelper/HelperService.hpp"
@@ -144,6 +145,7 @@ void watchIdleness(const Options& options, IdleExit& idle, FanController& fans, 
 
 int main(int argc, char** argv)
 {
+    LinuxEnglish::use();
     Options options = parse(argc, argv);
     // A statistics batch and its encoding are tens of kilobytes each, every five seconds: from their own
     // mappings they go back to the system when freed instead of staying resident in the heap.

@@ -2,6 +2,7 @@
 
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
 #include <cmath>
@@ -226,15 +227,15 @@ const WidgetSnapshot& WidgetSnapshot::placeholder()
         clock_gettime(CLOCK_REALTIME, &now);
         s.at = static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
         s.state = 0;
-        s.word = "All good";
-        s.headline = "Your Mac is fine";
-        s.shortText = "Nothing needs you";
+        s.word = tr("All good");
+        s.headline = tr("Your Mac is fine");
+        s.shortText = tr("Nothing needs you");
         s.cpuPercent = 12;
         s.memoryUsed = 9ull << 30;
         s.memoryTotal = 16ull << 30;
         s.topApps = {{"Safari", 6, std::nullopt}, {"Mail", 3, std::nullopt}, {"Music", 1, std::nullopt}};
         s.cpuCelsius = 45;
-        s.batteries = {{"This Mac", Battery::Kind::mac, 80}};
+        s.batteries = {{tr("This Mac"), Battery::Kind::mac, 80}};
         for (int hour = 0; hour < 24; ++hour)
             s.cpuByHour.push_back(hour < 12 ? std::optional<double>((7 * hour) % 20 + 8) : std::nullopt);
         return s;

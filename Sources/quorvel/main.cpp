@@ -6,6 +6,7 @@
 #include "CompanionHost.hpp"
 
 #include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
 #include <csignal>
@@ -68,6 +69,7 @@ int main(int argc, char** argv)
     // One allocator arena for all threads: an arena of the sampler's thread's own would keep the pages its
     // passes freed, for a tool that mostly waits between questions.
     mallopt(M_ARENA_MAX, 1);
+    LinuxEnglish::use();
     std::optional<CommandLine> line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!line) {
         std::fputs(CommandLine::usage().c_str(), stderr);

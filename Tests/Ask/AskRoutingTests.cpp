@@ -89,3 +89,29 @@ TEST(AskRouting, SuggestionsAreTheFourQuestions)
               (std::vector<std::string>{"Do I need more RAM?", "What's using my battery?",
                                         "What is kernel_task?", "Why is my Mac slow?"}));
 }
+
+TEST(AskRouting, LinuxNamesForTheComputerAndItsSystemRouteAsTheMacOnesDo)
+{
+    // A Linux machine as the engine sees it: the system's row is called "Linux" and runs systemd.
+    Snapshot snapshot;
+    snapshot.apps = {askGroup("Safari", AppGroup::Kind::app, {askProcess(30, "Safari")}, 40),
+                     askGroup("Linux", AppGroup::Kind::macOS, {askProcess(1, "systemd")}, 3)};
+    snapshot.system.memory.total = 16ull << 30;
+    snapshot.system.memory.used = 8ull << 30;
+    AskEngine engine = askEngine(snapshot, nullptr, askVerdict(HealthState::allGood, "Your Mac is fine."));
+    struct Case {
+        const char* macQuestion;
+        std::vector<const char*> linuxQuestions;
+    };
+    const Case cases[] = {
+        {"Is my Mac slow?", {"Is my computer slow?", "Is my PC slow?", "Is my laptop slow?", "Is Linux slow?"}},
+        {"Why is my Mac so hot?", {"Why is my laptop so hot?", "Why is my computer so hot?"}},
+        {"Is macOS using all my memory?", {"Is Linux using all my memory?"}},
+        {"What is macOS?", {"What is Linux?", "What is my computer?"}},
+    };
+    for (const Case& c : cases)
+        for (const char* question : c.linuxQuestions) {
+            SCOPED_TRACE(question);
+            EXPECT_EQ(engine.answer(question), engine.answer(c.macQuestion));
+        }
+}

@@ -51,7 +51,7 @@ TEST(QuorvelTool, GoldenTranscriptOverStdio)
     EXPECT_EQ(got[0]["result"]["serverInfo"]["name"], "quorvel");
     EXPECT_EQ(got[0]["result"]["capabilities"], json::Value({{"tools", json::Value::object()}}));
     EXPECT_TRUE(
-        got[0]["result"]["instructions"].get<std::string>().starts_with("Quorvel watches the user's Mac"));
+        got[0]["result"]["instructions"].get<std::string>().starts_with("Quorvel watches the user's computer"));
     EXPECT_EQ(got[1],
               *json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
     EXPECT_EQ(got[2]["id"], "abc");

@@ -70,6 +70,30 @@ TEST(MachineInfo, DamagedCPUListsAreRefused)
     EXPECT_EQ(info.modelName, "Mac");
 }
 
+TEST(MachineInfo, WithoutFirmwareNamesTheComputerAsItsOwnerDoes)
+{
+    struct Case {
+        const char* machineInfo;
+        const char* hostName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {nullptr, "studio-box\n", "studio-box"},
+        {"CHASSIS=laptop\nPRETTY_HOSTNAME=\"Anna's Laptop\"\n", "anna-laptop\n", "Anna's Laptop"},
+        {"PRETTY_HOSTNAME=\n", "anna-laptop\n", "anna-laptop"},
+        {nullptr, "localhost\n", "Mac"}, // nobody named it: the catalogue's word for the machine
+        {nullptr, nullptr, "Mac"},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder tree;
+        if (c.machineInfo)
+            tree.write("etc/machine-info", c.machineInfo);
+        if (c.hostName)
+            tree.write("proc/sys/kernel/hostname", c.hostName);
+        EXPECT_EQ(MachineInfo::read(tree.path()).modelName, c.expected) << (c.hostName ? c.hostName : "none");
+    }
+}
+
 TEST(MachineInfo, ChipNames)
 {
     EXPECT_EQ(MachineInfo::chipName(std::nullopt), "Apple silicon");

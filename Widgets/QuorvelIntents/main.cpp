@@ -10,6 +10,7 @@
 #include "Platform/Bundles/PlistDictionary.hpp"
 #include "Platform/Requests/RequestPoster.hpp"
 #include "Platform/Settings/AtomicFile.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelWidgetShared/SharedFolder.hpp"
@@ -55,6 +56,7 @@ double now()
 
 int main(int argc, char** argv)
 {
+    LinuxEnglish::use();
     std::string action = argc == 2 ? argv[1] : "";
     IntentActions::Result result;
     if (action == "get-mac-status")

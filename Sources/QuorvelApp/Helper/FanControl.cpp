@@ -1,6 +1,7 @@
 #include "QuorvelApp/Helper/FanControl.hpp"
 
 #include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 
 #include <cmath>
 
@@ -49,8 +50,7 @@ FanPolicy FanControl::loadPolicy(const SettingsStore& defaults)
 
 std::string FanControl::heatSentence(double celsius)
 {
-    return "Your Mac reached " + std::to_string(std::lround(celsius)) +
-           "\u00B0, so Quorvel gave the fans back to macOS.";
+    return trf("Your Mac reached %lld\u00B0, so Quorvel gave the fans back to macOS.", std::lround(celsius));
 }
 
 void FanControl::changed()

@@ -69,7 +69,7 @@ void HelperClient::refresh()
         break;
     case HelperRegistration::Status::notFound:
         if (env_.settings->boolValue(wantedKey))
-            setState(State::broken("macOS can't find the helper."));
+            setState(State::broken(tr("macOS can't find the helper.")));
         else
             setState({State::Kind::notInstalled, {}});
         break;
@@ -242,7 +242,7 @@ void HelperClient::holdFans(double share, double leaseSeconds, std::function<voi
 {
     ask(HelperRequest::holdFans(0, share, leaseSeconds), [done](std::optional<HelperReply> reply) {
         if (!reply)
-            done("The helper didn't answer, so the fans stay with macOS.");
+            done(tr("The helper didn't answer, so the fans stay with macOS."));
         else
             done(reply->text(0));
     });

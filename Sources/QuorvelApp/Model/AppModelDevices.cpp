@@ -10,6 +10,7 @@
 #include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
 #include "QuorvelCore/Fans/XcodeBuild.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 
 #include <initializer_list>
 #include <unistd.h>
@@ -42,7 +43,7 @@ LaunchArguments launchArguments(const SettingsStore& settings, std::initializer_
 // The fan calls when no helper client exists: nothing is held, so nothing is reported as held.
 FanCalls noHelperCalls()
 {
-    static const std::string noAnswer = "The helper didn't answer, so the fans stay with macOS.";
+    static const std::string noAnswer = tr("The helper didn't answer, so the fans stay with macOS.");
     FanCalls calls;
     calls.hold = [](double, double, std::function<void(FanCalls::Message)> done) { done(noAnswer); };
     calls.release = [](std::function<void(FanCalls::Message)> done) { done(noAnswer); };

@@ -4,6 +4,7 @@
 #include "QuorvelCore/Ask/AskEngine.hpp"
 
 #include "QuorvelCore/Ask/AskText.hpp"
+#include "QuorvelCore/Guide/GuideOwner.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 namespace quorvel {
@@ -54,14 +55,14 @@ AskAnswer AskEngine::card(const GuideEntry& entry, const std::string& realName,
     Safety safety = safetyOf(entry.safeToQuit);
     std::optional<std::string> partOfName = partOf;
     if (!partOfName && entry.belongsTo != entry.displayName && !holdsPlaceholder(entry.belongsTo))
-        partOfName = entry.belongsTo;
+        partOfName = guideOwner(entry);
 
     AskAnswer answer;
     answer.badge = safety.badge;
     answer.text =
         AskText::sentences({openingSentence(entry, realName, partOfName), entry.whatItDoes,
                             AskText::sentences({safety.sentence, entry.quitEffect}), entry.advice, live});
-    const std::string& owner = holdsPlaceholder(entry.belongsTo) ? entry.displayName : entry.belongsTo;
+    std::string owner = holdsPlaceholder(entry.belongsTo) ? entry.displayName : guideOwner(entry);
     answer.sources = {
         AskSource{AskSource::Guide{entry.id}, trf("%@ in the process guide", owner), bundlePath}};
     return answer;

@@ -143,7 +143,7 @@ AppGroup Grouper::executableGroup(const std::string& path, const std::string& na
 
 AppGroup Grouper::macOSGroup(const Members& members) const
 {
-    AppGroup row = startingRow("macos", "macOS", AppGroup::Kind::macOS);
+    AppGroup row = startingRow("macos", tr("macOS"), AppGroup::Kind::macOS);
     fill(row, members);
     row.safe = SafeVerdict{std::nullopt, tr("Mostly no")};
     row.doing = tr("Your Mac's own work");

@@ -2,6 +2,7 @@
 #include "Platform/Database/DatabaseConnection.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -271,11 +272,11 @@ AppRecord PowerLogImporter::identity(const Row& row) const
         GuideEntry filled = entry->filling(name);
         if (filled.belongsTo == "macOS" ||
             entry->belongsTo.find(GuideEntry::appPlaceholder) != std::string::npos)
-            return {"macos", "macOS", "macos", std::nullopt};
+            return {"macos", tr("macOS"), "macos", std::nullopt};
         return {"macos." + filled.belongsTo, filled.belongsTo, "macos", std::nullopt};
     }
     if (startsWith(launchd, "com.apple."))
-        return {"macos", "macOS", "macos", std::nullopt};
+        return {"macos", tr("macOS"), "macos", std::nullopt};
     return {"exe:" + launchd, name, "unknown", std::nullopt};
 }
 

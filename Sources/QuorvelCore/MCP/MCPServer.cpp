@@ -40,13 +40,11 @@ std::string MCPServer::switchedOff()
 
 std::string MCPServer::instructions()
 {
-    return "Quorvel watches the user's Mac and explains it in plain English: what is slowing it down, what "
-           "each "
-           "process is, and whether it is safe to quit. Use why_is_my_mac_slow first when the Mac feels "
-           "slow. "
-           "Explanations of processes come from Quorvel's written guide; when it has no entry it says so, "
-           "and you "
-           "should not guess. You cannot quit anything: ask_to_quit_app only asks the user in Quorvel.";
+    return tr("Quorvel watches the user's Mac and explains it in plain English: what is slowing it down, what "
+              "each process is, and whether it is safe to quit. Use why_is_my_mac_slow first when the Mac feels "
+              "slow. Explanations of processes come from Quorvel's written guide; when it has no entry it says "
+              "so, and you should not guess. You cannot quit anything: ask_to_quit_app only asks the user in "
+              "Quorvel.");
 }
 
 const json::Value& MCPServer::tools()

@@ -1,5 +1,7 @@
 #include "QuorvelCore/MCP/MCPTools.hpp"
 
+#include "QuorvelCore/Localization/Strings.hpp"
+
 namespace quorvel::MCPTools {
 namespace {
 
@@ -13,8 +15,8 @@ json::Value readOnly()
     return {{"readOnlyHint", true}, {"openWorldHint", false}};
 }
 
-json::Value tool(const char* name, const char* title, const char* description, json::Value schema,
-                 json::Value annotations)
+json::Value tool(const char* name, const std::string& title, const std::string& description,
+                 json::Value schema, json::Value annotations)
 {
     return {{"name", name},
             {"title", title},
@@ -60,40 +62,41 @@ json::Value descriptions()
 
     json::Value tools = json::Value::array();
     tools.push_back(
-        tool("get_status", "Mac status",
-             "How the user's Mac is doing right now, in one sentence, with CPU, memory, temperature, "
-             "battery and free storage.",
+        tool("get_status", tr("Mac status"),
+             tr("How the user's Mac is doing right now, in one sentence, with CPU, memory, temperature, "
+                "battery and free storage."),
              noArguments(), readOnly()));
     tools.push_back(
-        tool("why_is_my_mac_slow", "Why the Mac is slow",
-             "What is slowing the Mac down right now, whether it is safe to quit, what is busy but "
-             "normal (indexing, backups, syncing), and the busiest apps. Says so when nothing is wrong.",
+        tool("why_is_my_mac_slow", tr("Why the Mac is slow"),
+             tr("What is slowing the Mac down right now, whether it is safe to quit, what is busy but "
+                "normal (indexing, backups, syncing), and the busiest apps. Says so when nothing is wrong."),
              noArguments(), readOnly()));
-    tools.push_back(tool("list_apps", "Busiest apps",
-                         "Running apps with their helpers grouped under them: share of the whole Mac's CPU, "
-                         "memory, what each is doing, and whether it is safe to quit.",
-                         limitSchema, readOnly()));
     tools.push_back(
-        tool("explain_process", "Explain a process",
-             "What a process or app is, what is normal for it, and whether it is safe to quit, from "
-             "Quorvel's written guide, plus what it is using right now. When the guide has no entry, "
-             "it says so and gives only provable facts.",
+        tool("list_apps", tr("Busiest apps"),
+             tr("Running apps with their helpers grouped under them: share of the whole Mac's CPU, "
+                "memory, what each is doing, and whether it is safe to quit."),
+             limitSchema, readOnly()));
+    tools.push_back(
+        tool("explain_process", tr("Explain a process"),
+             tr("What a process or app is, what is normal for it, and whether it is safe to quit, from "
+                "Quorvel's written guide, plus what it is using right now. When the guide has no entry, "
+                "it says so and gives only provable facts."),
              nameSchema, readOnly()));
     tools.push_back(
-        tool("list_open_ports", "Open ports",
-             "TCP ports the user's own programs are listening on: the program, the folder it runs in, "
-             "and whether other devices can reach it.",
+        tool("list_open_ports", tr("Open ports"),
+             tr("TCP ports the user's own programs are listening on: the program, the folder it runs in, "
+                "and whether other devices can reach it."),
              noArguments(), readOnly()));
     tools.push_back(
-        tool("get_history", "What stood out",
-             "What stood out on this Mac over the last hours (apps that ran hot, memory running short) "
-             "and which apps used the most energy. Recorded by Quorvel while it runs.",
+        tool("get_history", tr("What stood out"),
+             tr("What stood out on this Mac over the last hours (apps that ran hot, memory running short) "
+                "and which apps used the most energy. Recorded by Quorvel while it runs."),
              hoursSchema, readOnly()));
     tools.push_back(
-        tool("ask_to_quit_app", "Ask the user to quit an app",
-             "Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits "
-             "anything itself: only the user's click does. Quorvel refuses for parts of macOS and for "
-             "anything that is not safe to quit.",
+        tool("ask_to_quit_app", tr("Ask the user to quit an app"),
+             tr("Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits "
+                "anything itself: only the user's click does. Quorvel refuses for parts of macOS and for "
+                "anything that is not safe to quit."),
              appSchema, {{"readOnlyHint", false}, {"destructiveHint", false}, {"openWorldHint", false}}));
     return tools;
 }

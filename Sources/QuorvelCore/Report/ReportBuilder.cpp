@@ -80,8 +80,8 @@ std::string ReportBuilder::build(const Options& options, const MachineInfo& mach
 {
     std::vector<std::string> lines{tr("Quorvel report"),
                                    machine.modelName + separator + machine.chip + separator +
-                                       gigabytes(machine.memoryBytes) + " GB" + separator + "macOS " +
-                                       osVersion,
+                                       gigabytes(machine.memoryBytes) + " GB" + separator +
+                                       trf("macOS %@", osVersion),
                                    date(now, timeZone)};
     if (options.macName && personal.macName)
         lines.push_back(trf("Mac name: %@", *personal.macName));

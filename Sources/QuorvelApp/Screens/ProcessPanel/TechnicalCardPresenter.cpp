@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Screens/Apps/AppsTableCells.hpp"
 #include "QuorvelCore/Format/Format.hpp"
+#include "QuorvelCore/Guide/GuideOwner.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <unicode/datefmt.h>
@@ -51,7 +52,7 @@ std::string TechnicalCardPresenter::subtitle(const TechnicalCardInput& input)
 {
     std::vector<std::string> parts;
     if (const GuideEntry* entry = input.snapshot.guide.entryOf(input.process.id()))
-        parts.push_back(entry->displayName == input.process.name ? entry->belongsTo : entry->displayName);
+        parts.push_back(entry->displayName == input.process.name ? guideOwner(*entry) : entry->displayName);
     if (input.details != nullptr && input.details->started)
         parts.push_back(trf("running %@", Format::duration(std::max(0.0, input.now - *input.details->started))));
     if (input.paused)

@@ -1,6 +1,7 @@
 #include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +14,11 @@
 namespace quorvel {
 namespace {
 
-const std::string refusedSentence = "macOS hasn't allowed Audio Recording for Quorvel, so each app keeps its own "
-                                    "volume. You can allow it in System Settings.";
+std::string refusedSentence()
+{
+    return tr("macOS hasn't allowed Audio Recording for Quorvel, so each app keeps its own volume. You can allow "
+              "it in System Settings.");
+}
 
 std::string twoDecimals(double value)
 {
@@ -65,7 +69,7 @@ void VolumeMixer::turnOn()
     if (permission_ != AudioCapturePermission::State::allowed)
         permission_ = env_.askPermission();
     if (permission_ == AudioCapturePermission::State::refused) {
-        problem_ = refusedSentence;
+        problem_ = refusedSentence();
         changed();
         return;
     }
@@ -228,7 +232,7 @@ void VolumeMixer::apply(const SoundState& sound, const std::vector<AppGroup>& ap
                                            [&](const AudioProcess& p) { return pids.count(p.pid) && p.isPlaying; });
                 if (now - tapStarted_[app] > silentAfterSeconds && !found->second->hasHeardSound() && playing) {
                     permission_ = Permission::refused;
-                    problem_ = refusedSentence;
+                    problem_ = refusedSentence();
                     stopAll();
                     changed();
                     return;

@@ -1,0 +1,240 @@
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
+
+#include "QuorvelCore/Localization/Strings.hpp"
+
+#include <map>
+#include <string>
+
+namespace quorvel {
+
+// One line per text, in alphabetical order of the English key, so that texts added at the same time by
+// different changes land on different lines. The key is the text exactly as the code passes it to
+// tr()/trf() (same escapes); the Linux form keeps every placeholder, in the same order.
+const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
+{
+    static const std::vector<LinuxEnglishEntry> table{
+        {"%@ \u00B7 for every user of this Mac", "%@ \u00B7 for every user of this computer"},
+        {"%@ and %@ are playing sound, but your Mac is muted.",
+         "%@ and %@ are playing sound, but your computer is muted."},
+        {"%@ has used %@ of your whole Mac for %@, across %lld processes.",
+         "%@ has used %@ of your whole computer for %@, across %lld processes."},
+        {"%@ has used %@ of your whole Mac for %@.", "%@ has used %@ of your whole computer for %@."},
+        {"%@ is closed. Your Mac is settling down.", "%@ is closed. Your computer is settling down."},
+        {"%@ is free of %@. macOS needs room to work, so apps may slow down or stop saving.",
+         "%@ is free of %@. Linux needs room to work, so apps may slow down or stop saving."},
+        {"%@ is part of macOS, not an app you opened. Quorvel doesn't offer to quit it.",
+         "%@ is part of Linux, not an app you opened. Quorvel doesn't offer to quit it."},
+        {"%@ is playing sound, but your Mac is muted.", "%@ is playing sound, but your computer is muted."},
+        {"%@ is slowing your Mac down.", "%@ is slowing your computer down."},
+        {"%@ of your Mac", "%@ of your computer"},
+        {"%@, %@ and %lld more are playing sound, but your Mac is muted.",
+         "%@, %@ and %lld more are playing sound, but your computer is muted."},
+        {"%@, %@, %lld percent of your Mac", "%@, %@, %lld percent of your computer"},
+        {"A shortcut asked to quit the busiest app, which is %@ at %@ of your Mac. Save your work in %@ "
+         "first.",
+         "A shortcut asked to quit the busiest app, which is %@ at %@ of your computer. Save your work in %@ "
+         "first."},
+        {"Almost there: turn Quorvel on in System Settings \u203A General \u203A Login Items & Extensions.",
+         "Almost there: the helper is installed but not allowed to start yet."},
+        {"Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
+         "only the user's click does. Quorvel refuses for parts of macOS and for anything that is not safe "
+         "to quit.",
+         "Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
+         "only the user's click does. Quorvel refuses for parts of Linux and for anything that is not safe "
+         "to quit."},
+        {"At its busiest it used %lld%% of your whole Mac.",
+         "At its busiest it used %lld%% of your whole computer."},
+        {"CPU %@ of the whole Mac, memory %@, %@ processes",
+         "CPU %@ of the whole computer, memory %@, %@ processes"},
+        {"CPU is a share of your whole Mac. %lld processes in %lld apps.",
+         "CPU is a share of your whole computer. %lld processes in %lld apps."},
+        {"CPU, whole Mac, %@", "CPU, whole computer, %@"},
+        {"Each app's share of all the CPU in your Mac.", "Each app's share of all the CPU in your computer."},
+        {"Everything stays on your Mac", "Everything stays on your computer"},
+        {"Fans stay under macOS's control", "Fans stay under the system's control"},
+        {"Fixed. Your Mac is calm again.", "Fixed. Your computer is calm again."},
+        {"From macOS's own log, before you installed Quorvel.",
+         "From the system's own log, before you installed Quorvel."},
+        {"Here's what your Mac did in the last %lld days.",
+         "Here's what your computer did in the last %lld days."},
+        {"How the user's Mac is doing right now, in one sentence, with CPU, memory, temperature, battery and "
+         "free storage.",
+         "How the user's computer is doing right now, in one sentence, with CPU, memory, temperature, "
+         "battery and free storage."},
+        {"I can answer from this Mac's own data: what is slowing it down, what a process is and whether it's "
+         "safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions below.",
+         "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
+         "it's safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions "
+         "below."},
+        {"iCloud finished syncing", "File sync finished"},
+        {"iCloud is syncing your files", "Your files are syncing"},
+        {"iCloud synced your files for %@", "Your files synced for %@"},
+        {"It was using %@ of your Mac.", "It was using %@ of your computer."},
+        {"Mac", "Computer"},
+        {"Mac name: %@", "Computer name: %@"},
+        {"Mac status", "Computer status"},
+        {"macOS", "Linux"},
+        {"macOS %@", "Linux %@"},
+        {"macOS can't find the helper.", "The system can't find the helper."},
+        {"macOS finished its update work", "The system finished its update work"},
+        {"macOS hasn't allowed Audio Recording for Quorvel, so each app keeps its own volume. You can allow "
+         "it in System Settings.",
+         "The sound server hasn't allowed Quorvel to record sound, so each app keeps its own volume. You can "
+         "allow it in Settings."},
+        {"macOS is checking for or installing updates", "The system is checking for or installing updates"},
+        {"macOS's own processes show as estimates", "The system's own processes show as estimates"},
+        {"macOS's own processes show estimates (\u2248)",
+         "The system's own processes show estimates (\u2248)"},
+        {"macOS's own processes, exactly (about 1 in 3)",
+         "The system's own processes, exactly (about 1 in 3)"},
+        {"Macs slow themselves down near 100\u00B0", "Computers slow themselves down near 100\u00B0"},
+        {"Macs slow themselves down near 100\u00B0 to stay safe. Give it air and it cools off.",
+         "Computers slow themselves down near 100\u00B0 to stay safe. Give it air and it cools off."},
+        {"Memory pressure has been red for %@, so apps are pausing while macOS makes room.",
+         "Memory pressure has been red for %@, so apps are pausing while Linux makes room."},
+        {"No account and no analytics. Nothing leaves this Mac.",
+         "No account and no analytics. Nothing leaves this computer."},
+        {"No app ran away with your Mac", "No app ran away with your computer"},
+        {"Not needed (part of macOS)", "Not needed (part of Linux)"},
+        {"Now %lld percent of the whole Mac", "Now %lld percent of the whole computer"},
+        {"of your whole Mac", "of your whole computer"},
+        {"Open Login Items", "Open Settings"},
+        {"part of macOS", "part of Linux"},
+        {"Quitting %@ wouldn't help: macOS starts it again.",
+         "Quitting %@ wouldn't help: the system starts it again."},
+        {"Quitting it doesn't help: macOS starts it again.",
+         "Quitting it doesn't help: the system starts it again."},
+        {"Quorvel can\u2019t pause %@. It belongs to macOS.",
+         "Quorvel can\u2019t pause %@. It belongs to the system."},
+        {"Quorvel can\u2019t quit %@. It belongs to macOS.",
+         "Quorvel can\u2019t quit %@. It belongs to the system."},
+        {"Quorvel couldn't read this Mac's storage.", "Quorvel couldn't read this computer's storage."},
+        {"Quorvel has no history for %@. It records while it runs, and keeps what macOS noted for the 4 days "
+         "before it was installed.",
+         "Quorvel has no history for %@. It records while it runs, and keeps what the system noted for the 4 "
+         "days before it was installed."},
+        {"Quorvel needs a few hours of history before it can say whether this Mac has enough memory.",
+         "Quorvel needs a few hours of history before it can say whether this computer has enough memory."},
+        {"Quorvel quit %@, then watched your Mac for %lld seconds.",
+         "Quorvel quit %@, then watched your computer for %lld seconds."},
+        {"Quorvel sees your own apps right away. A small helper lets it see the rest of your Mac too.",
+         "Quorvel sees your own apps right away. A small helper lets it see the rest of your computer too."},
+        {"Quorvel watches the user's Mac and explains it in plain English: what is slowing it down, what "
+         "each process is, and whether it is safe to quit. Use why_is_my_mac_slow first when the Mac feels "
+         "slow. Explanations of processes come from Quorvel's written guide; when it has no entry it says "
+         "so, and you should not guess. You cannot quit anything: ask_to_quit_app only asks the user in "
+         "Quorvel.",
+         "Quorvel watches the user's computer and explains it in plain English: what is slowing it down, "
+         "what each process is, and whether it is safe to quit. Use why_is_my_mac_slow first when the "
+         "computer feels slow. Explanations of processes come from Quorvel's written guide; when it has no "
+         "entry it says so, and you should not guess. You cannot quit anything: ask_to_quit_app only asks "
+         "the user in Quorvel."},
+        {"Right now %@ is using %@ of your Mac and %@ across %lld processes.",
+         "Right now %@ is using %@ of your computer and %@ across %lld processes."},
+        {"Right now %@ is using %@ of your Mac and %@ in one process.",
+         "Right now %@ is using %@ of your computer and %@ in one process."},
+        {"Right now your Mac is downloading %@ and uploading %@.",
+         "Right now your computer is downloading %@ and uploading %@."},
+        {"Right now: %@ of your Mac and %@", "Right now: %@ of your computer and %@"},
+        {"Running apps with their helpers grouped under them: share of the whole Mac's CPU, memory, what "
+         "each is doing, and whether it is safe to quit.",
+         "Running apps with their helpers grouped under them: share of the whole computer's CPU, memory, "
+         "what each is doing, and whether it is safe to quit."},
+        {"See what's slowing your Mac", "See what's slowing your computer"},
+        {"Share of your whole Mac", "Share of your whole computer"},
+        {"Share of your whole Mac, every half hour", "Share of your whole computer, every half hour"},
+        {"Share of your whole Mac, minute by minute", "Share of your whole computer, minute by minute"},
+        {"Share of your whole Mac. About %lld%% more is from short-lived tasks.",
+         "Share of your whole computer. About %lld%% more is from short-lived tasks."},
+        {"Show in Finder", "Show in Files"},
+        {"Spotlight finished indexing", "File search finished indexing"},
+        {"Spotlight indexed your files for %@", "File search indexed your files for %@"},
+        {"Spotlight is indexing new files", "File search is indexing new files"},
+        {"Taking a first look at your Mac.", "Taking a first look at your computer."},
+        {"That is very little: macOS needs room to work, so it's worth making space.",
+         "That is very little: Linux needs room to work, so it's worth making space."},
+        {"The days before you installed Quorvel come from macOS's own log, so nothing is missing.",
+         "The days before you installed Quorvel come from the system's own log, so nothing is missing."},
+        {"The helper didn't answer, so the fans stay with macOS.",
+         "The helper didn't answer, so the fans stay with the system."},
+        {"The helper is running. macOS's own processes now show exact numbers.",
+         "The helper is running. The system's own processes now show exact numbers."},
+        {"This is part of macOS. Leave it running.", "This is part of Linux. Leave it running."},
+        {"This is part of macOS. Your Mac needs it, so Quorvel leaves it running.",
+         "This is part of Linux. Your computer needs it, so Quorvel leaves it running."},
+        {"This Mac", "This computer"},
+        {"This Mac doesn't let its fan mode be read, so Quorvel leaves the fans to macOS.",
+         "This computer doesn't let its fan mode be read, so Quorvel leaves the fans to the system."},
+        {"This Mac has no battery, and no connected device reports one.",
+         "This computer has no battery, and no connected device reports one."},
+        {"This Mac has no battery.", "This computer has no battery."},
+        {"This Mac has no fans.", "This computer has no fans."},
+        {"This Mac has none, and no device reports one.",
+         "This computer has none, and no device reports one."},
+        {"this Mac only", "this computer only"},
+        {"This Mac refused the fan speed (code %lld), so the fans are back with macOS.",
+         "This computer refused the fan speed (code %lld), so the fans are back with the system."},
+        {"This Mac refused to unlock its fans (code %lld), so they stay with macOS.",
+         "This computer refused to unlock its fans (code %lld), so they stay with the system."},
+        {"This Mac's fans can't be controlled.", "This computer's fans can't be controlled."},
+        {"This Mac's fans can't be read.", "This computer's fans can't be read."},
+        {"This process belongs to macOS or another user, so these are estimates. Exact numbers need the Full "
+         "System Metrics helper.",
+         "This process belongs to the system or another user, so these are estimates. Exact numbers need the "
+         "Full System Metrics helper."},
+        {"Time Machine backed up for %@", "A backup ran for %@"},
+        {"Time Machine finished backing up", "The backup finished"},
+        {"Time Machine is backing up", "A backup is running"},
+        {"Using the most right now: %@ of your Mac.", "Using the most right now: %@ of your computer."},
+        {"Watching your Mac\u2026", "Watching your computer\u2026"},
+        {"We don't have a plain-English description of %@ yet, so here is what this Mac can prove.",
+         "We don't have a plain-English description of %@ yet, so here is what this computer can prove."},
+        {"What is slowing the Mac down right now, whether it is safe to quit, what is busy but normal "
+         "(indexing, backups, syncing), and the busiest apps. Says so when nothing is wrong.",
+         "What is slowing the computer down right now, whether it is safe to quit, what is busy but normal "
+         "(indexing, backups, syncing), and the busiest apps. Says so when nothing is wrong."},
+        {"What stood out on this Mac over the last hours (apps that ran hot, memory running short) and which "
+         "apps used the most energy. Recorded by Quorvel while it runs.",
+         "What stood out on this computer over the last hours (apps that ran hot, memory running short) and "
+         "which apps used the most energy. Recorded by Quorvel while it runs."},
+        {"Whole Mac", "Whole computer"},
+        {"Why is my Mac slow?", "Why is my computer slow?"},
+        {"Why the Mac is slow", "Why the computer is slow"},
+        {"You'll approve it once in System Settings \u203A Login Items. Remove it any time in Quorvel's "
+         "Settings.",
+         "You'll approve it once with your password. Remove it any time in Quorvel's Settings."},
+        {"Your Mac", "Your computer"},
+        {"Your Mac %@.", "Your computer %@."},
+        {"Your Mac cooled down", "Your computer cooled down"},
+        {"Your Mac has run out of memory.", "Your computer has run out of memory."},
+        {"Your Mac is at %lld\u00B0", "Your computer is at %lld\u00B0"},
+        {"Your Mac is busy, but nothing needs you.", "Your computer is busy, but nothing needs you."},
+        {"Your Mac is fine", "Your computer is fine"},
+        {"Your Mac is fine. Nothing needs you.", "Your computer is fine. Nothing needs you."},
+        {"Your Mac is out of memory", "Your computer is out of memory"},
+        {"Your Mac is plugged in, at %@.", "Your computer is plugged in, at %@."},
+        {"Your Mac is running hot.", "Your computer is running hot."},
+        {"Your Mac is running low on memory.", "Your computer is running low on memory."},
+        {"Your Mac is too hot and is slowing itself down.",
+         "Your computer is too hot and is slowing itself down."},
+        {"Your Mac ran hot for %@", "Your computer ran hot for %@"},
+        {"Your Mac reached %lld\u00B0, so Quorvel gave the fans back to macOS.",
+         "Your computer reached %lld\u00B0, so Quorvel gave the fans back to the system."},
+        {"Your Mac started running hot", "Your computer started running hot"},
+        {"Your Mac was busy %@. %@", "Your computer was busy %@. %@"},
+        {"Your Mac's own work", "Your computer's own work"},
+        {"Your Mac, in plain English.", "Your computer, in plain English."},
+        {"Your Mac, right now", "Your computer, right now"},
+    };
+    return table;
+}
+
+void LinuxEnglish::use()
+{
+    std::map<std::string, std::string, std::less<>> table;
+    for (const LinuxEnglishEntry& entry : entries())
+        table.emplace(entry.english, entry.onLinux);
+    StringCatalogue::setTranslations(std::move(table));
+}
+
+} // namespace quorvel
