@@ -34,8 +34,6 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "first.",
          "A shortcut asked to quit the busiest app, which is %@ at %@ of your computer. Save your work in %@ "
          "first."},
-        {"Almost there: turn Quorvel on in System Settings \u203A General \u203A Login Items & Extensions.",
-         "Almost there: the helper is installed but not allowed to start yet."},
         {"Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
          "only the user's click does. Quorvel refuses for parts of macOS and for anything that is not safe "
          "to quit.",
@@ -93,12 +91,11 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Memory pressure has been red for %@, so apps are pausing while macOS makes room.",
          "Memory pressure has been red for %@, so apps are pausing while Linux makes room."},
         {"No account and no analytics. Nothing leaves this Mac.",
-         "No account and no analytics. Nothing leaves this computer."},
+         "No account and no analytics. Nothing is sent anywhere."},
         {"No app ran away with your Mac", "No app ran away with your computer"},
         {"Not needed (part of macOS)", "Not needed (part of Linux)"},
         {"Now %lld percent of the whole Mac", "Now %lld percent of the whole computer"},
-        {"of your whole Mac", "of your whole computer"},
-        {"Open Login Items", "Open Settings"},
+        {"of your whole Mac", "of your computer"},
         {"part of macOS", "part of Linux"},
         {"Quitting %@ wouldn't help: macOS starts it again.",
          "Quitting %@ wouldn't help: the system starts it again."},
@@ -200,9 +197,6 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Whole Mac", "Whole computer"},
         {"Why is my Mac slow?", "Why is my computer slow?"},
         {"Why the Mac is slow", "Why the computer is slow"},
-        {"You'll approve it once in System Settings \u203A Login Items. Remove it any time in Quorvel's "
-         "Settings.",
-         "You'll approve it once with your password. Remove it any time in Quorvel's Settings."},
         {"Your Mac", "Your computer"},
         {"Your Mac %@.", "Your computer %@."},
         {"Your Mac cooled down", "Your computer cooled down"},
