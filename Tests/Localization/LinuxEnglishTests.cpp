@@ -21,7 +21,7 @@ const std::filesystem::path tableFile = sourceRoot / "Sources/QuorvelCore/Locali
 bool namesThePlatform(const std::string& text)
 {
     static const std::regex words(
-        R"(\bMacs?\b|macOS|MacBook|Finder|System Settings|Activity Monitor|Login Items|Spotlight|Time Machine|iCloud)");
+        R"(\bMacs?\b|macOS|MacBook|Finder|System Settings|Activity Monitor|Login Items|Notification Center|Spotlight|Time Machine|iCloud)");
     return std::regex_search(text, words);
 }
 

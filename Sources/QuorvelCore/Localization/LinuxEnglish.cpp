@@ -94,6 +94,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "No account and no analytics. Nothing is sent anywhere."},
         {"No app ran away with your Mac", "No app ran away with your computer"},
         {"Not needed (part of macOS)", "Not needed (part of Linux)"},
+        {"Notification Center", "Desktop notifications"},
         {"Now %lld percent of the whole Mac", "Now %lld percent of the whole computer"},
         {"of your whole Mac", "of your computer"},
         {"part of macOS", "part of Linux"},
