@@ -45,7 +45,7 @@ async function check([command, ...args], home) {
   const server = client.getServerVersion();
   assert.equal(server.name, "quorvel");
   assert.equal(server.title, "Quorvel");
-  assert.match(client.getInstructions() ?? "", /^Quorvel watches the user's Mac/);
+  assert.match(client.getInstructions() ?? "", /^Quorvel watches the user's computer/);
 
   const { tools } = await client.listTools();
   assert.deepEqual(tools.map((tool) => tool.name), expectedTools);
