@@ -17,6 +17,7 @@
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Design/DesktopColorScheme.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
@@ -155,6 +156,7 @@ int runHost(int argc, char** argv, SettingsStore& store)
 
 int main(int argc, char** argv)
 {
+    quorvel::LinuxEnglish::use();
     const Options options = parse(argc, argv);
     if (!options.valid) {
         std::fputs("usage: QuorvelWidgets [--render status|topapps|today|batteries --out FILE [--preview]]"

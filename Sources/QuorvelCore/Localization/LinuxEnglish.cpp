@@ -59,6 +59,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "free storage.",
          "How the user's computer is doing right now, in one sentence, with CPU, memory, temperature, "
          "battery and free storage."},
+        {"How your Mac is doing, with CPU and memory.", "How your computer is doing, with CPU and memory."},
         {"I can answer from this Mac's own data: what is slowing it down, what a process is and whether it's "
          "safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions below.",
          "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
@@ -200,6 +201,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Why the Mac is slow", "Why the computer is slow"},
         {"Your Mac", "Your computer"},
         {"Your Mac %@.", "Your computer %@."},
+        {"Your Mac and the devices that report a battery.",
+         "Your computer and the devices that report a battery."},
         {"Your Mac cooled down", "Your computer cooled down"},
         {"Your Mac has run out of memory.", "Your computer has run out of memory."},
         {"Your Mac is at %lld\u00B0", "Your computer is at %lld\u00B0"},
