@@ -1,4 +1,8 @@
 #include "SourceTexts.hpp"
+// The checkout's path comes from the test paths file where the build generates one, else from the flags.
+#if __has_include("Support/TestPaths.hpp")
+#include "Support/TestPaths.hpp"
+#endif
 
 #include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
