@@ -65,6 +65,18 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
          "it's safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions "
          "below."},
+        {"Read from the record Codex keeps on this Mac, last written at %@. Nothing is sent anywhere. "
+         "Experimental, and off by default.",
+         "Read from the record Codex keeps on this computer, last written at %@. Nothing is sent anywhere. "
+         "Experimental, and off by default."},
+        {"Reads the records the agents keep on this Mac. Nothing is sent anywhere. Experimental, and off by "
+         "default.",
+         "Reads the records the agents keep on this computer. Nothing is sent anywhere. Experimental, and "
+         "off by default."},
+        {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
+         "it costs your Mac.",
+         "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
+         "it costs your computer."},
         {"iCloud finished syncing", "File sync finished"},
         {"iCloud is syncing your files", "Your files are syncing"},
         {"iCloud synced your files for %@", "Your files synced for %@"},
