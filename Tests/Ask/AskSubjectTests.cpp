@@ -1,4 +1,5 @@
 #include "AskTestSupport.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <gtest/gtest.h>
 
