@@ -63,7 +63,7 @@ TEST(Identifiers, PrivateFoldersAreCreatedWithMode0700)
 
 TEST(Identifiers, OurFoldersAreNeverLinksOrSomeoneElses)
 {
-    fs::path root = fs::path(testing::TempDir()) / ("identifiers-links-" + std::to_string(getpid()));
+    fs::path root = fs::path(::testing::TempDir()) / ("identifiers-links-" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "data");
     fs::create_directories(root / "elsewhere");
