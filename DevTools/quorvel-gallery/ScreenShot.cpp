@@ -7,9 +7,9 @@
 #include "QuorvelApp/MenuBar/AppIconArt.hpp"
 #include "QuorvelApp/MenuBar/PopoverView.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
-#include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
-#include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelApp/Screens/InstallScreens.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
 #include "QuorvelApp/WidgetViews/WidgetPreview.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
@@ -127,7 +127,7 @@ int shoot(const ShotRequest& request)
         return 1;
     }
     setApplicationAppearance(*appearance);
-    installOverviewScreens();
+    installScreens();
     QApplication::setWindowIcon(AppIconArt::icon());
     char pattern[] = "/tmp/quorvel-shot-XXXXXX";
     const char* made = mkdtemp(pattern);
@@ -136,17 +136,24 @@ int shoot(const ShotRequest& request)
         return 1;
     }
     const std::filesystem::path folder(made);
-    std::unique_ptr<AppModelFixture> fixture =
-        request.fixture.empty() ? std::make_unique<AppModelFixture>(json::Value::object(), folder)
-                                : AppModelFixture::load(request.fixture, folder);
+    std::optional<std::filesystem::path> history;
+    if (!request.history.empty())
+        history = request.history;
+    std::unique_ptr<AppModelFixture> fixture;
+    if (request.fixture.empty()) {
+        std::shared_ptr<HistoryStore> store = history ? AppModelFixture::openHistory(*history) : nullptr;
+        if (!history || store)
+            fixture = std::make_unique<AppModelFixture>(json::Value::object(), folder, nullptr, std::move(store));
+    } else {
+        fixture = AppModelFixture::load(request.fixture, folder, history);
+    }
     if (!fixture) {
-        std::fprintf(stderr, "quorvel-gallery: couldn't read the fixture %s\n", request.fixture.c_str());
+        std::fprintf(stderr, "quorvel-gallery: couldn't read the fixture %s or the history %s\n",
+                     request.fixture.c_str(), request.history.c_str());
         return 1;
     }
     AppModel& model = fixture->model();
     FixedHelperLinkStatus helper;
-    AppsScreen::registerScreen();
-    AppsScreen::panelBuilder() = [](AppModel& shown) -> QWidget* { return new ProcessPanel(shown); };
 
     std::unique_ptr<QWidget> widget;
     QSize size;

@@ -14,6 +14,8 @@ struct ShotRequest {
     // a sample), or "panel:plain:NAME" / "panel:technical:NAME" (the process panel alone for an app or process).
     std::string subject = "window";
     std::string fixture;
+    // A history file for the screens' charts; none leaves history off.
+    std::string history;
     std::string appearance = "light";
     std::string output;
     double scale = 2;

@@ -2,12 +2,17 @@
 // files, so anyone can look at it at once; or, with --shot, one window or screen built from an app-model
 // fixture.
 //   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
-//   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--appearance light|dark] [--scale N] --out FILE.png
-//     SUBJECT: window, a screen identifier (overview, heat, …), onboarding:welcome|firstlook|helper,
+//   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--history FILE.sqlite] [--appearance light|dark]
+//                   [--scale N] --out FILE.png
+//     SUBJECT: window, a screen identifier (overview, cpu, memory, …), onboarding:welcome|firstlook|helper,
 //              popover, banner, toast, toast:mid, widgets or panel:plain|technical:NAME (the process panel)
+//   quorvel-gallery --make-history FILE.sqlite [--days N] [--apps N]
+//     writes a generated history (default 7 days, 30 apps) that ends this minute, for the screens' charts
 
 #include "GalleryPages.hpp"
 #include "ScreenShot.hpp"
+
+#include "Support/AskHistoryFixture.hpp"
 
 #include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelCore/Localization/LinuxEnglish.hpp"
@@ -16,7 +21,10 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -57,12 +65,25 @@ int main(int argc, char** argv)
     double scale = 2;
     quorvel::gallery::ShotRequest shot;
     bool shooting = false;
+    std::string historyOut;
+    quorvel::testing::AskHistoryShape shape;
+    shape.apps = 30;
+    shape.deviceColumns = true;
+    shape.rollUp = true;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shot") == 0 && i + 1 < argc) {
             shooting = true;
             shot.subject = argv[++i];
         } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
             shot.fixture = argv[++i];
+        } else if (std::strcmp(argv[i], "--history") == 0 && i + 1 < argc) {
+            shot.history = argv[++i];
+        } else if (std::strcmp(argv[i], "--make-history") == 0 && i + 1 < argc) {
+            historyOut = argv[++i];
+        } else if (std::strcmp(argv[i], "--days") == 0 && i + 1 < argc) {
+            shape.days = std::clamp(std::atoi(argv[++i]), 1, 400);
+        } else if (std::strcmp(argv[i], "--apps") == 0 && i + 1 < argc) {
+            shape.apps = std::clamp(std::atoi(argv[++i]), 0, 2000);
         } else if (std::strcmp(argv[i], "--appearance") == 0 && i + 1 < argc) {
             shot.appearance = argv[++i];
         } else if (std::strcmp(argv[i], "--out") == 0 && i + 1 < argc) {
@@ -73,10 +94,22 @@ int main(int argc, char** argv)
                 scale = 2;
         } else {
             std::fprintf(stderr, "usage: quorvel-gallery [--out DIR] [--scale N]\n"
-                                 "       quorvel-gallery --shot SUBJECT [--fixture FILE] [--appearance light|dark] "
-                                 "[--scale N] --out FILE.png\n");
+                                 "       quorvel-gallery --shot SUBJECT [--fixture FILE] [--history FILE] "
+                                 "[--appearance light|dark] [--scale N] --out FILE.png\n"
+                                 "       quorvel-gallery --make-history FILE [--days N] [--apps N]\n");
             return 2;
         }
+    }
+    if (!historyOut.empty()) {
+        shape.now = static_cast<double>(std::time(nullptr));
+        shape.installed = shape.now - shape.days * 86400.0 - 60;
+        shape.yesterday = std::floor(shape.now / 86400) * 86400 - 86400;
+        if (!quorvel::testing::writeAskHistoryFile(historyOut, shape)) {
+            std::fprintf(stderr, "quorvel-gallery: couldn't write %s\n", historyOut.c_str());
+            return 1;
+        }
+        std::printf("%s\n", historyOut.c_str());
+        return 0;
     }
 
     qInstallMessageHandler(quietOffscreenNoise);

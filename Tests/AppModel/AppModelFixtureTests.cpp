@@ -1,7 +1,11 @@
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 
+#include "QuorvelCore/History/HistoryStore.hpp"
+#include "Support/AskHistoryFixture.hpp"
 #include "Support/TemporaryFolder.hpp"
 #include "Support/TestPaths.hpp"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -40,6 +44,61 @@ TEST(AppModelFixture, LoadsThePublishedStateWithoutASampler)
     EXPECT_EQ(model.sidebarAccessory(Screen::alerts), SidebarAccessory::badge(1));
     EXPECT_EQ(model.sidebarAccessory(Screen::startup), SidebarAccessory::value("7"));
     EXPECT_EQ(model.latestGroup("macos")->name, "Linux");
+}
+
+TEST(AppModelFixture, DecodesWhatThePartScreensShow)
+{
+    testing::TemporaryFolder folder;
+    auto fixture = AppModelFixture::load(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json", folder.path());
+    ASSERT_TRUE(fixture);
+    const AppModel& model = fixture->model();
+    const SystemSample& system = model.snapshot().system;
+
+    EXPECT_EQ(system.cpu.perCore.size(), 12u);
+    EXPECT_EQ(system.cpu.perCore[8], 97);
+    EXPECT_EQ(system.heat.sensorCount, 9);
+    ASSERT_EQ(system.heat.parts.size(), 3u);
+    EXPECT_EQ(system.heat.parts[1], (SensorPart{"Graphics", 66.0}));
+    EXPECT_EQ(system.heat.systemWatts, 28.4);
+    ASSERT_TRUE(system.battery);
+    EXPECT_EQ(system.battery->cycles, 212);
+    EXPECT_EQ(system.battery->healthPercent, 91.5);
+    EXPECT_EQ(system.battery->unpluggedAt, 1799994000);
+    EXPECT_EQ(system.battery->percentAtUnplug, 92);
+    EXPECT_TRUE(system.battery->sawUnplug);
+    ASSERT_TRUE(system.gpu);
+    EXPECT_EQ(system.gpu->memoryBytes, 805306368u);
+    ASSERT_EQ(model.snapshot().ports.size(), 2u);
+    EXPECT_EQ(model.snapshot().ports[0].workingFolder, "/home/ada/site");
+    EXPECT_TRUE(model.snapshot().ports[1].openToNetwork);
+
+    // The sidebar's machine card reads the fixture's machine, not an empty one.
+    EXPECT_EQ(model.machine().memoryGB(), 16);
+    EXPECT_EQ(model.machine().efficiencyCores, 8);
+    EXPECT_EQ(model.machine().detailLine(), "Intel Core i7-1365U \u00B7 16 GB");
+    EXPECT_EQ(model.history(), nullptr);
+}
+
+TEST(AppModelFixture, OpensAHistoryFileOrRefusesTheFixture)
+{
+    testing::TemporaryFolder folder;
+    const std::string fixtureFile = std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json";
+    testing::AskHistoryShape shape;
+    shape.now = 1'800'000'000;
+    shape.yesterday = shape.now - 86400 - std::fmod(shape.now, 86400);
+    shape.installed = shape.now - 3 * 86400;
+    shape.days = 2;
+    shape.deviceColumns = true;
+    ASSERT_TRUE(testing::writeAskHistoryFile(folder.path("history.sqlite"), shape));
+
+    auto fixture = AppModelFixture::load(fixtureFile, folder.path(), folder.path("history.sqlite"));
+    ASSERT_TRUE(fixture);
+    ASSERT_NE(fixture->model().history(), nullptr);
+    const auto points = fixture->model().history()->series(HistoryMetric::battery, shape.now - 86400, shape.now,
+                                                             3600, std::nullopt, shape.now);
+    EXPECT_EQ(points.size(), 24u);
+
+    EXPECT_FALSE(AppModelFixture::load(fixtureFile, folder.path(), folder.path("missing/history.sqlite")));
 }
 
 TEST(AppModelFixture, RefusesAFileThatIsNotAnObject)

@@ -100,6 +100,18 @@ TEST(AppModelStart, SettingsFallBackWhenMalformed)
     }
 }
 
+TEST(AppModelStart, ANewSamplingPeriodReachesTheRunningSampler)
+{
+    ModelHarness harness;
+    harness.build();
+    ASSERT_TRUE(harness.sampler->visibleIntervals.empty());
+    harness.settings.set("checkEvery", json::Value(10));
+    // A value the settings window never offers falls back as it does at start.
+    harness.settings.set("checkEvery", json::Value(7));
+    harness.settings.set("alertSound", json::Value(true));
+    EXPECT_EQ(harness.sampler->visibleIntervals, (std::vector<double>{10, 2}));
+}
+
 TEST(AppModelStart, AlertSettingsPersistThemselves)
 {
     ModelHarness harness;

@@ -25,6 +25,9 @@ public:
     void start() override { ++starts; }
     void setVisible(bool visible) override { visibility.push_back(visible); }
     void setHelperStats(std::vector<ProcessStatsWire> stats) override { statsBatches.push_back(std::move(stats)); }
+    void setVisibleInterval(double seconds) override { visibleIntervals.push_back(seconds); }
+    void setNetworkDetail(bool on) override { networkDetail = on; }
+    void setPortsWanted(bool on) override { portsWanted = on; }
 
     // Hands an update to the model as the sampler's queue would.
     void emitUpdate(const Sampler::Update& update) { callback_(update); }
@@ -32,6 +35,9 @@ public:
     int starts = 0;
     std::vector<bool> visibility;
     std::vector<std::vector<ProcessStatsWire>> statsBatches;
+    std::vector<double> visibleIntervals;
+    bool networkDetail = false;
+    bool portsWanted = false;
     Sampler::Options options;
 
 private:

@@ -2,10 +2,13 @@
 // A history file like the one the app writes over a week: every minute of every app, the whole machine's
 // minutes for the days recorded live, the days before installation as imported rows (app minutes only, as
 // the power log gives them), and a few incidents. Generated rather than checked in, so its dates follow the
-// `now` a test or benchmark picks.
+// `now` a test or benchmark picks. The one history generator of tests, benchmarks and the screenshot tool:
+// the shape chooses the days, the number of apps and whether the device columns (network, battery, fans,
+// power, graphics) are filled, and whether finished hours are rolled up for the ranges that read them.
 
 #include "QuorvelCore/History/HistoryStore.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -22,7 +25,30 @@ struct AskHistoryShape {
     int days = 7;
     // Apps beyond the three named ones get generic names and light use.
     int apps = 3;
+    // The whole machine's network, battery, fan, power and graphics columns, with a daily rhythm: busy
+    // downloads by day, on battery every afternoon, fans and power following the processor.
+    bool deviceColumns = false;
+    // Roll finished hours up (and prune by retention) after writing, as the app does every hour.
+    bool rollUp = false;
 };
+
+// The device columns of one whole-machine minute; `minuteIndex` counts from the first generated minute.
+inline void fillDeviceColumns(SystemMinute& machine, bool day, std::int64_t minuteIndex, double yesterday)
+{
+    machine.netIn = day ? 3'000'000 + (minuteIndex % 7) * 400'000 : 120'000;
+    machine.netOut = day ? 400'000 + (minuteIndex % 5) * 50'000 : 30'000;
+    // Unplugged from 13:00 to 17:00, draining about 0.3 % a minute, charging back afterwards.
+    const double hour = std::fmod(std::fmod(double(machine.t) - yesterday, 86400) + 86400, 86400) / 3600;
+    machine.onBattery = hour >= 13 && hour < 17;
+    if (machine.onBattery)
+        machine.battery = 100 - (hour - 13) * 18;
+    else
+        machine.battery = hour >= 17 ? std::min(100.0, 28 + (hour - 17) * 30) : 100.0;
+    machine.fanMax = day ? 2400 + static_cast<int>(minuteIndex % 11) * 60 : 1200;
+    machine.powerW = day ? 14.5 + double(minuteIndex % 9) : 4.2;
+    machine.gpu = day ? 12 + double(minuteIndex % 13) : 1;
+    machine.tempMax = machine.tempCPU;
+}
 
 // The named apps: a busy browser by day, a mail app that is never idle, a music player that hardly works.
 inline std::vector<AppRecord> askFixtureApps(int count)
@@ -121,15 +147,21 @@ inline bool writeAskHistory(HistoryStore& store, const AskHistoryShape& shape)
         // One minute in ten under some pressure, one in a hundred badly short.
         machine.pressure = minuteIndex % 100 == 0 ? 2 : minuteIndex % 10 == 0 ? 1 : 0;
         machine.tempCPU = day ? 55 : 45;
+        if (shape.deviceColumns)
+            fillDeviceColumns(machine, day, minuteIndex, shape.yesterday);
         system.push_back(machine);
     }
     // The chip's hottest minute: yesterday during Safari's busy spell.
     for (SystemMinute& machine : system)
         if (double(machine.t) == shape.yesterday + 15 * 3600 + 1200) {
             machine.tempCPU = 71.6;
+            if (machine.tempMax)
+                machine.tempMax = 71.6;
             machine.cpu = 85;
         }
-    return !store.write(apps, minutes, askFixtureIncidents(shape), system, shape.installed);
+    if (store.write(apps, minutes, askFixtureIncidents(shape), system, shape.installed))
+        return false;
+    return !shape.rollUp || !store.rollUp(shape.now);
 }
 
 // The week as a history file at `path`, closed again so that it can be opened read-only as the companion

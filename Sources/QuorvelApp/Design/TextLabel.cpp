@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvel {
@@ -45,6 +46,14 @@ void TextLabel::setWrapping(bool wrap)
     updateGeometry();
 }
 
+void TextLabel::setTracking(double tracking)
+{
+    font_.setLetterSpacing(QFont::AbsoluteSpacing, tracking);
+    measured_ = {};
+    updateGeometry();
+    update();
+}
+
 void TextLabel::setAlignment(Qt::Alignment alignment)
 {
     alignment_ = alignment;
@@ -70,6 +79,8 @@ QSize TextLabel::minimumSizeHint() const
 
 int TextLabel::heightForWidth(int width) const
 {
+    // A layout asks at its own width; a label kept narrower wraps at its maximum.
+    width = std::min(width, maximumWidth());
     return measured_.heights.at(width, [&] {
         const QFontMetricsF metrics(font_);
         const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);

@@ -22,6 +22,8 @@ public:
     // Wrap onto as many lines as the width needs; otherwise one line, truncated at the end.
     void setWrapping(bool wrap);
     void setAlignment(Qt::Alignment alignment);
+    // Letter spacing in logical pixels (negative tightens large type).
+    void setTracking(double tracking);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -39,6 +39,8 @@ AppModel::AppModel(AppServices services, QObject* parent)
 
 AppModel::~AppModel()
 {
+    if (checkEveryObserver_)
+        services_.settings->removeObserver(*checkEveryObserver_);
     alive_.reset();
     // The sampler stops before the recorder it feeds goes.
     sampler_.reset();
@@ -98,6 +100,11 @@ void AppModel::start()
     if (sampler_) {
         sampler_->setVisible(false);
         sampler_->start();
+        // A new sampling period from the settings window takes effect at once, not at the next start.
+        checkEveryObserver_ = settings.addObserver([this](const std::string& key) {
+            if (key == "checkEvery" && sampler_)
+                sampler_->setVisibleInterval(visiblePeriod(*services_.settings));
+        });
     }
     if (services_.helper) {
         UpdateSource* sampler = sampler_.get();
@@ -379,6 +386,10 @@ void AppModel::loadPublishedState(PublishedState state)
     screen_ = state.screen;
     selection_ = std::move(state.selection);
     toast_ = std::move(state.toast);
+    if (state.machine)
+        machine_ = std::move(*state.machine);
+    if (state.history)
+        history_ = std::move(state.history);
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::verdictChanged, &AppModel::timelineChanged,
                         &AppModel::eventsChanged, &AppModel::alertsChanged, &AppModel::fixChanged,
                         &AppModel::startupCountChanged, &AppModel::historyTickChanged, &AppModel::hasDataChanged,

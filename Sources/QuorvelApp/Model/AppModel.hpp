@@ -295,6 +295,10 @@ public:
         Screen screen = Screen::overview;
         std::optional<Selection> selection;
         std::optional<std::string> toast;
+        // This machine as the screens describe it; the model's own is kept when absent.
+        std::optional<MachineInfo> machine;
+        // The history the screens chart; history stays off when null.
+        std::shared_ptr<HistoryStore> history;
     };
     void loadPublishedState(PublishedState state);
 
@@ -390,6 +394,7 @@ private:
     std::shared_ptr<HistoryStore> history_;
     std::shared_ptr<HistoryRecorder> recorder_;
     std::unique_ptr<UpdateSource> sampler_;
+    std::optional<std::uint64_t> checkEveryObserver_;
     std::vector<AlertEvent> alerts_;
     std::vector<AlertRule> rules_;
     std::optional<FixSession> fix_;

@@ -1,6 +1,9 @@
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 
 #include "Platform/Settings/AtomicFile.hpp"
+#include "QuorvelCore/History/HistoryStore.hpp"
+
+#include <cstdio>
 
 namespace quorvel {
 
@@ -46,6 +49,34 @@ template <class Enum> std::optional<Enum> raw(const Value& object, std::string_v
     return name ? fromRaw<Enum>(*name) : std::nullopt;
 }
 
+BatterySample batterySample(const Value& value)
+{
+    BatterySample charge;
+    charge.percent = number(value, "percent");
+    charge.onBattery = json::boolean(value, "onBattery").value_or(false);
+    charge.isCharging = json::boolean(value, "isCharging").value_or(false);
+    charge.isFull = json::boolean(value, "isFull").value_or(false);
+    charge.minutesToEmpty = json::integer<int>(value, "minutesToEmpty");
+    charge.minutesToFull = json::integer<int>(value, "minutesToFull");
+    charge.cycles = json::integer<int>(value, "cycles");
+    charge.healthPercent = json::number(value, "healthPercent");
+    charge.unpluggedAt = json::number(value, "unpluggedAt");
+    charge.percentAtUnplug = json::number(value, "percentAtUnplug");
+    charge.sawUnplug = json::boolean(value, "sawUnplug").value_or(false);
+    return charge;
+}
+
+ListeningPort listeningPort(const Value& value)
+{
+    ListeningPort port;
+    port.port = integer<int>(value, "port");
+    port.pid = integer<std::int32_t>(value, "pid");
+    port.processName = text(value, "processName");
+    port.openToNetwork = json::boolean(value, "openToNetwork").value_or(false);
+    port.workingFolder = json::string(value, "workingFolder");
+    return port;
+}
+
 SystemSample system(const Value& value)
 {
     SystemSample sample;
@@ -54,6 +85,10 @@ SystemSample system(const Value& value)
     sample.cpu.user = number(cpu, "user");
     sample.cpu.system = number(cpu, "system");
     sample.cpu.load1 = number(cpu, "load1");
+    for (const Value* core : elements(cpu, "perCore"))
+        sample.cpu.perCore.push_back(json::asNumber(*core).value_or(0));
+    if (auto cores = json::integer<int>(value, "coreCount"))
+        sample.coreCount = *cores;
     const Value& memory = child(value, "memory");
     sample.memory.total = integer<std::uint64_t>(memory, "total");
     sample.memory.used = integer<std::uint64_t>(memory, "used");
@@ -68,20 +103,17 @@ SystemSample system(const Value& value)
     sample.heat.thermal = thermalLevelFromRaw(integer<int>(heat, "thermal")).value_or(ThermalLevel::nominal);
     sample.heat.cpuCelsius = json::number(heat, "cpuCelsius");
     sample.heat.systemWatts = json::number(heat, "systemWatts");
+    sample.heat.sensorCount = integer<int>(heat, "sensorCount");
     for (const Value* fan : elements(heat, "fans"))
         sample.heat.fans.push_back({number(*fan, "rpm"), number(*fan, "minRPM"), number(*fan, "maxRPM")});
-    if (const Value* battery = json::member(value, "battery"); battery && battery->is_object()) {
-        BatterySample charge;
-        charge.percent = number(*battery, "percent");
-        charge.onBattery = json::boolean(*battery, "onBattery").value_or(false);
-        charge.isCharging = json::boolean(*battery, "isCharging").value_or(false);
-        charge.minutesToEmpty = json::integer<int>(*battery, "minutesToEmpty");
-        sample.battery = charge;
-    }
+    for (const Value* part : elements(heat, "parts"))
+        sample.heat.parts.push_back({text(*part, "name"), number(*part, "celsius")});
+    if (const Value* battery = json::member(value, "battery"); battery && battery->is_object())
+        sample.battery = batterySample(*battery);
     if (const Value* disk = json::member(value, "disk"); disk && disk->is_object())
         sample.disk = DiskSample{integer<std::uint64_t>(*disk, "total"), integer<std::uint64_t>(*disk, "free")};
     if (const Value* gpu = json::member(value, "gpu"); gpu && gpu->is_object())
-        sample.gpu = GPUSample{number(*gpu, "percent"), std::nullopt};
+        sample.gpu = GPUSample{number(*gpu, "percent"), json::integer<std::uint64_t>(*gpu, "memoryBytes")};
     if (const Value* network = json::member(value, "network"); network && network->is_object())
         sample.network = NetworkSample{number(*network, "inBps"), number(*network, "outBps")};
     return sample;
@@ -219,6 +251,8 @@ Snapshot AppModelFixture::snapshot(const Value& value)
         processes += static_cast<int>(row.processes.size());
     pass.processCount = integer<int>(value, "processCount", processes);
     pass.system = system(child(value, "system"));
+    for (const Value* port : elements(value, "ports"))
+        pass.ports.push_back(listeningPort(*port));
     pass.completeness = text(value, "completeness") == "full" ? Completeness::full : Completeness::ownProcessesOnly;
     const Value& cost = child(value, "selfCost");
     pass.selfCost = {number(cost, "cpuOfOneCore"), integer<std::uint64_t>(cost, "footprint")};
@@ -277,6 +311,43 @@ Verdict AppModelFixture::verdict(const Value& value)
     return made;
 }
 
+GraphicsServices AppModelFixture::graphics(const Value& value)
+{
+    GraphicsServices made;
+    made.gpuCores = json::integer<int>(value, "gpuCores");
+    made.hasNeuralEngine = json::boolean(value, "hasNeuralEngine").value_or(false);
+    std::vector<std::int32_t> pids;
+    for (const Value* pid : elements(value, "neuralEngineUsers"))
+        if (auto number = json::asNumber(*pid))
+            pids.push_back(static_cast<std::int32_t>(*number));
+    made.neuralEngineUsers = [pids] { return pids; };
+    std::optional<std::vector<PowerLogImporter::NeuralEngineUse>> day;
+    if (const Value* entries = json::member(value, "neuralEngineDay"); entries && entries->is_array()) {
+        day.emplace();
+        for (const Value& entry : *entries)
+            day->push_back({text(entry, "id"), text(entry, "name"), json::string(entry, "bundlePath"),
+                            json::boolean(entry, "isSystem").value_or(false), number(entry, "joules"),
+                            number(entry, "share")});
+    }
+    made.neuralEngineDay = [day](const std::shared_ptr<const ProcessGuide>&, double) { return day; };
+    return made;
+}
+
+std::optional<MachineInfo> AppModelFixture::machine(const Value& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    MachineInfo info;
+    info.modelName = text(value, "modelName");
+    info.chip = text(value, "chip");
+    info.memoryBytes = integer<std::uint64_t>(value, "memoryBytes");
+    info.coreCount = integer<int>(value, "coreCount");
+    info.performanceCores = integer<int>(value, "performanceCores");
+    info.efficiencyCores = integer<int>(value, "efficiencyCores");
+    info.hasBattery = json::boolean(value, "hasBattery").value_or(false);
+    return info;
+}
+
 AppModel::PublishedState AppModelFixture::decode(const Value& state)
 {
     AppModel::PublishedState published;
@@ -304,10 +375,13 @@ AppModel::PublishedState AppModelFixture::decode(const Value& state)
     if (auto selected = json::string(flags, "selectGroup"))
         published.selection = Selection::group(*selected);
     published.toast = json::string(flags, "toast");
+    if (const Value* info = json::member(state, "machine"))
+        published.machine = machine(*info);
     return published;
 }
 
-AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path& folder, Workspace* workspace)
+AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path& folder, Workspace* workspace,
+                                 std::shared_ptr<HistoryStore> history)
     : settings_(folder / "settings.json")
 {
     AppServices services;
@@ -315,8 +389,11 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
     services.settings = &settings_;
     services.main = &main_;
     services.supportFolder = folder;
+    services.graphics = graphics(child(state, "graphics"));
     model_ = std::make_unique<AppModel>(std::move(services));
-    model_->loadPublishedState(decode(state));
+    AppModel::PublishedState published = decode(state);
+    published.history = std::move(history);
+    model_->loadPublishedState(std::move(published));
     // The Apps screen's groups shown open.
     std::set<std::string> expanded;
     for (const Value* id : elements(child(state, "flags"), "expanded"))
@@ -326,7 +403,8 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
 }
 
 std::unique_ptr<AppModelFixture> AppModelFixture::load(const std::filesystem::path& file,
-                                                       const std::filesystem::path& folder)
+                                                       const std::filesystem::path& folder,
+                                                       const std::optional<std::filesystem::path>& historyFile)
 {
     auto contents = AtomicFile::read(file);
     if (!contents)
@@ -334,7 +412,22 @@ std::unique_ptr<AppModelFixture> AppModelFixture::load(const std::filesystem::pa
     auto state = json::parse(*contents);
     if (!state)
         return nullptr;
-    return std::make_unique<AppModelFixture>(*state, folder);
+    std::shared_ptr<HistoryStore> history;
+    if (historyFile) {
+        history = openHistory(*historyFile);
+        if (!history)
+            return nullptr;
+    }
+    return std::make_unique<AppModelFixture>(*state, folder, nullptr, std::move(history));
+}
+
+std::shared_ptr<HistoryStore> AppModelFixture::openHistory(const std::filesystem::path& file)
+{
+    db::DatabaseError error;
+    std::shared_ptr<HistoryStore> store = HistoryStore::openReadOnly(file.string(), error);
+    if (!store)
+        std::fprintf(stderr, "Quorvel: couldn't open the history file %s: %s\n", file.c_str(), error.message.c_str());
+    return store;
 }
 
 } // namespace quorvel

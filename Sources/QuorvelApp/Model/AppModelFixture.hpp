@@ -1,7 +1,7 @@
 #pragma once
 // An app model whose published state comes from one JSON file instead of a sampler: the snapshot, verdict,
-// timeline, today's events, alerts, fix session, counters and flags. Screen tests and the screenshot tool
-// draw every screen from such a file. Its services are quiet fakes: nothing samples, notifies or writes
+// timeline, today's events, alerts, fix session, counters, flags and this machine, and optionally a history
+// file for the charts. Screen tests and the screenshot tool draw every screen from such a file. Its services are quiet fakes: nothing samples, notifies or writes
 // outside the given support folder.
 //
 // The file is our own test material, read leniently: missing fields keep their defaults. See
@@ -24,10 +24,16 @@ class AppModelFixture {
 public:
     // A model over `state` with its settings and support folder in `folder` (which must exist).
     // `workspace`, when given, receives what the model copies, opens and reveals.
-    AppModelFixture(const json::Value& state, const std::filesystem::path& folder, Workspace* workspace = nullptr);
-    // Absent when the file cannot be read or is not a JSON object.
+    // `history`, when given, is what the screens chart (read with the fixture's inline loads).
+    AppModelFixture(const json::Value& state, const std::filesystem::path& folder, Workspace* workspace = nullptr,
+                    std::shared_ptr<HistoryStore> history = nullptr);
+    // Absent when the file cannot be read or is not a JSON object, or when a history file is named and cannot
+    // be opened.
     static std::unique_ptr<AppModelFixture> load(const std::filesystem::path& file,
-                                                 const std::filesystem::path& folder);
+                                                 const std::filesystem::path& folder,
+                                                 const std::optional<std::filesystem::path>& historyFile = {});
+    // A history file opened read-only; null (with a line on standard error) when it cannot be opened.
+    static std::shared_ptr<HistoryStore> openHistory(const std::filesystem::path& file);
 
     AppModel& model() { return *model_; }
     ManualMainExecutor& main() { return main_; }
@@ -40,6 +46,9 @@ public:
     static Verdict verdict(const json::Value& value);
     static AppGroup group(const json::Value& value);
     static std::optional<Finding> finding(const json::Value& value);
+    static std::optional<MachineInfo> machine(const json::Value& value);
+    // The graphics facts and Neural Engine reads a fixture's "graphics" object describes.
+    static GraphicsServices graphics(const json::Value& value);
 
 private:
     ManualMainExecutor main_;

@@ -7,6 +7,7 @@
 #include "QuorvelCore/Clock/Calendar.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
+#include "QuorvelCore/History/PowerLogImporter.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Startup/StartupItem.hpp"
@@ -39,6 +40,12 @@ public:
     virtual void start() = 0;
     virtual void setVisible(bool visible) = 0;
     virtual void setHelperStats(std::vector<ProcessStatsWire> stats) = 0;
+    // Seconds between passes while a window is visible (the user's "checkEvery").
+    virtual void setVisibleInterval(double seconds) = 0;
+    // Per-app network rates and the port scans behind them, while a screen shows them.
+    virtual void setNetworkDetail(bool on) = 0;
+    // Listening ports scanned into each snapshot, while a screen lists them.
+    virtual void setPortsWanted(bool on) = 0;
 };
 
 // Desktop notifications for alerts that are not shown as a banner.
@@ -136,6 +143,19 @@ public:
     virtual void reveal(const std::filesystem::path& path) = 0;
 };
 
+// The graphics hardware's fixed facts, read once at start, and the two blocking reads of the Neural Engine's
+// users. Without the reads (fixtures) nobody holds it and the power log gives nothing.
+struct GraphicsServices {
+    std::optional<int> gpuCores;
+    bool hasNeuralEngine = false;
+    // The processes that hold the Neural Engine open right now.
+    std::function<std::vector<std::int32_t>()> neuralEngineUsers;
+    // Who used it since the given Unix time, by the power log; absent when the log cannot be used.
+    std::function<std::optional<std::vector<PowerLogImporter::NeuralEngineUse>>(
+        const std::shared_ptr<const ProcessGuide>& guide, double since)>
+        neuralEngineDay;
+};
+
 struct AppServices {
     SettingsStore* settings = nullptr;
     const Clock* clock = &SystemClock::shared();
@@ -178,6 +198,7 @@ struct AppServices {
     AppVolumeTapMaker* volumeTaps = nullptr;
     std::function<SoundState()> readSound;
     WidgetFeedSink* widgets = nullptr;
+    GraphicsServices graphics;
 
     ProcessSignaller* signaller = nullptr;
     DialogPresenter* dialogs = nullptr;

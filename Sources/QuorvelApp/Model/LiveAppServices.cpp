@@ -10,6 +10,7 @@
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
 #include "QuorvelCore/ProcessDetails/StackReport.hpp"
+#include "QuorvelCore/Readers/GraphicsInfo.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "QuorvelShared/Identifiers.hpp"
@@ -26,6 +27,17 @@ std::string withoutAppSuffixes(std::string name)
     for (std::size_t at; (at = name.find(".app")) != std::string::npos;)
         name.erase(at, 4);
     return name;
+}
+
+// Names a bundle identifier from the power log by the installed app that has it.
+PowerLogImporter::AppResolver installedAppResolver(std::shared_ptr<const DesktopAppCatalog> catalog)
+{
+    return [catalog](const std::string& bundleID) -> std::optional<std::pair<std::string, std::optional<std::string>>> {
+        const DesktopApp* app = catalog ? catalog->appWithID(bundleID) : nullptr;
+        if (!app)
+            return std::nullopt;
+        return std::make_pair(withoutAppSuffixes(app->entry.name), std::optional<std::string>(app->bundlePath));
+    };
 }
 
 } // namespace
@@ -81,19 +93,18 @@ AppServices LiveAppServices::services()
                                            bool buildFirstLook) -> std::optional<FirstLook> {
         double installedAt = store->installedAt(SystemClock::shared().now());
         auto catalog = SystemApps::load().catalog;
-        PowerLogImporter importer(guide, FeatureFlags::shared(),
-                                  [catalog](const std::string& bundleID)
-                                      -> std::optional<std::pair<std::string, std::optional<std::string>>> {
-                                      const DesktopApp* app = catalog ? catalog->appWithID(bundleID) : nullptr;
-                                      if (!app)
-                                          return std::nullopt;
-                                      return std::make_pair(withoutAppSuffixes(app->entry.name),
-                                                            std::optional<std::string>(app->bundlePath));
-                                  });
+        PowerLogImporter importer(guide, FeatureFlags::shared(), installedAppResolver(catalog));
         importer.run(*store, PowerLogImporter::defaultPath(*settings), installedAt, SystemClock::shared().now());
         if (!buildFirstLook)
             return std::nullopt;
         return FirstLook::build(*store, installedAt, activeProcessorCount(), LocalCalendar::shared());
+    };
+    made.graphics.gpuCores = GraphicsInfo::gpuCores();
+    made.graphics.hasNeuralEngine = GraphicsInfo::hasNeuralEngine();
+    made.graphics.neuralEngineUsers = [] { return GraphicsInfo::neuralEngineUsers(FeatureFlags::shared()); };
+    made.graphics.neuralEngineDay = [settings](const std::shared_ptr<const ProcessGuide>& guide, double since) {
+        PowerLogImporter reader(guide, FeatureFlags::shared(), installedAppResolver(SystemApps::load().catalog));
+        return reader.neuralEngineUse(PowerLogImporter::defaultPath(*settings), since);
     };
     made.trust = &TrustReader::shared();
     made.readStartupItems = [] {

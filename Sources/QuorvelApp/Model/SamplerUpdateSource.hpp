@@ -13,6 +13,9 @@ public:
     void start() override { sampler_->start(); }
     void setVisible(bool visible) override { sampler_->setVisible(visible); }
     void setHelperStats(std::vector<ProcessStatsWire> stats) override { sampler_->setHelperStats(std::move(stats)); }
+    void setVisibleInterval(double seconds) override { sampler_->setVisibleInterval(seconds); }
+    void setNetworkDetail(bool on) override { sampler_->setNetworkDetail(on); }
+    void setPortsWanted(bool on) override { sampler_->setPortsWanted(on); }
 
     Sampler& sampler() { return *sampler_; }
 

@@ -11,9 +11,7 @@
 #include "QuorvelApp/Alerts/NotchBanner.hpp"
 #include "QuorvelApp/Dialogs/DialogSheetPresenter.hpp"
 #include "QuorvelApp/Requests/RequestListener.hpp"
-#include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
-#include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
-#include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
+#include "QuorvelApp/Screens/InstallScreens.hpp"
 #include "QuorvelApp/Widgets/AppWidgetFeed.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
@@ -116,9 +114,7 @@ void AppDelegate::applicationDidFinishLaunching()
     termination_ = std::make_unique<TerminationSignal>([this] { terminate(); });
 
     // The main window scene: the window opens at launch, its screens registered first.
-    AppsScreen::registerScreen();
-    installOverviewScreens();
-    AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
+    installScreens();
     window_ = std::make_unique<MainWindow>(*model_, helper_->status(), settings_);
     window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
     window_->onShown = [this] {

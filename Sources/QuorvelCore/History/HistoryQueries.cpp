@@ -233,6 +233,26 @@ PressureMinutes HistoryStore::pressureMinutes(double from, double to) const
     return counts;
 }
 
+std::vector<RecordedMinutes> HistoryStore::recordedMinutes(double from, double to, double bucket, double now) const
+{
+    const bool minutes = readsMinutes(from, now);
+    const std::int64_t width = bucketWidth(bucket);
+    // An hour row stands for a recorded hour: the roll-up keeps no count of the minutes behind it.
+    const std::string sql = std::string("SELECT (t / ?) * ? AS b, COUNT(*) * ") + (minutes ? "1" : "60") +
+                            " FROM " + (minutes ? "system_minute" : "system_hour") +
+                            " WHERE t >= ? AND t < ? GROUP BY b ORDER BY b";
+    std::vector<RecordedMinutes> buckets;
+    read([&](DatabaseConnection& c) {
+        auto error = c.query(sql, {width, width, wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
+            buckets.push_back({realOr(row[0], 0), row[1].integer().value_or(0)});
+            return true;
+        });
+        if (error)
+            buckets.clear();
+    });
+    return buckets;
+}
+
 std::optional<double> HistoryStore::systemEnergyJoules(double from, double to) const
 {
     std::optional<double> joules;

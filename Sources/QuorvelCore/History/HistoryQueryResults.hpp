@@ -59,6 +59,13 @@ struct PressureMinutes {
     bool operator==(const PressureMinutes&) const = default;
 };
 
+// The minutes recorded in one bucket that starts at `start`.
+struct RecordedMinutes {
+    double start = 0;
+    long long minutes = 0;
+    bool operator==(const RecordedMinutes&) const = default;
+};
+
 struct MemoryPoint {
     double date = 0;
     double used = 0;

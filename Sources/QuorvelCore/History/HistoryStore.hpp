@@ -83,6 +83,8 @@ public:
     std::optional<double> oldestRecord() const;
     std::vector<Incident> incidents(double from, double to) const;
     PressureMinutes pressureMinutes(double from, double to) const;
+    // How many minutes of each bucket the whole machine was recorded, for the same table rule as series().
+    std::vector<RecordedMinutes> recordedMinutes(double from, double to, double bucket, double now) const;
     std::optional<double> systemEnergyJoules(double from, double to) const;
     std::vector<MemoryPoint> memorySeries(double from, double to, double bucket, double now) const;
     NetworkTotals networkBytes(double from, double to) const;

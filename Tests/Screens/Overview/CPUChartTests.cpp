@@ -1,7 +1,7 @@
 // The CPU chart card: its subject, its caption and the geometry of the minute bars.
 
 #include "QuorvelApp/Screens/Overview/CPUChartContent.hpp"
-#include "QuorvelApp/Screens/Overview/ClockTime.hpp"
+#include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelApp/Screens/Overview/MinuteBarLayout.hpp"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheetContent.hpp"
 #include "QuorvelApp/Screens/Overview/ProgressRing.hpp"
-#include "QuorvelApp/Screens/Overview/ToggleSwitch.hpp"
+#include "QuorvelApp/Design/ToggleSwitch.hpp"
 #include "QuorvelApp/Window/WindowOverlays.hpp"
 #include "Support/TemporaryFolder.hpp"
 

@@ -5,7 +5,8 @@
 #include "QuorvelApp/Design/ToolbarButton.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
-#include "QuorvelApp/Screens/Overview/FittingText.hpp"
+#include "QuorvelApp/Screens/InstallScreens.hpp"
+#include "QuorvelApp/Design/FittingText.hpp"
 #include "QuorvelApp/Screens/Overview/VitalCard.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
@@ -85,7 +86,7 @@ TEST_F(OverviewScreenTest, ToolsTilesAndButtonsLeadWhereTheySay)
 
 TEST_F(OverviewScreenTest, TheFactoryBuildsItAndTheWindowShowsTheFixSheet)
 {
-    installOverviewScreens();
+    installScreens();
     AppModel& model = busy->model();
     std::unique_ptr<QWidget> built(ScreenFactory::shared().build(Screen::overview, model));
     EXPECT_NE(dynamic_cast<OverviewScreen*>(built.get()), nullptr);

@@ -1,12 +1,12 @@
 // The overview's texts: freshness subtitle, verdict buttons and captions, top-apps captions and shares, and
 // which of today's events stand in "Earlier today".
 
-#include "QuorvelApp/Screens/Overview/ClockTime.hpp"
+#include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelApp/Screens/Overview/EarlierTodayCards.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewSubtitle.hpp"
 #include "QuorvelApp/Screens/Overview/TopAppsTexts.hpp"
 #include "QuorvelApp/Screens/Overview/VerdictBlockContent.hpp"
-#include "QuorvelApp/Screens/Overview/WholeNumber.hpp"
+#include "QuorvelApp/Design/WholeNumber.hpp"
 
 #include <gtest/gtest.h>
 

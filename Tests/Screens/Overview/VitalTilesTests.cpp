@@ -1,6 +1,6 @@
 // The vital tiles: their status functions and what each tile reads before and after the first data.
 
-#include "QuorvelApp/Screens/Overview/TextFit.hpp"
+#include "QuorvelApp/Design/TextFit.hpp"
 #include "QuorvelApp/Screens/Overview/VitalTiles.hpp"
 
 #include <gtest/gtest.h>

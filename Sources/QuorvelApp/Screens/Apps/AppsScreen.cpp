@@ -11,7 +11,6 @@
 #include "QuorvelApp/Screens/Apps/StatusBar.hpp"
 #include "QuorvelApp/Screens/Apps/SidePanelSlot.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
-#include "QuorvelApp/Window/ScreenFactory.hpp"
 
 #include <QHBoxLayout>
 #include <QShowEvent>
@@ -64,11 +63,6 @@ AppsScreen::PanelBuilder& AppsScreen::panelBuilder()
 {
     static PanelBuilder builder = [](AppModel& model) -> QWidget* { return new PlaceholderPanel(model); };
     return builder;
-}
-
-void AppsScreen::registerScreen()
-{
-    ScreenFactory::shared().add(Screen::apps, [](AppModel& model) { return new AppsScreen(model); });
 }
 
 AppsScreen::AppsScreen(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)

@@ -26,8 +26,6 @@ public:
 
     // The side panel's builder; a plain placeholder until the process panel installs its own.
     static PanelBuilder& panelBuilder();
-    // Registers the screen with the main window's screen factory.
-    static void registerScreen();
 
     explicit AppsScreen(AppModel& model, QWidget* parent = nullptr);
 

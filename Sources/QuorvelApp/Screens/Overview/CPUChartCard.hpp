@@ -2,7 +2,7 @@
 // The right half of the overview's top row: the machine's CPU over the last thirty minutes with one app's
 // share picked out, a sentence on what the chart shows, and its legend.
 
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 
 #include <QWidget>
 

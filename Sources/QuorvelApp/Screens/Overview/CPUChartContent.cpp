@@ -1,6 +1,6 @@
 #include "QuorvelApp/Screens/Overview/CPUChartContent.hpp"
 
-#include "QuorvelApp/Screens/Overview/ClockTime.hpp"
+#include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelCore/Grouping/Phrases.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 

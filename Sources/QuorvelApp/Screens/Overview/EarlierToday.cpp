@@ -6,10 +6,10 @@
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
-#include "QuorvelApp/Screens/Overview/ClampedText.hpp"
-#include "QuorvelApp/Screens/Overview/ClockTime.hpp"
+#include "QuorvelApp/Design/ClampedText.hpp"
+#include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelApp/Screens/Overview/EarlierTodayCards.hpp"
-#include "QuorvelApp/Screens/Overview/WrappedText.hpp"
+#include "QuorvelApp/Design/WrappedText.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QHBoxLayout>

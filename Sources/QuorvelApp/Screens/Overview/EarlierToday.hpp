@@ -2,7 +2,7 @@
 // "Earlier today": the last three things that happened today (problems started or ended, normal busy work,
 // the person's own actions) as small cards in three equal columns, or since when the app has been watching.
 
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 #include "QuorvelCore/Verdict/VerdictEvent.hpp"
 
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "QuorvelApp/Screens/Overview/EarlierTodayCards.hpp"
 
-#include "QuorvelApp/Screens/Overview/ClockTime.hpp"
+#include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 namespace quorvel::earlierToday {

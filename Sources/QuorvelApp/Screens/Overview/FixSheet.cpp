@@ -14,8 +14,8 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheetContent.hpp"
 #include "QuorvelApp/Screens/Overview/ProgressRing.hpp"
-#include "QuorvelApp/Screens/Overview/ToggleSwitch.hpp"
-#include "QuorvelApp/Screens/Overview/WrappedText.hpp"
+#include "QuorvelApp/Design/ToggleSwitch.hpp"
+#include "QuorvelApp/Design/WrappedText.hpp"
 #include "QuorvelApp/Window/WindowOverlays.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 

@@ -1,6 +1,6 @@
 #include "QuorvelApp/Screens/Overview/FixSheetContent.hpp"
 
-#include "QuorvelApp/Screens/Overview/WholeNumber.hpp"
+#include "QuorvelApp/Design/WholeNumber.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 

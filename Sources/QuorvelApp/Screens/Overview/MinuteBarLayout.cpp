@@ -1,7 +1,7 @@
 #include "QuorvelApp/Screens/Overview/MinuteBarLayout.hpp"
 
-#include "QuorvelApp/Screens/Overview/ClockTime.hpp"
-#include "QuorvelApp/Screens/Overview/WholeNumber.hpp"
+#include "QuorvelApp/Design/ClockTime.hpp"
+#include "QuorvelApp/Design/WholeNumber.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>

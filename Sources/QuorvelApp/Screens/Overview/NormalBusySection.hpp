@@ -2,7 +2,7 @@
 // "Busy, and that's normal": up to three pieces of background work that keep the machine busy for a good
 // reason and finish on their own, so a busy process that needs nothing does not alarm anyone.
 
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 #include "QuorvelApp/Screens/Overview/SectionRows.hpp"
 
 #include <QWidget>

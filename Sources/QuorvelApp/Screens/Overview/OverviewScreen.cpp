@@ -4,15 +4,12 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Overview/CPUChartCard.hpp"
 #include "QuorvelApp/Screens/Overview/EarlierToday.hpp"
-#include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/NormalBusySection.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewSubtitle.hpp"
 #include "QuorvelApp/Screens/Overview/TopAppsSection.hpp"
 #include "QuorvelApp/Screens/Overview/VerdictBlock.hpp"
 #include "QuorvelApp/Screens/Overview/VitalCards.hpp"
-#include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
-#include "QuorvelApp/Window/ScreenFactory.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QHBoxLayout>
@@ -77,12 +74,6 @@ void OverviewScreen::refreshSubtitle()
 {
     const double age = model_.services().clock->now() - model_.snapshot().at;
     pane_->setSubtitle(QString::fromStdString(overviewSubtitle::text(model_.hasData(), age)));
-}
-
-void installOverviewScreens()
-{
-    ScreenFactory::shared().add(Screen::overview, [](AppModel& model) { return new OverviewScreen(model); });
-    MainWindow::fixSheetBuilder() = [](AppModel& model) { return new FixSheet(model); };
 }
 
 } // namespace quorvel

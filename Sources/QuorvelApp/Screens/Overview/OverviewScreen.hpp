@@ -32,7 +32,4 @@ private:
     ToolbarButton* ask_;
 };
 
-// Registers the overview with the main window's screen factory and the fix sheet as its fix panel.
-void installOverviewScreens();
-
 } // namespace quorvel

@@ -4,7 +4,7 @@
 // alone in the list's place.
 
 #include "QuorvelApp/Design/Surfaces.hpp"
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 
 #include <cstddef>
 #include <vector>

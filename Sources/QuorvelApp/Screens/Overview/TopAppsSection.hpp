@@ -2,7 +2,7 @@
 // "Using the most right now": the three app rows with the largest share of the whole machine's CPU, each
 // opening its app on the Apps screen, and a caption on how much CPU went to tasks too short-lived to list.
 
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 #include "QuorvelApp/Screens/Overview/SectionRows.hpp"
 
 #include <QWidget>

@@ -8,7 +8,7 @@
 #include "QuorvelApp/Design/ToneColors.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Overview/VerdictBlockContent.hpp"
-#include "QuorvelApp/Screens/Overview/WrappedText.hpp"
+#include "QuorvelApp/Design/WrappedText.hpp"
 
 #include <QHBoxLayout>
 

@@ -2,7 +2,7 @@
 // The left half of the overview's top row: the machine's health in one word, the verdict's headline and
 // detail, the primary finding's fix and a way to look closer, and the fix's safety note or a reassurance.
 
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 #include "QuorvelApp/Screens/Overview/VerdictBlockContent.hpp"
 
 #include <QWidget>

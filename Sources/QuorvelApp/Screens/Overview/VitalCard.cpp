@@ -5,7 +5,7 @@
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Design/ToneColors.hpp"
-#include "QuorvelApp/Screens/Overview/FittingText.hpp"
+#include "QuorvelApp/Design/FittingText.hpp"
 
 #include <QPainter>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 // The overview's row of five vital tiles sharing the width, all as tall as the tallest.
 
-#include "QuorvelApp/Screens/Overview/SectionBody.hpp"
+#include "QuorvelApp/Design/SectionBody.hpp"
 
 #include <QWidget>
 

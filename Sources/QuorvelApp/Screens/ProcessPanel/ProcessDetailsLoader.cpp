@@ -1,13 +1,11 @@
 #include "QuorvelApp/Screens/ProcessPanel/ProcessDetailsLoader.hpp"
 
-#include "Platform/Dispatch/MainExecutor.hpp"
+#include <string>
 
 namespace quorvel {
 
 ProcessDetailsLoader::ProcessDetailsLoader(Reader reader, Background background, MainExecutor& main)
-    : reader_(std::move(reader)), background_(std::move(background)), main_(main),
-      alive_(std::make_shared<ProcessDetailsLoader*>(this)),
-      generation_(std::make_shared<std::atomic<std::uint64_t>>(0))
+    : reader_(std::move(reader)), load_(std::move(background), &main)
 {
 }
 
@@ -19,33 +17,19 @@ void ProcessDetailsLoader::load(const ProcessSample& process)
     if (loadingKey_ == key)
         return;
     loadingKey_ = key;
-    const std::uint64_t generation = ++*generation_;
-    ++reads_;
-    std::weak_ptr<ProcessDetailsLoader*> owner = alive_;
-    MainExecutor* main = &main_;
     Reader reader = reader_;
-    std::shared_ptr<const std::atomic<std::uint64_t>> current = generation_;
-    background_([owner, main, reader, process, key, generation, current] {
-        if (current->load() != generation)
-            return;
-        ProcessDetails read = reader(process);
-        main->post([owner, key, generation, read = std::move(read)]() mutable {
-            auto alive = owner.lock();
-            if (!alive)
-                return;
-            ProcessDetailsLoader& self = **alive;
-            if (self.generation_->load() != generation)
-                return;
-            self.details_ = std::move(read);
-            self.detailsFor_ = key;
-            self.onChange();
+    load_.restart(
+        std::to_string(key.pid) + ":" + std::to_string(key.start), [reader, process] { return reader(process); },
+        [this, key](ProcessDetails read) {
+            details_ = std::move(read);
+            detailsFor_ = key;
+            onChange();
         });
-    });
 }
 
 void ProcessDetailsLoader::cancel()
 {
-    ++*generation_;
+    load_.cancel();
     loadingKey_.reset();
 }
 

@@ -1,24 +1,20 @@
 #pragma once
-// Reads the slow details of the panel's subject off the main thread, once per process key. Each load gets a
-// new generation; a result comes back through the main executor and is kept only when its generation is
-// still the current one and the loader still exists, so a late read of an earlier selection, or one that
-// finishes after the panel closed, changes nothing. The panel holds at most one set of details.
+// Reads the slow details of the panel's subject off the main thread, once per process key, through a
+// KeyedLoad: a late read of an earlier selection, or one that finishes after the panel closed, changes
+// nothing. The panel holds at most one set of details.
 
+#include "QuorvelApp/Model/KeyedLoad.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 #include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
 #include "QuorvelCore/Signing/TrustInfo.hpp"
 
-#include <atomic>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace quorvel {
-
-class MainExecutor;
 
 class ProcessDetailsLoader {
 public:
@@ -46,7 +42,7 @@ public:
     // The key of the running or finished read; none after cancel().
     const std::optional<ProcessKey>& loadingKey() const { return loadingKey_; }
     // Loads started so far (a load overtaken before its job ran reads nothing).
-    int reads() const { return reads_; }
+    int reads() const { return load_.starts(); }
 
     // Trust to show for `process`: the details' when they belong to it, else none for a process without a
     // path, else what the cache remembers for its path.
@@ -57,17 +53,10 @@ public:
 
 private:
     Reader reader_;
-    Background background_;
-    MainExecutor& main_;
-    // Posted results hold this weakly: a destroyed loader is never touched.
-    std::shared_ptr<ProcessDetailsLoader*> alive_;
-    // The current generation, also read by queued jobs: one overtaken before it started skips its read, so a
-    // burst of selections costs one read, not one per selection.
-    std::shared_ptr<std::atomic<std::uint64_t>> generation_;
+    KeyedLoad<ProcessDetails> load_;
     std::optional<ProcessKey> loadingKey_;
     std::optional<ProcessDetails> details_;
     std::optional<ProcessKey> detailsFor_;
-    int reads_ = 0;
 };
 
 } // namespace quorvel

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Screens/Overview/FittingText.hpp"
+#include "QuorvelApp/Design/FittingText.hpp"
 
 #include "QuorvelApp/Design/TabularText.hpp"
 

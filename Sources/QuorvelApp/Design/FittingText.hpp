@@ -5,7 +5,7 @@
 
 #include "QuorvelApp/Design/DynamicColor.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
-#include "QuorvelApp/Screens/Overview/TextFit.hpp"
+#include "QuorvelApp/Design/TextFit.hpp"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Screens/Overview/ClampedText.hpp"
+#include "QuorvelApp/Design/ClampedText.hpp"
 
 #include "QuorvelApp/Design/WrappedLines.hpp"
 

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Screens/Overview/TextFit.hpp"
+#include "QuorvelApp/Design/TextFit.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "QuorvelApp/Screens/Overview/WholeNumber.hpp"
+#include "QuorvelApp/Design/WholeNumber.hpp"
 
 #include <algorithm>
 #include <cmath>

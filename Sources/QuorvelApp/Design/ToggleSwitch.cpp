@@ -1,4 +1,4 @@
-#include "QuorvelApp/Screens/Overview/ToggleSwitch.hpp"
+#include "QuorvelApp/Design/ToggleSwitch.hpp"
 
 #include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/Theme.hpp"

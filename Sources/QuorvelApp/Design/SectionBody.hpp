@@ -1,5 +1,5 @@
 #pragma once
-// The part of an overview section that is built anew from the app model on each published change: the old
+// The part of a screen section that is built anew from the app model on each published change: the old
 // body goes, the new one takes its place in the same layout slot. One publish changes the snapshot, the verdict
 // and the timeline one after the other; the section is rebuilt once for all of them.
 

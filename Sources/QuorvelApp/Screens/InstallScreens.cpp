@@ -1,0 +1,30 @@
+#include "QuorvelApp/Screens/InstallScreens.hpp"
+
+#include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Overview/FixSheet.hpp"
+#include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
+#include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
+#include "QuorvelApp/Window/MainWindow.hpp"
+#include "QuorvelApp/Window/ScreenFactory.hpp"
+
+namespace quorvel {
+
+namespace {
+
+template <class View> void add(Screen screen)
+{
+    ScreenFactory::shared().add(screen, [](AppModel& model) -> QWidget* { return new View(model); });
+}
+
+} // namespace
+
+void installScreens()
+{
+    add<OverviewScreen>(Screen::overview);
+    add<AppsScreen>(Screen::apps);
+
+    AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
+    MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };
+}
+
+} // namespace quorvel

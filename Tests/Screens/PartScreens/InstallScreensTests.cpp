@@ -1,0 +1,35 @@
+#include "QuorvelApp/Screens/InstallScreens.hpp"
+
+#include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Window/Pane.hpp"
+#include "QuorvelApp/Window/ScreenFactory.hpp"
+#include "Support/TemporaryFolder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quorvel {
+namespace {
+
+// Every screen built so far is registered: the factory gives it its own widget, not the pane that only
+// carries the screen's title.
+TEST(InstallScreens, RegistersEveryBuiltScreen)
+{
+    installScreens();
+    testing::TemporaryFolder folder;
+    auto fixture = AppModelFixture::load(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json", folder.path());
+    ASSERT_TRUE(fixture);
+    for (Screen screen : {Screen::overview, Screen::apps}) {
+        std::unique_ptr<QWidget> built(ScreenFactory::shared().build(screen, fixture->model()));
+        ASSERT_NE(built, nullptr);
+        EXPECT_EQ(dynamic_cast<Pane*>(built.get()), nullptr) << rawValue(screen);
+        EXPECT_EQ(built->property("screen").toString().toStdString(), rawValue(screen));
+    }
+    // A screen nobody built yet still opens, as its titled pane.
+    std::unique_ptr<QWidget> placeholder(ScreenFactory::shared().build(Screen::bluetooth, fixture->model()));
+    EXPECT_NE(dynamic_cast<Pane*>(placeholder.get()), nullptr);
+}
+
+} // namespace
+} // namespace quorvel
