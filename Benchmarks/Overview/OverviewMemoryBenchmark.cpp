@@ -1,7 +1,8 @@
 // Resident memory of the running app after five minutes with its window open on the overview, next to GNOME
 // System Monitor's measured in the same run on the same private X server. The peer is installed from this
 // benchmark's set-up (scripts/install-gnome-system-monitor) when it is missing; without it the run says why.
-// QUORVEL_RSS_SECONDS shortens the five minutes for a quick look. Target: the app at most half the peer.
+// QUORVEL_RSS_SECONDS shortens the five minutes for a quick look; QUORVEL_RSS_SCREEN opens another screen
+// ("cpu", "memory") in place of the overview. Target: the app at most half the peer.
 
 #include "PeerRun.hpp"
 #include "Support/TemporaryFolder.hpp"
@@ -80,7 +81,11 @@ void AppMemoryNextToGnomeSystemMonitor(benchmark::State& state)
         std::this_thread::sleep_for(std::chrono::seconds(2));
         const std::string path = "PATH=/usr/local/bin:/usr/bin:/bin";
         const std::string built = QUORVEL_BINARY_DIR;
-        bench::PeerRun app({built + "/Quorvel.app/Contents/MacOS/Quorvel", "-qv.onboarding", "done"},
+        std::vector<std::string> appArguments{built + "/Quorvel.app/Contents/MacOS/Quorvel",
+                                              "-qv.onboarding", "done"};
+        if (const char* screen = std::getenv("QUORVEL_RSS_SCREEN"))
+            appArguments.insert(appArguments.end(), {"-qv.screen", screen});
+        bench::PeerRun app(appArguments,
                            {"HOME=" + appHome.path(), "DISPLAY=" + display, "XDG_RUNTIME_DIR=" + appHome.path(), path},
                            false);
         // The peer keeps its settings in memory and has no accessibility bus to look for.

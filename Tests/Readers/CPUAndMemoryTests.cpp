@@ -67,6 +67,41 @@ TEST(CoreReader, EmptyWhenTheCoreCountChangesAndCapsAt100)
     EXPECT_EQ(reader.update({core(40, 99)}), (std::vector<double>{100}));
 }
 
+TEST(CoreReader, PutsTheEfficiencyCoresFirst)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        std::vector<int> cpus;
+        std::vector<int> efficiency;
+        std::vector<double> ordered;
+    };
+    // Values named after their CPU number so the order shows.
+    const std::vector<Case> cases = {
+        {"Intel: performance cores numbered first", {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, 5}, {4, 5}, {4, 5, 0, 1, 2, 3}},
+        {"ARM: little cores already first", {0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1}, {0, 1, 2, 3}},
+        {"no hybrid cores", {0, 1, 2}, {0, 1, 2}, {}, {0, 1, 2}},
+        {"an offline efficiency core is skipped", {0, 1, 3}, {0, 1, 3}, {2, 3}, {3, 0, 1}},
+        {"values that do not match the online list stay as read", {7, 8, 9}, {0, 1}, {1}, {7, 8, 9}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CoreReader::efficiencyFirst(c.values, c.cpus, c.efficiency), c.ordered) << c.name;
+}
+
+TEST(CoreReader, ReadsTheHybridListsOfItsRoot)
+{
+    TemporaryFolder tree;
+    tree.write("sys/devices/system/cpu/online", "0-3\n");
+    tree.write("sys/devices/cpu_core/cpus", "0-1\n");
+    tree.write("sys/devices/cpu_atom/cpus", "2-3\n");
+    CoreReader reader(tree.path());
+    tree.write("proc/stat", "cpu  0 0 0 0\ncpu0 0 0 0 0\ncpu1 0 0 0 0\ncpu2 0 0 0 0\ncpu3 0 0 0 0\n");
+    EXPECT_TRUE(reader.read().empty());
+    // Only the efficiency cores (2 and 3) were busy: they come first.
+    tree.write("proc/stat", "cpu  0 0 0 0\ncpu0 0 0 0 10\ncpu1 0 0 0 10\ncpu2 10 0 0 0\ncpu3 5 0 0 5\n");
+    EXPECT_EQ(reader.read(), (std::vector<double>{100, 50, 0, 0}));
+}
+
 constexpr const char* meminfo = "MemTotal:       1000 kB\n"
                                 "MemFree:         100 kB\n"
                                 "MemAvailable:    500 kB\n"

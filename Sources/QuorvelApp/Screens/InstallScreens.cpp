@@ -1,6 +1,9 @@
 #include "QuorvelApp/Screens/InstallScreens.hpp"
 
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
+#include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
+#include "QuorvelApp/Screens/Memory/MemoryScreen.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
@@ -22,6 +25,9 @@ void installScreens()
 {
     add<OverviewScreen>(Screen::overview);
     add<AppsScreen>(Screen::apps);
+    add<CPUScreen>(Screen::cpu);
+    add<MemoryScreen>(Screen::memory);
+    add<GraphicsScreen>(Screen::graphics);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };
