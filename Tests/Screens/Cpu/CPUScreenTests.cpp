@@ -1,4 +1,5 @@
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
+#include "Support/TestPaths.hpp"
 
 #include "QuorvelApp/Design/SegmentedPicker.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"

@@ -1,4 +1,5 @@
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
+#include "Support/TestPaths.hpp"
 
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Screens/PartScreens/PartHeader.hpp"

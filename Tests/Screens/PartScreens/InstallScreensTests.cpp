@@ -1,4 +1,5 @@
 #include "QuorvelApp/Screens/InstallScreens.hpp"
+#include "Support/TestPaths.hpp"
 
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
