@@ -26,6 +26,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "%@ is part of Linux, not an app you opened. Quorvel doesn't offer to quit it."},
         {"%@ is playing sound, but your Mac is muted.", "%@ is playing sound, but your computer is muted."},
         {"%@ is slowing your Mac down.", "%@ is slowing your computer down."},
+        {"%@ is using %@ of your Mac.", "%@ is using %@ of your computer."},
         {"%@ of your Mac", "%@ of your computer"},
         {"%@, %@ and %lld more are playing sound, but your Mac is muted.",
          "%@, %@ and %lld more are playing sound, but your computer is muted."},
@@ -40,6 +41,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
          "only the user's click does. Quorvel refuses for parts of Linux and for anything that is not safe "
          "to quit."},
+        {"Activity Monitor counts one core as 100%, so a busy app can show 300%. Quorvel shows a share of "
+         "the whole Mac, so everything adds up to 100%.",
+         "Tools like top count one core as 100%, so a busy app can show 300%. Quorvel shows a share of the "
+         "whole computer, so everything adds up to 100%."},
         {"At its busiest it used %lld%% of your whole Mac.",
          "At its busiest it used %lld%% of your whole computer."},
         {"CPU %@ of the whole Mac, memory %@, %@ processes",
@@ -48,6 +53,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "CPU is a share of your whole computer. %lld processes in %lld apps."},
         {"CPU, whole Mac, %@", "CPU, whole computer, %@"},
         {"Each app's share of all the CPU in your Mac.", "Each app's share of all the CPU in your computer."},
+        {"Each bar is one core. macOS spreads work across them.",
+         "Each bar is one core. Linux spreads work across them."},
         {"Everything stays on your Mac", "Everything stays on your computer"},
         {"Fans stay under macOS's control", "Fans stay under the system's control"},
         {"Fixed. Your Mac is calm again.", "Fixed. Your computer is calm again."},
@@ -77,6 +84,38 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your computer."},
+        {"Load %@: about %lld tasks want a core at once, and this Mac has %lld. Nothing is waiting.",
+         "Load %@: about %lld tasks want a core at once, and this computer has %lld. Nothing is waiting."},
+        {"Load %@: more tasks want a core than the %lld this Mac has, so some are waiting their turn.",
+         "Load %@: more tasks want a core than the %lld this computer has, so some are waiting their turn."},
+        {"Load is how much work wants a core at once. Under %lld on this Mac means nothing is stuck in a "
+         "queue.",
+         "Load is how much work wants a core at once. Under %lld on this computer means nothing is stuck in "
+         "a queue."},
+        {"Part of macOS", "Part of Linux"},
+        {"Pressure was green only %@%% of the %@. It was tight for %@, and that is when a Mac feels slow. "
+         "Keeping fewer apps open helps too.",
+         "Pressure was green only %@%% of the %@. It was tight for %@, and that is when a computer feels "
+         "slow. Keeping fewer apps open helps too."},
+        {"The Neural Engine runs Apple Intelligence and other AI on your Mac. It's fast and uses little "
+         "battery, so seeing it busy is a good sign.",
+         "The Neural Engine runs AI work on your computer. It's fast and uses little battery, so seeing it "
+         "busy is a good sign."},
+        {"The efficiency cores, where macOS runs background jobs, are full, so those jobs are waiting their "
+         "turn. Your own apps still have room on the performance cores.",
+         "The efficiency cores, where the system runs background jobs, are full, so those jobs are waiting "
+         "their turn. Your own apps still have room on the performance cores."},
+        {"This Mac doesn't report its graphics use.", "This computer doesn't report its graphics use."},
+        {"This Mac has no Neural Engine.", "This computer has no Neural Engine."},
+        {"Whole Mac, right now", "Whole computer, right now"},
+        {"Work macOS doesn't tie to one app", "Work the system doesn't tie to one app"},
+        {"You're close to this Mac's limit.", "You're close to this computer's limit."},
+        {"Your Mac is busy, mostly because of %@.", "Your computer is busy, mostly because of %@."},
+        {"Your Mac is busy, with no single app behind it.",
+         "Your computer is busy, with no single app behind it."},
+        {"Your Mac is out of memory right now.", "Your computer is out of memory right now."},
+        {"Your Mac is quiet.", "Your computer is quiet."},
+        {"Your Mac is working at an easy pace.", "Your computer is working at an easy pace."},
         {"iCloud finished syncing", "File sync finished"},
         {"iCloud is syncing your files", "Your files are syncing"},
         {"iCloud synced your files for %@", "Your files synced for %@"},
@@ -84,6 +123,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Mac", "Computer"},
         {"Mac name: %@", "Computer name: %@"},
         {"Mac status", "Computer status"},
+        {"macOS itself, always kept in place", "Linux itself, always kept in place"},
         {"macOS", "Linux"},
         {"macOS %@", "Linux %@"},
         {"macOS can't find the helper.", "The system can't find the helper."},
