@@ -21,10 +21,7 @@ std::string agentName(AgentKind kind)
     return kind == AgentKind::claudeCode ? "Claude Code" : "Codex";
 }
 
-namespace {
-
-// The last path component, a trailing "/" ignored.
-std::string_view lastComponent(std::string_view path)
+std::string_view lastPathComponent(std::string_view path)
 {
     while (path.size() > 1 && path.back() == '/')
         path.remove_suffix(1);
@@ -32,11 +29,9 @@ std::string_view lastComponent(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
-
 std::optional<AgentKind> agentKindOf(std::string_view path)
 {
-    std::string_view last = lastComponent(path);
+    std::string_view last = lastPathComponent(path);
     if (path.find("/.local/share/claude/versions/") != std::string_view::npos)
         return AgentKind::claudeCode;
     if (last == "claude")

@@ -22,6 +22,9 @@ std::string agentName(AgentKind kind);
 std::optional<AgentKind> agentKindOf(const std::optional<std::string>& path);
 std::optional<AgentKind> agentKindOf(std::string_view path);
 
+// The last component of a path, a trailing "/" ignored ("/w/site/" gives "site").
+std::string_view lastPathComponent(std::string_view path);
+
 // Whether the executable is a coding agent's. Alerts, the agents screen and the developer tools share this
 // test.
 inline bool isCodingAgent(std::string_view path)

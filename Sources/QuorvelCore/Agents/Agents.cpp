@@ -22,14 +22,6 @@ namespace {
 
 constexpr std::string_view deletedSuffix = " (deleted)";
 
-std::string lastComponent(std::string_view path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    size_t slash = path.rfind('/');
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // A key that orders names as people read them, ignoring case (accents still count). The bytes of the name
 // itself break ties between names that differ only in case, so the order is total and the sort well defined.
 std::string caseInsensitiveKey(const icu::Collator* collator, const std::string& text)
@@ -198,7 +190,7 @@ std::string projectName(const std::string& folder, const std::string& home)
 {
     if (folder == home)
         return tr("Home folder");
-    return lastComponent(folder);
+    return std::string(lastPathComponent(folder));
 }
 
 std::vector<AgentSession> sessions(const std::vector<AgentProcess>& processes, const AgentTokens& tokens,
