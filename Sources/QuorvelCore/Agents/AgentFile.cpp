@@ -38,19 +38,6 @@ std::string readAt(int fd, off_t offset, std::size_t count)
 
 } // namespace
 
-std::optional<std::string> readSmallFile(const std::string& path, std::size_t limit)
-{
-    struct stat info {};
-    int fd = openRegular(path, info);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::string> text;
-    if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) <= limit)
-        text = readAt(fd, 0, static_cast<std::size_t>(info.st_size));
-    ::close(fd);
-    return text;
-}
-
 std::string readFileTail(const std::string& path, std::size_t bytes)
 {
     struct stat info {};

@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Agents/AgentFile.hpp"
 #include "QuorvelCore/Agents/InternetDateTime.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/Json.hpp"
 
 #include <unicode/uchar.h>
@@ -54,7 +55,7 @@ bool ClaudeFiles::isUsableSessionID(std::string_view id)
 
 std::optional<ClaudeFiles::Record> ClaudeFiles::record(std::int32_t pid) const
 {
-    auto text = readSmallFile(root + "/sessions/" + std::to_string(pid) + ".json", recordLimit);
+    auto text = sysfile::readWhole(root + "/sessions/" + std::to_string(pid) + ".json", recordLimit);
     if (!text)
         return std::nullopt;
     auto document = json::parse(*text, json::Kind::object);
