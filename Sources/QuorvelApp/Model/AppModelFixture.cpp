@@ -229,6 +229,8 @@ AppGroup AppModelFixture::group(const Value& value)
     row.watts = json::number(value, "watts");
     row.gpuPercent = json::number(value, "gpuPercent");
     row.diskWriteBps = number(value, "diskWriteBps");
+    row.netInBps = json::number(value, "netInBps");
+    row.netOutBps = json::number(value, "netOutBps");
     row.doing = text(value, "doing");
     row.isIdle = json::boolean(value, "isIdle").value_or(false);
     if (const Value* safe = json::member(value, "safe"))

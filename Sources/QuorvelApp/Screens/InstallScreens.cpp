@@ -4,6 +4,7 @@
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
 #include "QuorvelApp/Screens/Memory/MemoryScreen.hpp"
+#include "QuorvelApp/Screens/Network/NetworkScreen.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
@@ -28,6 +29,7 @@ void installScreens()
     add<CPUScreen>(Screen::cpu);
     add<MemoryScreen>(Screen::memory);
     add<GraphicsScreen>(Screen::graphics);
+    add<NetworkScreen>(Screen::network);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

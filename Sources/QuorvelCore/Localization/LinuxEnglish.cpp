@@ -31,6 +31,14 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"%@, %@ and %lld more are playing sound, but your Mac is muted.",
          "%@, %@ and %lld more are playing sound, but your computer is muted."},
         {"%@, %@, %lld percent of your Mac", "%@, %@, %lld percent of your computer"},
+        {"%lld more ports are open only to this Mac itself, which is how dev servers and apps talk to their "
+         "own helpers.",
+         "%lld more ports are open only to this computer itself, which is how dev servers and apps talk to "
+         "their own helpers."},
+        {"1 more port is open only to this Mac itself, which is how dev servers and apps talk to their own "
+         "helpers.",
+         "1 more port is open only to this computer itself, which is how dev servers and apps talk to their "
+         "own helpers."},
         {"A shortcut asked to quit the busiest app, which is %@ at %@ of your Mac. Save your work in %@ "
          "first.",
          "A shortcut asked to quit the busiest app, which is %@ at %@ of your computer. Save your work in %@ "
@@ -80,6 +88,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "default.",
          "Reads the records the agents keep on this computer. Nothing is sent anywhere. Experimental, and "
          "off by default."},
+        {"These are ports your own apps opened. Ports opened by macOS itself need the Full System Metrics "
+         "helper to list.",
+         "These are ports your own apps opened. Ports opened by the system itself need the Full System "
+         "Metrics helper to list."},
         {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
@@ -113,8 +125,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Your Mac is busy, mostly because of %@.", "Your computer is busy, mostly because of %@."},
         {"Your Mac is busy, with no single app behind it.",
          "Your computer is busy, with no single app behind it."},
+        {"Your Mac is downloading.", "Your computer is downloading."},
         {"Your Mac is out of memory right now.", "Your computer is out of memory right now."},
         {"Your Mac is quiet.", "Your computer is quiet."},
+        {"Your Mac is uploading.", "Your computer is uploading."},
         {"Your Mac is working at an easy pace.", "Your computer is working at an easy pace."},
         {"iCloud finished syncing", "File sync finished"},
         {"iCloud is syncing your files", "Your files are syncing"},

@@ -7,8 +7,11 @@
 #include "QuorvelApp/Screens/PartScreens/ChartPainting.hpp"
 #include "QuorvelApp/Screens/PartScreens/SeriesChartGeometry.hpp"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+
+#include <algorithm>
 
 namespace quorvel {
 
@@ -71,8 +74,16 @@ void SeriesChart::paintEvent(QPaintEvent*)
     QFont small = systemFont(10, FontWeight::medium);
     painter.setFont(small);
     painter.setPen(Theme::label3.in(appearance));
-    for (const Guide& guide : content_.guides)
-        drawCentred(painter, QString::fromStdString(guide.label), QPointF(14, y(guide.value) - 8));
+    // A short label ("50%") sits centred 14 points in; a wider one ("500 KB/s") moves right so it is never
+    // cut.
+    const QFontMetricsF metrics(small);
+    for (const Guide& guide : content_.guides) {
+        const QString label = QString::fromStdString(guide.label);
+        const double centre = std::max(14.0, metrics.horizontalAdvance(label) / 2 + 2);
+        // A guide at the very top (a scale's own top) puts its label under the line, not above the chart.
+        const double above = y(guide.value) - 8;
+        drawCentred(painter, label, QPointF(centre, above - metrics.height() / 2 < 0 ? y(guide.value) + 8 : above));
+    }
 
     for (const Series& series : content_.series) {
         if (series.points.empty())
