@@ -3,6 +3,7 @@
 
 #include "QuorvelApp/Design/CapsuleButton.hpp"
 #include "QuorvelApp/Design/GlassCapsule.hpp"
+#include "QuorvelApp/Design/InlinePopUp.hpp"
 #include "QuorvelApp/Design/SegmentedPicker.hpp"
 #include "QuorvelApp/Design/StatusSymbol.hpp"
 #include "QuorvelApp/Design/StatusWord.hpp"
@@ -169,6 +170,21 @@ std::vector<Component> components()
                  {"raised segment", {frames[1].left() + 12, frames[1].top() + 3}, {}, Theme::segmentOn},
                  {"selected title", {}, frames[1].adjusted(10, 4, -10, -4), Theme::label},
                  {"other title", {}, frames[2].adjusted(10, 4, -10, -4), Theme::label2}};
+         }},
+        {"inline pop-up",
+         [] {
+             auto field =
+                 std::make_unique<InlinePopUp>(QStringLiteral("90%"), std::vector<InlinePopUpItem>{});
+             field->resize(field->sizeHint());
+             return field;
+         },
+         [](QWidget& w) {
+             const double chevronLeft = w.width() - inlinePopUp::trailingPadding - inlinePopUp::chevronSize;
+             return std::vector<Probe>{
+                 {"field in the leading padding", {5, 13}, {}, Theme::field},
+                 {"title", {}, QRectF(11, 5, chevronLeft - 17, 16), Theme::label},
+                 {"chevron", {}, QRectF(chevronLeft, 9, inlinePopUp::chevronSize, 8), Theme::label3},
+                 {"outside the round corner", {0.5, 0.5}, {}, clear}};
          }},
         {"meter", [] { return inWidth(new Meter(0.5, 6, Theme::blue), 200); },
          [](QWidget&) {
