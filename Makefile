@@ -52,7 +52,7 @@ fuzz:
 	@bash scripts/install-deps fuzz
 	@if [ ! -f $(FUZZ_DIR)/build.ninja ]; then cmake -S Fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null; fi
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
-	@set -e; for t in command-line-mask plist-texts json mcp-line; do \
+	@set -e; for t in command-line-mask plist-texts json mcp-line docker-listing; do \
 	  work=$$(mktemp -d); cp Fuzz/corpus/$${t%%-*}/* $$work/; \
 	  echo "== fuzz-$$t"; \
 	  $(FUZZ_DIR)/fuzz-$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \

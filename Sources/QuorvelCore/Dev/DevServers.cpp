@@ -1,0 +1,242 @@
+#include "QuorvelCore/Dev/DevServers.hpp"
+
+#include "CSysInfo/CSysInfo.h"
+#include "QuorvelCore/Agents/AgentKind.hpp"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <csignal>
+#include <memory>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace quorvel::DevServers {
+
+namespace {
+
+// The folder that holds `folder`: "/" for a folder directly below the root, `folder` itself when it has no
+// "/" at all.
+std::string parentFolder(const std::string& folder)
+{
+    std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos)
+        return folder;
+    if (slash == 0)
+        return "/";
+    return folder.substr(0, slash);
+}
+
+bool hasEntry(const std::string& path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// An executable inside an app bundle or a coding agent: listening, but never a server the user started.
+bool isExcludedExecutable(const std::string& path)
+{
+    return path.find(".app/") != std::string::npos || isCodingAgent(path);
+}
+
+// A key that orders projects as people read them with case ignored; equal keys keep their order.
+class ProjectKeys {
+public:
+    ProjectKeys()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        // The C locale's collation orders every capital before every small letter; people read by the
+        // common order.
+        icu::Locale locale = icu::Locale::getDefault();
+        if (std::string_view(locale.getVariant()) == "POSIX")
+            locale = icu::Locale::getRoot();
+        collator_.reset(icu::Collator::createInstance(locale, status));
+        if (U_FAILURE(status))
+            collator_.reset();
+        else
+            collator_->setStrength(icu::Collator::SECONDARY);
+    }
+
+    std::string key(const std::string& text) const
+    {
+        if (!collator_)
+            return text;
+        icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
+        int32_t needed = collator_->getSortKey(unicode, nullptr, 0);
+        std::string key(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+        if (needed > 0)
+            collator_->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), needed);
+        return key;
+    }
+
+private:
+    std::unique_ptr<icu::Collator> collator_;
+};
+
+struct Listening {
+    std::vector<int> ports;
+    std::string folder;
+};
+
+DevServer makeServer(const ProcessSample& process, const AppGroup& group, const Listening& listening,
+                     const GitRoot& gitRoot)
+{
+    DevServer server;
+    server.pid = process.pid;
+    server.start = process.startTime;
+    server.tool = process.name;
+    server.projectPath = gitRoot(listening.folder).value_or(listening.folder);
+    server.project = std::string(lastPathComponent(server.projectPath));
+    server.ports = listening.ports;
+    std::sort(server.ports.begin(), server.ports.end());
+    server.openedIn = group.name;
+    if (group.kind == AppGroup::Kind::app)
+        server.openedInBundlePath = group.bundlePath;
+    server.memory = process.memory().value_or(0);
+    server.cpuOfOneCore = process.cpuOfOneCore.value_or(0);
+    return server;
+}
+
+} // namespace
+
+std::optional<std::string> gitRoot(const std::string& folder, const std::string& home)
+{
+    std::string current = folder;
+    for (int level = 0; level < gitRootLevels; ++level) {
+        if (hasEntry(current + "/.git"))
+            return current;
+        std::string parent = parentFolder(current);
+        if (parent == current || parent == "/" || parent == home)
+            return std::nullopt;
+        current = std::move(parent);
+    }
+    return std::nullopt;
+}
+
+std::vector<DevServer> find(const Snapshot& snapshot, const std::string& home, const GitRoot& gitRoot)
+{
+    GitRoot rootOf = gitRoot ? gitRoot : [&home](const std::string& folder) {
+        return DevServers::gitRoot(folder, home);
+    };
+    const std::string inside = home + "/";
+    std::unordered_map<std::int32_t, Listening> listening;
+    for (const ListeningPort& port : snapshot.ports) {
+        if (!port.workingFolder || !port.workingFolder->starts_with(inside))
+            continue;
+        Listening& entry = listening[port.pid];
+        entry.ports.push_back(port.port);
+        entry.folder = *port.workingFolder;
+    }
+
+    std::vector<DevServer> servers;
+    if (listening.empty())
+        return servers;
+    for (const AppGroup& group : snapshot.apps) {
+        for (const ProcessSample& process : group.processes) {
+            auto found = listening.find(process.pid);
+            if (found == listening.end())
+                continue;
+            if (process.path && isExcludedExecutable(*process.path))
+                continue;
+            servers.push_back(makeServer(process, group, found->second, rootOf));
+        }
+    }
+
+    ProjectKeys keys;
+    std::vector<std::pair<std::string, DevServer>> keyed;
+    keyed.reserve(servers.size());
+    for (DevServer& server : servers)
+        keyed.emplace_back(keys.key(server.project), std::move(server));
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    servers.clear();
+    for (auto& [key, server] : keyed)
+        servers.push_back(std::move(server));
+    return servers;
+}
+
+std::vector<std::int32_t> stopTargets(std::int32_t pid, const std::vector<ProcessLink>& table)
+{
+    std::unordered_map<std::int32_t, std::vector<std::int32_t>> children;
+    for (const ProcessLink& link : table)
+        children[link.ppid].push_back(link.pid);
+
+    std::vector<std::int32_t> result;
+    std::unordered_set<std::int32_t> taken;
+    std::vector<std::int32_t> stack{pid};
+    while (!stack.empty()) {
+        std::int32_t next = stack.back();
+        stack.pop_back();
+        if (result.size() >= stopLimit)
+            break;
+        if (next < 2 || taken.contains(next))
+            continue;
+        result.push_back(next);
+        taken.insert(next);
+        auto found = children.find(next);
+        if (found != children.end())
+            stack.insert(stack.end(), found->second.begin(), found->second.end());
+    }
+    return result;
+}
+
+std::vector<std::int32_t> stopTargets(std::int32_t pid, const Snapshot& snapshot)
+{
+    return stopTargets(pid, processLinks(snapshot));
+}
+
+std::vector<ProcessLink> processLinks(const Snapshot& snapshot)
+{
+    std::vector<ProcessLink> links;
+    for (const AppGroup& group : snapshot.apps)
+        for (const ProcessSample& process : group.processes)
+            links.push_back({process.pid, process.ppid, process.startTime});
+    return links;
+}
+
+std::vector<ProcessLink> scanProcesses()
+{
+    // Grows until the table fits, so a machine with many thousands of processes is read whole.
+    for (int capacity = 4096; capacity <= (1 << 20); capacity *= 2) {
+        auto records = std::make_unique<csi_proc[]>(static_cast<std::size_t>(capacity));
+        int count = csi_list_processes(records.get(), capacity, 0);
+        if (count <= 0)
+            return {};
+        if (count == capacity)
+            continue;
+        std::vector<ProcessLink> links;
+        links.reserve(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+            links.push_back({records[i].pid, records[i].ppid, records[i].start_usec});
+        return links;
+    }
+    return {};
+}
+
+bool stop(const DevServer& server, const std::vector<ProcessLink>& table, const StopActions& actions)
+{
+    auto isServer = [&](const ProcessLink& link) { return link.pid == server.pid; };
+    auto now = std::find_if(table.begin(), table.end(), isServer);
+    if (now == table.end() || now->start != server.start || !actions.send)
+        return false;
+
+    std::unordered_map<std::int32_t, std::uint64_t> starts;
+    for (const ProcessLink& link : table)
+        starts.emplace(link.pid, link.start);
+    std::vector<std::int32_t> targets = stopTargets(server.pid, table);
+
+    bool stoppedServer = false;
+    for (auto target = targets.rbegin(); target != targets.rend(); ++target) {
+        if (*target == actions.ownPid)
+            continue;
+        int result = actions.send(ProcessKey{*target, starts[*target]}, SIGTERM);
+        if (*target == server.pid)
+            stoppedServer = result == 0;
+    }
+    return stoppedServer;
+}
+
+} // namespace quorvel::DevServers

@@ -1,0 +1,128 @@
+// Stopping a real process tree on this machine: read from /proc, signalled through pidfds.
+
+#include "Platform/Process/ProcessSignals.hpp"
+#include "QuorvelCore/Dev/DevServers.hpp"
+#include "Platform/SysFiles/SysFile.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace quorvel {
+namespace {
+
+std::optional<DevServers::ProcessLink> linkOf(std::int32_t pid)
+{
+    for (const DevServers::ProcessLink& link : DevServers::scanProcesses())
+        if (link.pid == pid)
+            return link;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> childOf(std::int32_t parent)
+{
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        for (const DevServers::ProcessLink& link : DevServers::scanProcesses())
+            if (link.ppid == parent)
+                return link.pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::nullopt;
+}
+
+// Gone, or ended and waiting for its new parent to collect it.
+bool hasEnded(std::int32_t pid)
+{
+    for (int attempt = 0; attempt < 500; ++attempt) {
+        auto stat = sysfile::read("/proc/" + std::to_string(pid) + "/stat");
+        if (!stat)
+            return true;
+        auto close = stat->rfind(')');
+        if (close != std::string::npos && close + 2 < stat->size() && (*stat)[close + 2] == 'Z')
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class ShellTree {
+public:
+    ShellTree()
+    {
+        const char* argv[] = {"/bin/sh", "-c", "sleep 60 & wait", nullptr};
+        if (posix_spawn(&pid_, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid_ = 0;
+    }
+    ~ShellTree()
+    {
+        if (pid_ > 0 && !reaped_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    pid_t pid() const { return pid_; }
+    bool reap()
+    {
+        int status = 0;
+        reaped_ = waitpid(pid_, &status, 0) == pid_;
+        return reaped_ && WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM;
+    }
+
+private:
+    pid_t pid_ = 0;
+    bool reaped_ = false;
+};
+
+DevServers::StopActions exactSignals()
+{
+    return {static_cast<std::int32_t>(getpid()), [](const ProcessKey& key, int signal) {
+                return ProcessSignals::send(key.pid, key.start, signal);
+            }};
+}
+
+TEST(DevServersLive, StopsAServerAndTheProcessItStarted)
+{
+    ShellTree tree;
+    ASSERT_GT(tree.pid(), 0);
+    auto child = childOf(tree.pid());
+    ASSERT_TRUE(child);
+    auto server = linkOf(tree.pid());
+    ASSERT_TRUE(server);
+
+    DevServer found;
+    found.pid = server->pid;
+    found.start = server->start;
+    EXPECT_TRUE(DevServers::stop(found, DevServers::scanProcesses(), exactSignals()));
+    EXPECT_TRUE(tree.reap());
+    EXPECT_TRUE(hasEnded(*child));
+}
+
+TEST(DevServersLive, LeavesAProcessAloneWhoseStartTimeIsNotTheOneFound)
+{
+    ShellTree tree;
+    ASSERT_GT(tree.pid(), 0);
+    auto child = childOf(tree.pid());
+    ASSERT_TRUE(child);
+    auto server = linkOf(tree.pid());
+    ASSERT_TRUE(server);
+
+    DevServer found;
+    found.pid = server->pid;
+    found.start = server->start + 1;
+    EXPECT_FALSE(DevServers::stop(found, DevServers::scanProcesses(), exactSignals()));
+    EXPECT_TRUE(ProcessSignals::isRunning(server->pid, server->start));
+    auto sleeper = linkOf(*child);
+    ASSERT_TRUE(sleeper);
+    EXPECT_TRUE(ProcessSignals::isRunning(sleeper->pid, sleeper->start));
+    kill(*child, SIGKILL);
+}
+
+} // namespace
+} // namespace quorvel
