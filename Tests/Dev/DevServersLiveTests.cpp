@@ -3,11 +3,14 @@
 #include "Platform/Process/ProcessSignals.hpp"
 #include "QuorvelCore/Dev/DevServers.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Readers/PortsReader.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -122,6 +125,62 @@ TEST(DevServersLive, LeavesAProcessAloneWhoseStartTimeIsNotTheOneFound)
     ASSERT_TRUE(sleeper);
     EXPECT_TRUE(ProcessSignals::isRunning(sleeper->pid, sleeper->start));
     kill(*child, SIGKILL);
+}
+
+// A real web server started from a project folder of a home, with a process of its own below it: found from
+// the machine's listening ports as that project, then stopped together with its child.
+TEST(DevServersLive, FindsAndStopsAPythonServerStartedInAGitProject)
+{
+    const char* python = "/usr/bin/python3";
+    if (::access(python, X_OK) != 0)
+        GTEST_SKIP() << "no " << python;
+    testing::TemporaryFolder folder;
+    const std::string home = folder.path("home");
+    const std::string project = home + "/shop";
+    std::filesystem::create_directories(project + "/.git");
+    std::filesystem::create_directories(project + "/public");
+
+    // The shell starts the child, then becomes the server: the child's parent is the server itself.
+    const std::string script = "cd " + project + "/public && sleep 60 & cd " + project +
+                               "/public && exec " + python + " -m http.server 0 --bind 127.0.0.1";
+    const char* argv[] = {"/bin/sh", "-c", script.c_str(), nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+
+    ProcessSample sample;
+    sample.pid = pid;
+    sample.name = "python3";
+    std::vector<ListeningPort> ports;
+    for (int attempt = 0; attempt < 500 && ports.empty(); ++attempt) {
+        ports = PortsReader::read({sample});
+        if (ports.empty())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(ports.size(), 1u);
+    auto link = linkOf(pid);
+    ASSERT_TRUE(link);
+    sample.startTime = link->start;
+    sample.path = sysfile::readLink("/proc/" + std::to_string(pid) + "/exe");
+    auto child = childOf(pid);
+    ASSERT_TRUE(child);
+
+    Snapshot snapshot;
+    AppGroup terminal;
+    terminal.name = "Console";
+    terminal.processes = {sample};
+    snapshot.apps = {terminal};
+    snapshot.ports = ports;
+    auto servers = DevServers::find(snapshot, home);
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0].project, "shop");
+    EXPECT_EQ(servers[0].projectPath, project);
+    EXPECT_EQ(servers[0].ports, std::vector<int>{ports[0].port});
+
+    EXPECT_TRUE(DevServers::stop(servers[0], DevServers::scanProcesses(), exactSignals()));
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
+    EXPECT_TRUE(hasEnded(*child));
 }
 
 } // namespace

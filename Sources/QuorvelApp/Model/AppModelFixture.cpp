@@ -392,6 +392,9 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
     services.main = &main_;
     services.supportFolder = folder;
     services.graphics = graphics(child(state, "graphics"));
+    // The home folder the screens take as the user's (the developer screen finds servers inside it).
+    if (auto home = json::string(state, "home"))
+        services.home = *home;
     model_ = std::make_unique<AppModel>(std::move(services));
     AppModel::PublishedState published = decode(state);
     published.history = std::move(history);

@@ -5,7 +5,7 @@
 // outside the given support folder.
 //
 // The file is our own test material, read leniently: missing fields keep their defaults. See
-// Tests/Fixtures/AppModel/busy.json for every field.
+// Tests/Fixtures/AppModel/busy.json for every field (and developer.json for the top-level "home").
 
 #include "QuorvelApp/Model/AppModel.hpp"
 

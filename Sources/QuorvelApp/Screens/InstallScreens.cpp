@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
+#include "QuorvelApp/Screens/Developer/DeveloperScreen.hpp"
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
 #include "QuorvelApp/Screens/Memory/MemoryScreen.hpp"
 #include "QuorvelApp/Screens/Network/NetworkScreen.hpp"
@@ -30,6 +31,7 @@ void installScreens()
     add<MemoryScreen>(Screen::memory);
     add<GraphicsScreen>(Screen::graphics);
     add<NetworkScreen>(Screen::network);
+    add<DeveloperScreen>(Screen::developer);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

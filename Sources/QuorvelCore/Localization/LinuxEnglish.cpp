@@ -133,6 +133,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"iCloud finished syncing", "File sync finished"},
         {"iCloud is syncing your files", "Your files are syncing"},
         {"iCloud synced your files for %@", "Your files synced for %@"},
+        {"It stops the way pressing Control-C in its terminal would. Your code and the terminal stay open, and "
+         "you can start it again.",
+         "It stops the way pressing Ctrl+C in its terminal would. Your code and the terminal stay open, and you "
+         "can start it again."},
         {"It was using %@ of your Mac.", "It was using %@ of your computer."},
         {"Mac", "Computer"},
         {"Mac name: %@", "Computer name: %@"},
@@ -160,6 +164,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"No account and no analytics. Nothing leaves this Mac.",
          "No account and no analytics. Nothing is sent anywhere."},
         {"No app ran away with your Mac", "No app ran away with your computer"},
+        {"No Homebrew services start with your Mac.", "No Homebrew services start with your computer."},
         {"Not needed (part of macOS)", "Not needed (part of Linux)"},
         {"Notification Center", "Desktop notifications"},
         {"Now %lld percent of the whole Mac", "Now %lld percent of the whole computer"},
@@ -212,6 +217,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Share of your whole Mac. About %lld%% more is from short-lived tasks.",
          "Share of your whole computer. About %lld%% more is from short-lived tasks."},
         {"Show in Finder", "Show in Files"},
+        {"Show Project in Finder", "Show Project in Files"},
         {"Spotlight finished indexing", "File search finished indexing"},
         {"Spotlight indexed your files for %@", "File search indexed your files for %@"},
         {"Spotlight is indexing new files", "File search is indexing new files"},
