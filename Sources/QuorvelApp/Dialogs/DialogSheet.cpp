@@ -17,6 +17,15 @@ namespace {
 
 constexpr int padding = 24;
 
+// A wrapping label whose height follows its width, so the sheet grows to hold every line of a long text.
+void wrapToWidth(TextLabel* label)
+{
+    label->setWrapping(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    label->setSizePolicy(policy);
+}
+
 // The symbol beside the title: the same shape for every style, coloured by how much is at stake.
 SymbolView* styleSymbol(Dialog::Style style)
 {
@@ -47,12 +56,12 @@ DialogSheet::DialogSheet(const Dialog& dialog, std::function<void(bool)> answer,
     words->setSpacing(6);
     auto* title = new TextLabel(QString::fromStdString(dialog.title), FontStyle{15, FontWeight::semibold}, Theme::label);
     title->setObjectName(QStringLiteral("title"));
-    title->setWrapping(true);
+    wrapToWidth(title);
     words->addWidget(title);
     if (!dialog.text.empty()) {
         auto* text = new TextLabel(QString::fromStdString(dialog.text), Fonts::body13, Theme::label2);
         text->setObjectName(QStringLiteral("text"));
-        text->setWrapping(true);
+        wrapToWidth(text);
         words->addWidget(text);
     }
     head->addLayout(words, 1);
