@@ -105,8 +105,12 @@ void GraphicsPresenter(benchmark::State& state)
 }
 BENCHMARK(GraphicsPresenter)->Unit(benchmark::kMicrosecond);
 
+// Arguments: the pixel ratio, and whether the content is new at every paint (a history reload) or the same (a
+// repaint for hover, scrolling or the window's updates, served from the chart's drawn image).
 void SeriesChartPaint(benchmark::State& state)
 {
+    const int ratio = static_cast<int>(state.range(0));
+    const bool newContent = state.range(1) != 0;
     const double to = 1'800'000'000, from = to - 604800;
     SeriesChart::Content content;
     content.from = from;
@@ -121,15 +125,18 @@ void SeriesChartPaint(benchmark::State& state)
     }
     SeriesChart chart(content);
     chart.resize(1000, 200);
-    QImage image(2000, 400, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    QImage image(1000 * ratio, 200 * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     for (auto _ : state) {
+        if (newContent)
+            chart.setContent(content);
         image.fill(Qt::transparent);
         chart.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.SetLabel(std::string(newContent ? "new content" : "repaint") + " at ratio " + std::to_string(ratio));
 }
-BENCHMARK(SeriesChartPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(SeriesChartPaint)->Args({1, 1})->Args({2, 1})->Args({1, 0})->Args({2, 0})->Unit(benchmark::kMillisecond);
 
 // A week of 300 apps, written once per run.
 struct WeekFile {

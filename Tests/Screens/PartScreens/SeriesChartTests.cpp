@@ -2,6 +2,7 @@
 #include "QuorvelApp/Screens/PartScreens/SeriesChart.hpp"
 #include "QuorvelApp/Screens/PartScreens/SeriesChartGeometry.hpp"
 
+#include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 
@@ -112,6 +113,47 @@ TEST(SeriesChart, PaintsItsSeriesAndMarker)
     content.series.front().points.resize(1);
     chart.setContent(content);
     EXPECT_TRUE(chart.showsEmptyText());
+}
+
+// The chart keeps what it drew; a new content, size, pixel ratio or appearance must each draw it again.
+TEST(SeriesChart, RepaintsFollowContentSizeRatioAndAppearance)
+{
+    SeriesChart::Content content;
+    content.from = 1000;
+    content.to = 2000;
+    content.series = {{{{1000, 90}, {2000, 90}}, Theme::blue, true}};
+    SeriesChart chart(content);
+    chart.resize(400, 200);
+    auto render = [&](double ratio) {
+        QImage image((QSizeF(chart.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        chart.render(&image);
+        return image;
+    };
+    const int lineY = static_cast<int>(seriesChart::y(90, 100, 182));
+    const QImage first = render(1);
+    EXPECT_GT(first.pixelColor(200, lineY).blue(), first.pixelColor(200, lineY).red() + 60);
+
+    content.series.front().points = {{1000, 10}, {2000, 10}};
+    chart.setContent(content);
+    const QImage moved = render(1);
+    EXPECT_LT(moved.pixelColor(200, lineY).blue(), moved.pixelColor(200, lineY).red() + 20)
+        << "the old line is still drawn";
+
+    // At a pixel ratio of 2 the line is where it is in points, drawn with twice the pixels, not scaled up.
+    const QImage sharp = render(2);
+    ASSERT_EQ(sharp.width(), 800);
+    const int lowY = static_cast<int>(seriesChart::y(10, 100, 182) * 2);
+    EXPECT_GT(sharp.pixelColor(400, lowY).blue(), sharp.pixelColor(400, lowY).red() + 60);
+
+    chart.resize(200, 200);
+    EXPECT_EQ(render(1).width(), 200);
+    EXPECT_GT(render(1).pixelColor(100, static_cast<int>(seriesChart::y(10, 100, 182))).blue(), 150);
+
+    setAppearance(&chart, Appearance::dark);
+    const QColor darkLine = render(1).pixelColor(100, static_cast<int>(seriesChart::y(10, 100, 182)));
+    EXPECT_NE(darkLine, moved.pixelColor(200, static_cast<int>(seriesChart::y(10, 100, 182))));
 }
 
 } // namespace

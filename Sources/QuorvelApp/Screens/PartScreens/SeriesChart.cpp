@@ -9,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ SeriesChart::SeriesChart(Content content, int minimumHeight, QWidget* parent)
 void SeriesChart::setContent(Content content)
 {
     content_ = std::move(content);
+    drawn_ = QImage();
     update();
 }
 
@@ -50,6 +52,24 @@ bool SeriesChart::showsEmptyText() const
 
 void SeriesChart::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    // Drawn into another device (a screenshot, a widget grab), the pixels are that device's.
+    const double ratio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    const int appearance = static_cast<int>(appearanceOf(this));
+    if (drawn_.size() != pixels || drawn_.devicePixelRatioF() != ratio || drawnAppearance_ != appearance) {
+        drawn_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        drawn_.setDevicePixelRatio(ratio);
+        drawn_.fill(Qt::transparent);
+        QPainter onImage(&drawn_);
+        paintChart(onImage);
+        drawnAppearance_ = appearance;
+    }
+    painter.drawImage(QPointF(0, 0), drawn_);
+}
+
+void SeriesChart::paintChart(QPainter& painter) const
+{
     const Appearance appearance = appearanceOf(this);
     const double w = width();
     const double h = chartGeometry::plotHeight(height());
@@ -58,7 +78,6 @@ void SeriesChart::paintEvent(QPaintEvent*)
     auto x = [&](double date) { return chartGeometry::x(date, from, to, w); };
     auto y = [&](double value) { return seriesChart::y(value, content_.top, h); };
 
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
     // Grid: each guide, then the baseline.
@@ -89,22 +108,29 @@ void SeriesChart::paintEvent(QPaintEvent*)
         if (series.points.empty())
             continue;
         const QColor colour = withOpacity(series.color.in(appearance), series.opacity);
-        QPainterPath line;
-        line.moveTo(x(series.points.front().date), y(series.points.front().value));
-        for (size_t i = 1; i < series.points.size(); ++i)
-            line.lineTo(x(series.points[i].date), y(series.points[i].value));
+        QPolygonF line;
+        line.reserve(static_cast<qsizetype>(series.points.size()));
+        for (const SeriesPoint& point : series.points)
+            line.append(QPointF(x(point.date), y(point.value)));
         if (series.filled) {
-            QPainterPath area;
-            area.moveTo(x(series.points.front().date), h);
-            for (const SeriesPoint& point : series.points)
-                area.lineTo(x(point.date), y(point.value));
-            area.lineTo(x(series.points.back().date), h);
-            area.closeSubpath();
-            painter.fillPath(area, withOpacity(colour, areaOpacity));
+            QPolygonF area;
+            area.reserve(line.size() + 2);
+            area.append(QPointF(line.front().x(), h));
+            area.append(line);
+            area.append(QPointF(line.back().x(), h));
+            // The area's only slanted edge lies under the line drawn next, so it needs no antialiasing, which
+            // costs most of a chart's drawing at a pixel ratio of 2.
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withOpacity(colour, areaOpacity));
+            painter.drawPolygon(area);
+            painter.setBrush(Qt::NoBrush);
+            painter.setRenderHint(QPainter::Antialiasing);
         }
         QPen pen(colour, lineWidth, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin);
         pen.setMiterLimit(10);
-        painter.strokePath(line, pen);
+        painter.setPen(pen);
+        painter.drawPolyline(line);
     }
 
     const std::vector<SeriesPoint>* first = content_.series.empty() ? nullptr : &content_.series.front().points;

@@ -7,6 +7,7 @@
 #include "QuorvelApp/Design/DynamicColor.hpp"
 #include "QuorvelCore/History/HistoryQueryResults.hpp"
 
+#include <QImage>
 #include <QWidget>
 
 #include <string>
@@ -52,7 +53,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintChart(QPainter& painter) const;
+
     Content content_;
+    // The chart drawn once per content, size, pixel ratio and appearance: a screen repaints it far more often
+    // (hover, scrolling, the window's own updates) than its history changes.
+    QImage drawn_;
+    int drawnAppearance_ = -1;
 };
 
 } // namespace quorvel
