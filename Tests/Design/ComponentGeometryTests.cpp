@@ -286,6 +286,24 @@ TEST(Card, FullWidthWithContentInsetByItsPadding)
     EXPECT_EQ(card->height(), text->height() + 32);
 }
 
+// Extra line spacing adds between wrapped lines only: one line keeps one line's height.
+TEST(TextLabel, LineSpacingAddsBetweenWrappedLines)
+{
+    testing::qtApp();
+    const QString words = QStringLiteral("Firefox is using 47% of your computer while it builds a project, which is "
+                                         "normal and stops on its own when the build is done.");
+    TextLabel plain(words, Fonts::bodyLarge, Theme::label2);
+    plain.setWrapping(true);
+    TextLabel spaced(words, Fonts::bodyLarge, Theme::label2);
+    spaced.setWrapping(true);
+    spaced.setLineSpacing(4);
+    const double lineHeight = QFontMetricsF(makeFont(Fonts::bodyLarge)).lineSpacing();
+    const int lines = static_cast<int>(std::lround(plain.heightForWidth(200) / lineHeight));
+    ASSERT_GE(lines, 3);
+    EXPECT_NEAR(spaced.heightForWidth(200), plain.heightForWidth(200) + 4 * (lines - 1), 2);
+    EXPECT_NEAR(spaced.heightForWidth(5000), plain.heightForWidth(5000), 1);
+}
+
 TEST(GroupList, RowsAreFortySixHighWithSeparatorsBetweenThem)
 {
     testing::qtApp();

@@ -5,11 +5,33 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace quorvel {
+
+namespace {
+
+// Wraps the text into lines at most `width` wide with `spacing` between them; returns the height they take.
+double layOutLines(QTextLayout& layout, double width, double spacing, Qt::Alignment alignment)
+{
+    QTextOption option(alignment);
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height() + spacing;
+    }
+    layout.endLayout();
+    return layout.lineCount() > 0 ? y - spacing : 0;
+}
+
+} // namespace
 
 TextLabel::TextLabel(const QString& text, const FontStyle& font, DynamicColor color, QWidget* parent)
     : QWidget(parent), text_(shownText(text)), spec_(font), font_(makeFont(font)), color_(color)
@@ -54,6 +76,14 @@ void TextLabel::setTracking(double tracking)
     update();
 }
 
+void TextLabel::setLineSpacing(double spacing)
+{
+    lineSpacing_ = spacing;
+    measured_ = {};
+    updateGeometry();
+    update();
+}
+
 void TextLabel::setAlignment(Qt::Alignment alignment)
 {
     alignment_ = alignment;
@@ -83,6 +113,11 @@ int TextLabel::heightForWidth(int width) const
     width = std::min(width, maximumWidth());
     return measured_.heights.at(width, [&] {
         const QFontMetricsF metrics(font_);
+        if (lineSpacing_ > 0) {
+            QTextLayout layout(text_, font_);
+            return static_cast<int>(
+                std::ceil(std::max(layOutLines(layout, width, lineSpacing_, alignment_), metrics.height())));
+        }
         const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text_);
         return static_cast<int>(std::ceil(std::max(bounds.height(), metrics.height())));
     });
@@ -94,6 +129,12 @@ void TextLabel::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font_);
     painter.setPen(color_.in(appearanceOf(this)));
+    if (wrap_ && lineSpacing_ > 0) {
+        QTextLayout layout(text_, font_);
+        layOutLines(layout, width(), lineSpacing_, alignment_);
+        layout.draw(&painter, QPointF(0, 0));
+        return;
+    }
     if (wrap_) {
         painter.drawText(rect(), static_cast<int>(alignment_) | Qt::TextWordWrap, text_);
         return;

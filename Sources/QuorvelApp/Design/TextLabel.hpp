@@ -24,6 +24,8 @@ public:
     void setAlignment(Qt::Alignment alignment);
     // Letter spacing in logical pixels (negative tightens large type).
     void setTracking(double tracking);
+    // Extra space between wrapped lines, in logical pixels.
+    void setLineSpacing(double spacing);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -39,6 +41,7 @@ private:
     QFont font_;
     DynamicColor color_;
     bool wrap_ = false;
+    double lineSpacing_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     // Text measured once for the layout's repeated questions (a pass asks at a few widths, several times
     // each); forgotten when the text or wrapping changes.

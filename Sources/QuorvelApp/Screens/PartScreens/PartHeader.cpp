@@ -34,6 +34,7 @@ PartHeader::PartHeader(const PartHeaderContent& content, QWidget* parent) : QWid
     column->addWidget(title_);
 
     detail_ = wrappedText(text(content.detail), Fonts::bodyLarge, Theme::label2);
+    detail_->setLineSpacing(4);
     detail_->setMaximumWidth(detailWidth);
     column->addWidget(detail_);
 }
