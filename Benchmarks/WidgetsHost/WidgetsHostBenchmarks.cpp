@@ -45,27 +45,38 @@ long residentKilobytes(pid_t pid)
     return -1;
 }
 
-// The real host program with its four windows, on the display of this run (offscreen without one), three
-// seconds after its start.
+// A program started on the display of this run (offscreen without one), measured three seconds after its start.
+long residentAfterStart(const std::string& program)
+{
+    pid_t pid = -1;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        return -1;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const long kilobytes = residentKilobytes(pid);
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return kilobytes;
+}
+
+// The real host program with its four windows, beside a Qt program with four empty windows (the floor that
+// Qt itself sets on this machine) in the same run.
 void HostResidentMemoryWithFourWidgets(benchmark::State& state)
 {
-    const std::string program = std::string(QUORVEL_BINARY_DIR) + "/Quorvel.app/Contents/PlugIns/QuorvelWidgets";
-    long kilobytes = -1;
+    const std::string host = std::string(QUORVEL_BINARY_DIR) + "/Quorvel.app/Contents/PlugIns/QuorvelWidgets";
+    const std::string bare = std::string(QUORVEL_BINARY_DIR) + "/benchmark-peers/BareQtWindows";
+    long kilobytes = -1, bareKilobytes = -1;
     for (auto _ : state) {
-        pid_t pid = -1;
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-            state.SkipWithError("couldn't start the host");
-            return;
-        }
-        std::this_thread::sleep_for(std::chrono::seconds(3));
-        kilobytes = residentKilobytes(pid);
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
+        kilobytes = residentAfterStart(host);
+        bareKilobytes = residentAfterStart(bare);
     }
-    if (kilobytes < 0)
-        state.SkipWithError("the host ended before it could be measured");
+    if (kilobytes < 0 || bareKilobytes < 0) {
+        state.SkipWithError("the host or the bare Qt program ended before it could be measured");
+        return;
+    }
     state.counters["rss_mb"] = static_cast<double>(kilobytes) / 1024;
+    state.counters["bare_qt_mb"] = static_cast<double>(bareKilobytes) / 1024;
+    state.counters["ratio"] = static_cast<double>(kilobytes) / static_cast<double>(bareKilobytes);
     state.counters["target_mb"] = 25;
 }
 BENCHMARK(HostResidentMemoryWithFourWidgets)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,5 +1,7 @@
 #include "WidgetHost.hpp"
 
+#include "TaskbarHint.hpp"
+
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/WidgetBus.hpp"
 
@@ -141,6 +143,7 @@ void WidgetHost::open(WidgetKind kind)
             environment_.settings->setPosition(kind, {where.x(), where.y()});
     });
     connect(window.get(), &WidgetWindow::menuRequested, this, &WidgetHost::showMenu);
+    taskbarHint::keepOff(*window);
     window->show();
     windows_[kind] = std::move(window);
 }
