@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -181,6 +182,40 @@ TEST(DevServersLive, FindsAndStopsAPythonServerStartedInAGitProject)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) || WIFEXITED(status));
     EXPECT_TRUE(hasEnded(*child));
+}
+
+// An impostor the other way round: a process of another user that looks like a server in our home. The
+// signaller refuses what this user may not signal, so nothing is sent and the stop reports failure. Checked
+// as nobody, since root may signal every process.
+TEST(DevServersLive, NeverSignalsAProcessThisUserMayNotSignal)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to start a process of another user";
+    ShellTree tree; // root's
+    ASSERT_GT(tree.pid(), 0);
+    auto child = childOf(tree.pid());
+    ASSERT_TRUE(child);
+    auto server = linkOf(tree.pid());
+    ASSERT_TRUE(server);
+
+    pid_t checker = ::fork();
+    ASSERT_GE(checker, 0);
+    if (checker == 0) {
+        bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        DevServer found;
+        found.pid = server->pid;
+        found.start = server->start;
+        bool stopped = DevServers::stop(found, DevServers::scanProcesses(), exactSignals());
+        ::_exit(dropped && !stopped ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(checker, &status, 0), checker);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(ProcessSignals::isRunning(server->pid, server->start));
+    auto sleeper = linkOf(*child);
+    ASSERT_TRUE(sleeper);
+    EXPECT_TRUE(ProcessSignals::isRunning(sleeper->pid, sleeper->start));
+    kill(*child, SIGKILL);
 }
 
 } // namespace

@@ -101,7 +101,6 @@ QWidget* DeveloperScreen::buildHeader()
     texts->setSpacing(6);
     headline_ = new TextLabel(QString(), FontStyle{20, FontWeight::bold}, Theme::label);
     headline_->setTracking(-0.36);
-    headline_->setAccessibleDescription(QStringLiteral("heading"));
     texts->addWidget(headline_);
     detail_ = wrappedText(QString(), Fonts::bodyLarge, Theme::label2);
     texts->addWidget(detail_);
