@@ -91,6 +91,12 @@ Meter::Meter(double value, double height, DynamicColor color, QWidget* parent)
     setValue(value);
 }
 
+void Meter::setColor(DynamicColor color)
+{
+    color_ = color;
+    update();
+}
+
 void Meter::setValue(double value)
 {
     value_ = value;

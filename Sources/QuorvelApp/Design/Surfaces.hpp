@@ -76,6 +76,7 @@ public:
     Meter(double value, double height, DynamicColor color, QWidget* parent = nullptr);
 
     void setValue(double value);
+    void setColor(DynamicColor color);
     double value() const { return value_; }
     double fillWidth() const;
 

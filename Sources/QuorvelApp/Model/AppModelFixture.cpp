@@ -395,6 +395,15 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
     // The home folder the screens take as the user's (the developer screen finds servers inside it).
     if (auto home = json::string(state, "home"))
         services.home = *home;
+    // A fixed "now" makes sentences about elapsed time the same on every run.
+    if (auto now = json::number(state, "now")) {
+        clock_ = std::make_unique<FakeClock>(number(child(state, "snapshot"), "uptime", 1000), *now);
+        services.clock = clock_.get();
+    }
+    std::vector<AssertionsReader::Hold> holds;
+    for (const Value* hold : elements(state, "powerHolds"))
+        holds.push_back({integer<std::int32_t>(*hold, "pid"), text(*hold, "type"), text(*hold, "reason")});
+    services.readPowerHolds = [holds] { return holds; };
     model_ = std::make_unique<AppModel>(std::move(services));
     AppModel::PublishedState published = decode(state);
     published.history = std::move(history);

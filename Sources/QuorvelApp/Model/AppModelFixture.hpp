@@ -1,6 +1,7 @@
 #pragma once
 // An app model whose published state comes from one JSON file instead of a sampler: the snapshot, verdict,
-// timeline, today's events, alerts, fix session, counters, flags and this machine, and optionally a history
+// timeline, today's events, alerts, fix session, counters, flags, this machine and its sleep holds
+// ("powerHolds": [{pid, type, reason}]), a fixed wall clock ("now"), and optionally a history
 // file for the charts. Screen tests and the screenshot tool draw every screen from such a file. Its services are quiet fakes: nothing samples, notifies or writes
 // outside the given support folder.
 //
@@ -11,6 +12,7 @@
 
 #include "Platform/Dispatch/ManualMainExecutor.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelShared/Json.hpp"
 
 #include <filesystem>
@@ -53,6 +55,7 @@ public:
 private:
     ManualMainExecutor main_;
     SettingsStore settings_;
+    std::unique_ptr<FakeClock> clock_;
     std::unique_ptr<AppModel> model_;
 };
 

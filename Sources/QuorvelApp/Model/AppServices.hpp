@@ -10,6 +10,7 @@
 #include "QuorvelCore/History/PowerLogImporter.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
+#include "QuorvelCore/Readers/AssertionsReader.hpp"
 #include "QuorvelCore/Startup/StartupItem.hpp"
 #include "QuorvelShared/ProcessStatsWire.hpp"
 
@@ -199,6 +200,9 @@ struct AppServices {
     std::function<SoundState()> readSound;
     WidgetFeedSink* widgets = nullptr;
     GraphicsServices graphics;
+    // What keeps the machine awake (logind's inhibitor locks); blocking, called off the main thread. Without
+    // it nothing is reported as holding the machine awake.
+    std::function<std::vector<AssertionsReader::Hold>()> readPowerHolds;
 
     ProcessSignaller* signaller = nullptr;
     DialogPresenter* dialogs = nullptr;

@@ -99,6 +99,10 @@ AppServices LiveAppServices::services()
             return std::nullopt;
         return FirstLook::build(*store, installedAt, activeProcessorCount(), LocalCalendar::shared());
     };
+    made.readPowerHolds = [] {
+        LogindPowerHolds logind;
+        return AssertionsReader::read(logind);
+    };
     made.graphics.gpuCores = GraphicsInfo::gpuCores();
     made.graphics.hasNeuralEngine = GraphicsInfo::hasNeuralEngine();
     made.graphics.neuralEngineUsers = [] { return GraphicsInfo::neuralEngineUsers(FeatureFlags::shared()); };

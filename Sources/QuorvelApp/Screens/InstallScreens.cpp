@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/InstallScreens.hpp"
 
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Battery/BatteryScreen.hpp"
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
 #include "QuorvelApp/Screens/Developer/DeveloperScreen.hpp"
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
@@ -32,6 +33,7 @@ void installScreens()
     add<GraphicsScreen>(Screen::graphics);
     add<NetworkScreen>(Screen::network);
     add<DeveloperScreen>(Screen::developer);
+    add<BatteryScreen>(Screen::battery);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

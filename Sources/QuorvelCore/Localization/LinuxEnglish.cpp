@@ -31,6 +31,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"%@, %@ and %lld more are playing sound, but your Mac is muted.",
          "%@, %@ and %lld more are playing sound, but your computer is muted."},
         {"%@, %@, %lld percent of your Mac", "%@, %@, %lld percent of your computer"},
+        {"%lld charge cycles so far. This Mac doesn't report how much charge the battery still holds.",
+         "%lld charge cycles so far. This computer doesn't report how much charge the battery still holds."},
         {"%lld more ports are open only to this Mac itself, which is how dev servers and apps talk to their "
          "own helpers.",
          "%lld more ports are open only to this computer itself, which is how dev servers and apps talk to "
@@ -43,6 +45,9 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "first.",
          "A shortcut asked to quit the busiest app, which is %@ at %@ of your computer. Save your work in %@ "
          "first."},
+        {"About %lld%% of that went to the display and the rest of the Mac, not to any one app.",
+         "About %lld%% of that went to the display and the rest of the computer, not to any one app."},
+        {"Asked macOS not to sleep", "Asked the system not to sleep"},
         {"Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
          "only the user's click does. Quorvel refuses for parts of macOS and for anything that is not safe "
          "to quit.",
@@ -60,6 +65,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"CPU is a share of your whole Mac. %lld processes in %lld apps.",
          "CPU is a share of your whole computer. %lld processes in %lld apps."},
         {"CPU, whole Mac, %@", "CPU, whole computer, %@"},
+        {"Each app's part of all the energy this Mac drew. The display and the rest of the Mac make up the "
+         "difference.",
+         "Each app's part of all the energy this computer drew. The display and the rest of the computer make up "
+         "the difference."},
         {"Each app's share of all the CPU in your Mac.", "Each app's share of all the CPU in your computer."},
         {"Each bar is one core. macOS spreads work across them.",
          "Each bar is one core. Linux spreads work across them."},
@@ -80,6 +89,9 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
          "it's safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions "
          "below."},
+        {"Keeping your Mac awake", "Keeping your computer awake"},
+        {"Mac stays awake", "Computer stays awake"},
+        {"Nothing. Your Mac can sleep when it's idle.", "Nothing. Your computer can sleep when it's idle."},
         {"Read from the record Codex keeps on this Mac, last written at %@. Nothing is sent anywhere. "
          "Experimental, and off by default.",
          "Read from the record Codex keeps on this computer, last written at %@. Nothing is sent anywhere. "
@@ -92,6 +104,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "helper to list.",
          "These are ports your own apps opened. Ports opened by the system itself need the Full System "
          "Metrics helper to list."},
+        {"This Mac doesn't report its battery's health.", "This computer doesn't report its battery's health."},
+        {"This Mac runs from the wall.", "This computer runs from the wall."},
         {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
@@ -125,8 +139,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Your Mac is busy, mostly because of %@.", "Your computer is busy, mostly because of %@."},
         {"Your Mac is busy, with no single app behind it.",
          "Your computer is busy, with no single app behind it."},
+        {"Your Mac is charging.", "Your computer is charging."},
         {"Your Mac is downloading.", "Your computer is downloading."},
         {"Your Mac is out of memory right now.", "Your computer is out of memory right now."},
+        {"Your Mac is plugged in and full enough.", "Your computer is plugged in and full enough."},
         {"Your Mac is quiet.", "Your computer is quiet."},
         {"Your Mac is uploading.", "Your computer is uploading."},
         {"Your Mac is working at an easy pace.", "Your computer is working at an easy pace."},
