@@ -198,6 +198,28 @@ TEST(AppModelAlerts, ActingOnAGoneAppSaysSoAndMarksItReadOnly)
     EXPECT_EQ(model.unreadAlerts(), 0);
 }
 
+TEST(AppModelAlerts, IgnoringQuietsTheRuleAndSubjectForTwoHoursOfUptime)
+{
+    ModelHarness harness;
+    AppModel& model = harness.build();
+    AlertEvent about = alert(AlertRule::ID::cpuApp, harness.clock.now());
+    about.subject = "firefox";
+    model.deliver(about);
+
+    // Before the first update the uptime clock counts, not 0: from 0 the two hours would long be over.
+    harness.clock.setUptime(50'000);
+    model.ignore(about);
+    EXPECT_EQ(model.alerts().back().answer, "ignore");
+    EXPECT_TRUE(model.alerts().back().isRead);
+    EXPECT_EQ(model.alertEngine().quietUntil.at("cpu.app:firefox"), 57'200);
+
+    // After an update its snapshot's uptime counts.
+    harness.deliver(updateAt(harness.clock));
+    harness.clock.setUptime(90'000);
+    model.ignore(about);
+    EXPECT_EQ(model.alertEngine().quietUntil.at("cpu.app:firefox"), 57'200);
+}
+
 TEST(AppModelAlerts, ActingOnARunningAppWithoutAFixOpensTheAppsScreen)
 {
     ModelHarness harness;

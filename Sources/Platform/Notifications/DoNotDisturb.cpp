@@ -46,11 +46,19 @@ std::optional<bool> gnomeBannersOff()
 
 } // namespace
 
+State read()
+{
+    std::optional<bool> on = serverInhibited();
+    if (!on)
+        on = gnomeBannersOff();
+    if (!on)
+        return State::unreadable;
+    return *on ? State::on : State::off;
+}
+
 bool isOn()
 {
-    if (auto inhibited = serverInhibited())
-        return *inhibited;
-    return gnomeBannersOff().value_or(false);
+    return read() == State::on;
 }
 
 } // namespace quorvel::DoNotDisturb

@@ -26,6 +26,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(this);
+    if (!isEnabled())
+        painter.setOpacity(0.5);
     const QRectF track(0, 0, trackWidth, trackHeight);
     painter.fillPath(shapes::capsule(track), isChecked() ? tint_.in(appearance) : Theme::fill.in(appearance));
     const double knob = trackHeight - 4;

@@ -48,6 +48,9 @@ void ToolbarButton::paintEvent(QPaintEvent*)
     const Appearance appearance = appearanceOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    // A tool with nothing to do ("Mark All as Read" with nothing unread) stays in place, faded.
+    if (!isEnabled())
+        painter.setOpacity(0.4);
     if (isDown())
         painter.fillPath(shapes::capsule(QRectF(rect())), Theme::fill.in(appearance));
     const QColor ink = Theme::label.in(appearance);

@@ -35,6 +35,8 @@ AppModel::AppModel(AppServices services, QObject* parent)
     startedAt_ = services_.clock->now();
     startedUptime_ = services_.clock->uptime();
     guide_ = ProcessGuide::empty();
+    // Until start() reads the stored rules (and in fixtures, which never start) the rules are the defaults.
+    rules_ = AlertRule::defaults();
 }
 
 AppModel::~AppModel()

@@ -197,6 +197,9 @@ public:
     void update(const AlertRule& rule);
     void markAllAlertsRead();
     void markAnswered(const Uuid& id, const std::string& answer);
+    // The person ignored `event`: it is answered "ignore", and its rule and subject stay quiet for two hours
+    // of uptime from the newest update's, or from the uptime clock's before the first update.
+    void ignore(const AlertEvent& event);
     // Logs `event` and presents it when pacing allows: as the banner, or as a notification.
     void deliver(const AlertEvent& event);
     // The action an alert offers: the fix for its app, else the app on the Apps screen.

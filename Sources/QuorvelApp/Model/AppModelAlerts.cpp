@@ -78,6 +78,15 @@ void AppModel::markAnswered(const Uuid& id, const std::string& answer)
     saveAlerts();
 }
 
+void AppModel::ignore(const AlertEvent& event)
+{
+    markAnswered(event.id, "ignore");
+    // Before the first update there is no snapshot uptime; 0 would end the quiet time long ago, so the
+    // uptime clock stands in for it.
+    const double uptime = latest_ ? latest_->snapshot.uptime : services_.clock->uptime();
+    alertEngine_.ignore(event, uptime);
+}
+
 void AppModel::evaluateAlerts(const Sampler::Update& update)
 {
     for (const AlertEvent& event : alertEngine_.evaluate(update.snapshot, update.verdict))

@@ -57,11 +57,17 @@ public:
     virtual void notify(const AlertEvent& event, bool passive) = 0;
 };
 
+// The desktop's do-not-disturb ("Focus") switch as read just now: on, off, or not readable here.
+enum class FocusState { on, off, unreadable };
+
 // Whether the desktop is in do-not-disturb ("Focus") right now; false when it cannot be read.
 class FocusStatus {
 public:
     virtual ~FocusStatus() = default;
     virtual bool isInFocus() = 0;
+    // The three-way reading behind isInFocus(). May block briefly (a bus call, a settings tool): the Alerts
+    // screen calls it off the main thread.
+    virtual FocusState state() { return isInFocus() ? FocusState::on : FocusState::off; }
 };
 
 // The short sound played when an alert is presented.

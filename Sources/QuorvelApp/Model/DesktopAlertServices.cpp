@@ -28,6 +28,19 @@ bool DesktopFocusStatus::isInFocus()
     return DoNotDisturb::isOn();
 }
 
+FocusState DesktopFocusStatus::state()
+{
+    switch (DoNotDisturb::read()) {
+    case DoNotDisturb::State::on:
+        return FocusState::on;
+    case DoNotDisturb::State::off:
+        return FocusState::off;
+    case DoNotDisturb::State::unreadable:
+        break;
+    }
+    return FocusState::unreadable;
+}
+
 void ChimeSoundPlayer::playAlertSound()
 {
     AlertChime::play();

@@ -24,6 +24,7 @@ private:
 class DesktopFocusStatus final : public FocusStatus {
 public:
     bool isInFocus() override;
+    FocusState state() override;
 };
 
 class ChimeSoundPlayer final : public AlertSoundPlayer {

@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/InstallScreens.hpp"
 
+#include "QuorvelApp/Screens/Alerts/AlertsScreen.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Battery/BatteryScreen.hpp"
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
@@ -34,6 +35,7 @@ void installScreens()
     add<NetworkScreen>(Screen::network);
     add<DeveloperScreen>(Screen::developer);
     add<BatteryScreen>(Screen::battery);
+    add<AlertsScreen>(Screen::alerts);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };
