@@ -42,6 +42,10 @@ TEST(AlertEngineStartupTest, TheFirstCheckRecordsAndLaterChecksAlertForNewItems)
     EXPECT_DOUBLE_EQ(raised[0].at, 1'800'000'600);
     EXPECT_EQ(raised[1].detail, "org.example.updater");
     EXPECT_FALSE(raised[1].bundlePath);
+    // An autostart entry's own Name comes first, as on the Startup Items screen.
+    StartupItem chat = item("org.example.Chat", Scope::userAgent, "Chat");
+    chat.displayName = "Chat";
+    EXPECT_EQ(engine.noteStartupItems({daemon, known, agent, chat}, 0, 700).at(0).detail, "Chat");
     EXPECT_EQ(engine.quietUntil.at("startup.new:com.dropbox.helper"), 660 + 1800);
 
     // Nothing new: nothing. An item removed and added back is new again, quiet key or not.

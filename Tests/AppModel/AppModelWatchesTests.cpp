@@ -177,6 +177,7 @@ TEST(AppModelWatches, StartupItemsAddedAfterTheFirstCheckAlert)
     EXPECT_EQ(model.startupCount(), first + 1);
     ASSERT_EQ(model.alerts().size(), 1u);
     EXPECT_EQ(model.alerts().front().rule, AlertRule::ID::startupNew);
+    EXPECT_EQ(model.alerts().front().detail, "Sneaky"); // its entry's Name, not the file id "sneaky"
 }
 
 } // namespace

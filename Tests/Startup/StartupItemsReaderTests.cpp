@@ -75,7 +75,7 @@ TEST(StartupItemsReader, ItemFactsPerKind)
         // is
         // never a leftover; the entry's id finds the installed app.
         {"notes-sync", Scope::userAgent, "/opt/notes/bin/notes-sync", true, std::nullopt, true, true},
-        {"org.example.Chat", Scope::userAgent, std::nullopt, false, "org.example.Chat", false, true},
+        {"org.example.Chat", Scope::userAgent, std::nullopt, false, "Chat", false, true},
         {"print-applet", Scope::systemAgent, std::nullopt, false, std::nullopt, false, true},
         // The user's switched-off copy of a machine entry switches the machine entry off too.
         {"tracker-extra", Scope::systemAgent, "/usr/bin/tracker-extra",
@@ -112,6 +112,45 @@ TEST(StartupItemsReader, ItemFactsPerKind)
     // A unit switched on from the user's folder is read from where the machine keeps it.
     EXPECT_EQ(find(items, "pipewire.service", Scope::userAgent)->plistPath,
               kMachine + "/usr/lib/systemd/user/pipewire.service");
+}
+
+TEST(StartupItemsReader, EntriesAreNamedByTheirNameInTheUsersLanguage)
+{
+    TemporaryFolder folder;
+    folder.write("home/user/.config/autostart/org.example.Chat.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Chat\nName[de]=Plaudern\nName[de_AT]=Tratschen\n"
+                 "Name[sr@latin]=Caskanje\nExec=chat\n");
+    folder.write("home/user/.config/autostart/nameless.desktop", "[Desktop Entry]\nType=Application\nExec=x\n");
+    folder.write("usr/share/applications/org.example.Chat.desktop",
+                 "[Desktop Entry]\nType=Application\nName=Chat App\nName[de]=Plauder-App\nExec=chat\n");
+    struct Case {
+        std::string locale;
+        std::string name;
+        std::string appName;
+    };
+    const std::vector<Case> cases = {
+        {"", "Chat", "Chat App"},
+        {"C.UTF-8", "Chat", "Chat App"},
+        {"de_DE.UTF-8", "Plaudern", "Plauder-App"},
+        {"de_AT.UTF-8", "Tratschen", "Plauder-App"}, // country before language
+        {"sr_RS.UTF-8@latin", "Caskanje", "Chat App"}, // language with modifier before language
+        {"fr_FR.UTF-8", "Chat", "Chat App"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        StartupItemsReader::Environment environment = fixtureEnvironment(folder.path());
+        environment.locale = c.locale;
+        StartupItemsReader reader(environment);
+        auto items = reader.read({{folder.path() + "/home/user/.config/autostart", Scope::userAgent}},
+                                 std::set<std::string>{},
+                                 StartupItemsReader::desktopAppLookup(folder.path(), folder.path() + "/home/user"));
+        ASSERT_EQ(items.size(), 2u);
+        EXPECT_EQ(items[0].label, "nameless");
+        EXPECT_EQ(items[0].displayName, std::nullopt);
+        EXPECT_EQ(items[1].label, "org.example.Chat");
+        EXPECT_EQ(items[1].displayName, c.name);
+        EXPECT_EQ(items[1].appName, c.appName);
+    }
 }
 
 // Property-list rules, on plists written with absolute paths into a private folder.

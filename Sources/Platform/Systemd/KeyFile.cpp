@@ -74,6 +74,41 @@ bool KeyFile::hasGroup(std::string_view group) const
     return false;
 }
 
+std::optional<std::string> KeyFile::localized(std::string_view group, std::string_view key,
+                                             std::string_view locale) const
+{
+    // lang_COUNTRY.ENCODING@MODIFIER: the encoding never takes part in the match.
+    std::string_view modifier;
+    if (auto at = locale.find('@'); at != std::string_view::npos) {
+        modifier = locale.substr(at + 1);
+        locale = locale.substr(0, at);
+    }
+    locale = locale.substr(0, locale.find('.'));
+    std::string_view country;
+    std::string_view language = locale;
+    if (auto underscore = locale.find('_'); underscore != std::string_view::npos) {
+        language = locale.substr(0, underscore);
+        country = locale.substr(underscore + 1);
+    }
+    std::vector<std::string> forms;
+    if (!language.empty() && language != "C" && language != "POSIX") {
+        const std::string lang(language);
+        const std::string withCountry = country.empty() ? std::string() : lang + "_" + std::string(country);
+        const std::string withModifier = modifier.empty() ? std::string() : "@" + std::string(modifier);
+        if (!withCountry.empty() && !withModifier.empty())
+            forms.push_back(withCountry + withModifier);
+        if (!withCountry.empty())
+            forms.push_back(withCountry);
+        if (!withModifier.empty())
+            forms.push_back(lang + withModifier);
+        forms.push_back(lang);
+    }
+    for (const std::string& form : forms)
+        if (auto found = value(group, std::string(key) + "[" + form + "]"))
+            return found;
+    return value(group, key);
+}
+
 std::optional<bool> KeyFile::boolean(std::string_view group, std::string_view key) const
 {
     auto text = value(group, key);

@@ -22,6 +22,11 @@ public:
     // Every value of `key` in `group`, in file order.
     std::vector<std::string> values(std::string_view group, std::string_view key) const;
     bool hasGroup(std::string_view group) const;
+    // The value of `key` in the language of `locale` ("de_AT.UTF-8@euro"), by the desktop-entry rules: the
+    // "key[lang_COUNTRY@MODIFIER]", "key[lang_COUNTRY]", "key[lang@MODIFIER]" and "key[lang]" forms in
+    // turn, then the plain key. An empty or "C"/"POSIX" locale reads the plain key only.
+    std::optional<std::string> localized(std::string_view group, std::string_view key,
+                                         std::string_view locale) const;
 
     // A desktop-entry Boolean: "true" or "false" exactly; anything else is absent.
     std::optional<bool> boolean(std::string_view group, std::string_view key) const;

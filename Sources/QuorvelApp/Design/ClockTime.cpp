@@ -36,4 +36,19 @@ std::string weekday(double unixSeconds)
     return formatted<1>(unixSeconds, "EEE");
 }
 
+std::string dayMonth(double unixSeconds)
+{
+    return formatted<2>(unixSeconds, "dMMM");
+}
+
+std::string weekdayTime(double unixSeconds)
+{
+    return formatted<3>(unixSeconds, "EEEjmm");
+}
+
+std::string weekdayDateTime(double unixSeconds)
+{
+    return formatted<4>(unixSeconds, "EEEdMMMjmm");
+}
+
 } // namespace quorvel::clockTime

@@ -9,5 +9,11 @@ namespace quorvel::clockTime {
 std::string shortTime(double unixSeconds);
 // The abbreviated weekday name alone ("Mon" in English), in this machine's time zone.
 std::string weekday(double unixSeconds);
+// The day of the month with the abbreviated month, in the locale's order ("Mar 4", "4. März").
+std::string dayMonth(double unixSeconds);
+// The abbreviated weekday and the short time ("Mon 9:41 AM").
+std::string weekdayTime(double unixSeconds);
+// The abbreviated weekday, day, abbreviated month and short time ("Mon, Mar 4, 9:41 AM").
+std::string weekdayDateTime(double unixSeconds);
 
 } // namespace quorvel::clockTime

@@ -123,6 +123,12 @@ int TextLabel::heightForWidth(int width) const
     });
 }
 
+void TextLabel::setElideMode(Qt::TextElideMode mode)
+{
+    elide_ = mode;
+    update();
+}
+
 void TextLabel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -144,7 +150,7 @@ void TextLabel::paintEvent(QPaintEvent*)
         spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
     if (natural > width()) {
         painter.drawText(rect(), static_cast<int>(alignment_),
-                         metrics.elidedText(text_, Qt::ElideRight, width()));
+                         metrics.elidedText(text_, elide_, width()));
         return;
     }
     double x = 0;

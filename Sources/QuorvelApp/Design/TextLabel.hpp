@@ -22,6 +22,8 @@ public:
     // Wrap onto as many lines as the width needs; otherwise one line, truncated at the end.
     void setWrapping(bool wrap);
     void setAlignment(Qt::Alignment alignment);
+    // Where a one-line text too long for its width is shortened; at the end unless set.
+    void setElideMode(Qt::TextElideMode mode);
     // Letter spacing in logical pixels (negative tightens large type).
     void setTracking(double tracking);
     // Extra space between wrapped lines, in logical pixels.
@@ -43,6 +45,7 @@ private:
     bool wrap_ = false;
     double lineSpacing_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
+    Qt::TextElideMode elide_ = Qt::ElideRight;
     // Text measured once for the layout's repeated questions (a pass asks at a few widths, several times
     // each); forgotten when the text or wrapping changes.
     struct Measured {

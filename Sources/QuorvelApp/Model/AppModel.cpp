@@ -259,6 +259,14 @@ void AppModel::setShowReport(bool show)
     emit showReportChanged();
 }
 
+void AppModel::setStartupCount(int count)
+{
+    if (startupCount_ == count)
+        return;
+    startupCount_ = count;
+    emit startupCountChanged();
+}
+
 void AppModel::setOnboarding(std::optional<OnboardingPage> page)
 {
     if (onboarding_ == page)

@@ -145,6 +145,8 @@ public:
     void setSortColumn(SortColumn column);
     void setSortAscending(bool ascending);
     void setShowReport(bool show);
+    // The number of startup items a read found (the Startup Items screen reads them too).
+    void setStartupCount(int count);
     void setOnboarding(std::optional<OnboardingPage> page);
     void setFirstLook(FirstLookState state);
     void setFix(std::optional<FixSession> fix);

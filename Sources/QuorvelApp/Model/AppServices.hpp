@@ -191,6 +191,12 @@ struct AppServices {
     std::string home;
     // The startup items of this machine; slow, called off the main thread.
     std::function<std::vector<StartupItem>()> readStartupItems;
+    // The two changes the Startup Items screen makes to the user's own items; each blocks on files or a
+    // child process and gives false when the change was not made. Without them nothing is changed.
+    std::function<bool(bool enabled, const StartupItem& item)> setStartupItemEnabled;
+    std::function<bool(const StartupItem& item)> trashStartupItem;
+    // The argument vector that opens the desktop's own settings of what starts at login, when one is known.
+    std::optional<std::vector<std::string>> autostartSettings;
 
     AlertNotifier* notifier = nullptr;
     FocusStatus* focus = nullptr;

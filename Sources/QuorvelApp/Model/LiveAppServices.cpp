@@ -12,6 +12,7 @@
 #include "QuorvelCore/ProcessDetails/StackReport.hpp"
 #include "QuorvelCore/Readers/GraphicsInfo.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
+#include "QuorvelCore/Startup/AutostartSettings.hpp"
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
@@ -116,6 +117,13 @@ AppServices LiveAppServices::services()
         StartupItemsReader reader(environment);
         return reader.read(StartupItemsReader::desktopAppLookup(environment.root, environment.home));
     };
+    made.setStartupItemEnabled = [](bool enabled, const StartupItem& item) {
+        return StartupItemsReader(StartupItemsReader::machine()).setEnabled(enabled, item);
+    };
+    made.trashStartupItem = [](const StartupItem& item) {
+        return StartupItemsReader(StartupItemsReader::machine()).moveToTrash(item);
+    };
+    made.autostartSettings = AutostartSettings::forThisSession();
     made.notifier = &notifier_;
     made.focus = &focus_;
     made.sound = &sound_;

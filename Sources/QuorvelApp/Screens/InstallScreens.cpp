@@ -11,6 +11,7 @@
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
+#include "QuorvelApp/Screens/Startup/StartupScreen.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
 
@@ -36,6 +37,7 @@ void installScreens()
     add<DeveloperScreen>(Screen::developer);
     add<BatteryScreen>(Screen::battery);
     add<AlertsScreen>(Screen::alerts);
+    add<StartupScreen>(Screen::startup);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

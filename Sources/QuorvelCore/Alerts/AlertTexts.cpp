@@ -166,7 +166,10 @@ AlertEvent disk(double thresholdGB, const DiskSample& disk, const Snapshot& snap
 
 AlertEvent startupItem(const StartupItem& item, double at)
 {
-    std::string name = item.appName ? trf("%@'s helper", *item.appName) : item.label;
+    // The name its own file gives people first (an autostart entry's Name), as the Startup Items screen shows it.
+    std::string name = item.displayName    ? *item.displayName
+                       : item.appName ? trf("%@'s helper", *item.appName)
+                                      : item.label;
     if (item.scope != StartupItem::Scope::userAgent)
         name = trf("%@ · for every user of this Mac", name);
     AlertEvent event =

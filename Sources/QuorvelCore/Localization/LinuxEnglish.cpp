@@ -27,16 +27,21 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"%@ is playing sound, but your Mac is muted.", "%@ is playing sound, but your computer is muted."},
         {"%@ is slowing your Mac down.", "%@ is slowing your computer down."},
         {"%@ is using %@ of your Mac.", "%@ is using %@ of your computer."},
+        {"%@ isn't on this Mac any more, but this still tries to start with it.",
+         "%@ isn't on this computer any more, but this still tries to start with it."},
         {"%@ of your Mac", "%@ of your computer"},
+        {"%@ starts with your Mac", "%@ starts with your computer"},
         {"%@, %@ and %lld more are playing sound, but your Mac is muted.",
          "%@, %@ and %lld more are playing sound, but your computer is muted."},
         {"%@, %@, %lld percent of your Mac", "%@, %@, %lld percent of your computer"},
+        {"%lld background items start with your Mac.", "%lld background items start with your computer."},
         {"%lld charge cycles so far. This Mac doesn't report how much charge the battery still holds.",
          "%lld charge cycles so far. This computer doesn't report how much charge the battery still holds."},
         {"%lld more ports are open only to this Mac itself, which is how dev servers and apps talk to their "
          "own helpers.",
          "%lld more ports are open only to this computer itself, which is how dev servers and apps talk to "
          "their own helpers."},
+        {"1 background item starts with your Mac.", "1 background item starts with your computer."},
         {"1 more port is open only to this Mac itself, which is how dev servers and apps talk to their own "
          "helpers.",
          "1 more port is open only to this computer itself, which is how dev servers and apps talk to their "
@@ -89,25 +94,40 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
          "it's safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions "
          "below."},
+        {"Installed for the whole Mac. Changing these needs an administrator.",
+         "Installed for the whole computer. Changing these needs an administrator."},
+        {"It would start %@, which is no longer on this Mac.",
+         "It would start %@, which is no longer on this computer."},
         {"Keeping your Mac awake", "Keeping your computer awake"},
+        {"Let %@ start with your Mac again?", "Let %@ start with your computer again?"},
+        {"Looking at what starts with your Mac.", "Looking at what starts with your computer."},
         {"Mac stays awake", "Computer stays awake"},
         {"Nothing. Your Mac can sleep when it's idle.", "Nothing. Your computer can sleep when it's idle."},
+        {"Open Login Items", "Open Startup Settings"},
         {"Pause during Focus", "Pause during Do Not Disturb"},
         {"Quorvel speaks up before your Mac slows down.", "Quorvel speaks up before your computer slows down."},
         {"Read from the record Codex keeps on this Mac, last written at %@. Nothing is sent anywhere. "
          "Experimental, and off by default.",
          "Read from the record Codex keeps on this computer, last written at %@. Nothing is sent anywhere. "
          "Experimental, and off by default."},
+        {"Reading what starts with your Mac\u2026", "Reading what starts with your computer\u2026"},
         {"Reads the records the agents keep on this Mac. Nothing is sent anywhere. Experimental, and off by "
          "default.",
          "Reads the records the agents keep on this computer. Nothing is sent anywhere. Experimental, and "
          "off by default."},
+        {"Some couldn't be moved. Show them in Finder to remove them.",
+         "Some couldn't be moved. Show them in Files to remove them."},
+        {"Stop %@ starting with your Mac?", "Stop %@ starting with your computer?"},
         {"These are ports your own apps opened. Ports opened by macOS itself need the Full System Metrics "
          "helper to list.",
          "These are ports your own apps opened. Ports opened by the system itself need the Full System "
          "Metrics helper to list."},
         {"This Mac doesn't report its battery's health.", "This computer doesn't report its battery's health."},
         {"This Mac runs from the wall.", "This computer runs from the wall."},
+        {"This one is installed for every user, so removing it needs an administrator. Move it to the Trash in "
+         "Finder.",
+         "This one is installed for every user, so removing it needs an administrator. Move it to the Trash in "
+         "Files."},
         {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
@@ -163,6 +183,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Mac", "Computer"},
         {"Mac name: %@", "Computer name: %@"},
         {"Mac status", "Computer status"},
+        {"macOS didn't accept that change.", "The system didn't accept that change."},
         {"macOS hasn't let Quorvel see your Focus yet, so banners still show.",
          "Quorvel can't see your desktop's Do Not Disturb yet, so banners still show."},
         {"macOS itself, always kept in place", "Linux itself, always kept in place"},
@@ -175,6 +196,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "The sound server hasn't allowed Quorvel to record sound, so each app keeps its own volume. You can "
          "allow it in Settings."},
         {"macOS is checking for or installing updates", "The system is checking for or installing updates"},
+        {"macOS keeps that list to itself, so Quorvel can't show it here. System Settings can.",
+         "Your desktop's own settings can add apps to this list and take them off."},
+        {"macOS lists these by developer name, so Quorvel shows the app each one belongs to.",
+         "Linux lists these by file name, so Quorvel shows the app each one belongs to."},
         {"macOS's own processes show as estimates", "The system's own processes show as estimates"},
         {"macOS's own processes show estimates (\u2248)",
          "The system's own processes show estimates (\u2248)"},

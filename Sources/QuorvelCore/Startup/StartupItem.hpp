@@ -25,9 +25,13 @@ struct StartupItem {
     std::optional<std::string> programPath;
     // For an absolute program, whether a file exists there; true otherwise.
     bool programExists = true;
-    // The app the item belongs to, when that app exists on disk.
+    // The app the item belongs to, when that app exists on disk: a bundle or an application entry, named
+    // by the entry's Name in the user's language.
     std::optional<std::string> appPath;
     std::optional<std::string> appName;
+    // The name the item's own file gives people (an autostart entry's Name, in the user's language); absent
+    // for files that carry none.
+    std::optional<std::string> displayName;
     bool isDisabled = false;
     bool runsAtLoad = false;
 

@@ -65,13 +65,34 @@ struct ItemFacts {
     std::string label;
     std::optional<std::string> program;
     std::vector<std::string> appIDs;
+    std::optional<std::string> displayName;
     bool disabledByFile = false;
     bool runsAtLoad = false;
 };
 
+// The name of a desktop entry in the user's language; absent when it has none.
+std::optional<std::string> desktopName(const KeyFile& file, const std::string& locale)
+{
+    auto name = file.localized("Desktop Entry", "Name", locale);
+    if (!name || trimmed(*name).empty())
+        return std::nullopt;
+    return name;
+}
+
+// An app's name: an application entry's own Name, else the file name without its extension.
+std::string appNameOf(const std::string& app, const std::string& locale)
+{
+    if (app.ends_with(".desktop"))
+        if (auto file = KeyFile::load(app))
+            if (auto name = desktopName(*file, locale))
+                return *name;
+    return std::string(withoutExtension(lastComponent(app)));
+}
+
 // The shared steps: program path and leftover, app by path or by identifier, disabled, run at load.
 StartupItem finishItem(ItemFacts facts, const std::string& path, Scope scope,
-                       const std::set<std::string>& disabled, const StartupItemsReader::AppLookup& appForID)
+                       const std::set<std::string>& disabled, const StartupItemsReader::AppLookup& appForID,
+                       const std::string& locale)
 {
     StartupItem item;
     item.label = facts.label;
@@ -97,8 +118,9 @@ StartupItem finishItem(ItemFacts facts, const std::string& path, Scope scope,
     }
     if (app && sysfile::exists(*app)) {
         item.appPath = app;
-        item.appName = withoutExtension(lastComponent(*app));
+        item.appName = appNameOf(*app, locale);
     }
+    item.displayName = std::move(facts.displayName);
     item.isDisabled = disabled.count(item.label) > 0 || facts.disabledByFile;
     item.runsAtLoad = facts.runsAtLoad;
     return item;
@@ -198,6 +220,13 @@ StartupItemsReader::Environment StartupItemsReader::machine()
     environment.home = Identifiers::homeFolder().value_or("").string();
     environment.uid = getuid();
     environment.trashFolder = Trash::homeFolder();
+    // As the C library picks the messages language: the first of these that is set.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        if (const char* value = std::getenv(name); value && *value) {
+            environment.locale = value;
+            break;
+        }
+    }
     return environment;
 }
 
@@ -286,7 +315,7 @@ std::optional<StartupItem> StartupItemsReader::plistItem(const std::string& path
         facts.appIDs = {*id};
     facts.disabledByFile = plistBoolean(dictionary, "Disabled").value_or(false);
     facts.runsAtLoad = plistBoolean(dictionary, "RunAtLoad").value_or(false);
-    return finishItem(std::move(facts), path, scope, disabled, appForID);
+    return finishItem(std::move(facts), path, scope, disabled, appForID, environment_.locale);
 }
 
 std::optional<StartupItem> StartupItemsReader::desktopItem(const std::string& path, Scope scope,
@@ -298,6 +327,7 @@ std::optional<StartupItem> StartupItemsReader::desktopItem(const std::string& pa
         return std::nullopt;
     ItemFacts facts;
     facts.label = withoutExtension(lastComponent(path));
+    facts.displayName = desktopName(*file, environment_.locale);
     if (auto exec = file->value("Desktop Entry", "Exec")) {
         DesktopEntry entry;
         entry.execArguments = DesktopEntry::splitExec(*exec);
@@ -310,7 +340,7 @@ std::optional<StartupItem> StartupItemsReader::desktopItem(const std::string& pa
     facts.disabledByFile = file->boolean("Desktop Entry", "Hidden").value_or(false) ||
                            !file->boolean("Desktop Entry", "X-GNOME-Autostart-enabled").value_or(true);
     facts.runsAtLoad = true;
-    return finishItem(std::move(facts), path, scope, disabled, appForID);
+    return finishItem(std::move(facts), path, scope, disabled, appForID, environment_.locale);
 }
 
 std::optional<StartupItem> StartupItemsReader::unitItem(const std::string& name, const std::string& path,
@@ -328,7 +358,7 @@ std::optional<StartupItem> StartupItemsReader::unitItem(const std::string& name,
     facts.program = unitProgram(*file);
     facts.disabledByFile = state == UnitDomain::State::disabled || state == UnitDomain::State::masked;
     facts.runsAtLoad = state == UnitDomain::State::enabled;
-    return finishItem(std::move(facts), path, scope, disabled, appForID);
+    return finishItem(std::move(facts), path, scope, disabled, appForID, environment_.locale);
 }
 
 std::set<std::string> StartupItemsReader::parseDisabled(std::string_view output)

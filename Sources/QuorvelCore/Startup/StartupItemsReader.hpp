@@ -42,10 +42,13 @@ public:
         std::string systemctl = "/usr/bin/systemctl";
         std::string trashFolder; // the home Trash folder
         double toolTimeoutSeconds = 10.0;
+        // The messages locale ("de_DE.UTF-8") that picks the language of desktop entries' names.
+        std::string locale;
     };
 
     explicit StartupItemsReader(Environment environment);
-    // The running machine: "/", the user's home folder and uid, systemctl, the home Trash, no launchctl.
+    // The running machine: "/", the user's home folder and uid, systemctl, the home Trash, no launchctl, the
+    // messages locale of the environment.
     static Environment machine();
 
     // The folders and their scopes, fixed for the reader's life.
