@@ -35,12 +35,12 @@ void allProcessStats(benchmark::State& state)
 {
     ProcFixture fixture(static_cast<size_t>(state.range(0)));
     csi_set_root(fixture.root().c_str());
-    HelperService::Buffer buffer = HelperService::makeBuffer();
+    csysinfo::ProcessBuffer buffer;
     std::size_t records = 0, bytes = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
         uint64_t before = allocationCount();
-        std::vector<ProcessStatsWire> stats = HelperService::read(buffer.get());
+        std::vector<ProcessStatsWire> stats = HelperService::read(buffer);
         std::optional<std::string> batch = ProcessStatsWire::encodeBatch(stats);
         allocations = allocationCount() - before;
         records = stats.size();

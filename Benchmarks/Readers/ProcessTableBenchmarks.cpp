@@ -23,7 +23,7 @@
 namespace quorvel::bench {
 namespace {
 
-constexpr int tableCapacity = 8192;
+constexpr int tableCapacity = 16384; // room for the largest fixture and this machine under load
 
 std::vector<int> openStatDescriptors(const std::string& root)
 {

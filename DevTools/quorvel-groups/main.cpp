@@ -8,6 +8,7 @@
 // home stands out.
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessBuffer.hpp"
 #include "../Support/DeveloperGuide.hpp"
 #include "Platform/Bundles/SystemApps.hpp"
 #include "QuorvelCore/Grouping/Grouper.hpp"
@@ -68,13 +69,14 @@ class ProcessList {
 public:
     std::vector<ProcessSample> read(double seconds)
     {
-        std::vector<csi_proc> records(4096);
-        int count = csi_list_processes(records.data(), static_cast<int>(records.size()), 1);
+        csysinfo::ProcessBuffer::Listing listing = buffer_.listMachine(true);
+        int count = listing.count;
+        const csi_proc* records = listing.records;
         long cores = std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN));
         std::unordered_map<ProcessKey, std::uint64_t> ticks;
         std::vector<ProcessSample> samples;
         for (int i = 0; i < count; ++i) {
-            const csi_proc& record = records[static_cast<size_t>(i)];
+            const csi_proc& record = records[i];
             ProcessSample sample;
             sample.pid = record.pid;
             sample.ppid = record.ppid;
@@ -101,6 +103,7 @@ public:
 
 private:
     std::unordered_map<ProcessKey, std::uint64_t> previous;
+    csysinfo::ProcessBuffer buffer_;
 };
 
 std::string megabytes(std::uint64_t bytes)

@@ -1,6 +1,7 @@
 // Sections of the per-process readers: processes, ps, ports, traffic.
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 #include "QuorvelCore/Readers/NettopReader.hpp"
 #include "QuorvelCore/Readers/PSFallback.hpp"
@@ -14,8 +15,6 @@
 namespace quorvel::devtool {
 namespace {
 
-constexpr int tableCapacity = 4096;
-
 json::Value skipped(const char* why)
 {
     return {{"skipped", why}};
@@ -23,10 +22,9 @@ json::Value skipped(const char* why)
 
 std::vector<csi_proc> listProcesses()
 {
-    std::vector<csi_proc> table(tableCapacity);
-    int count = csi_list_processes(table.data(), tableCapacity, 1);
-    table.resize(static_cast<std::size_t>(std::max(count, 0)));
-    return table;
+    static csysinfo::ProcessBuffer buffer;
+    csysinfo::ProcessBuffer::Listing listing = buffer.listMachine(true);
+    return std::vector<csi_proc>(listing.records, listing.records + listing.count);
 }
 
 class ProcessesSection final : public Section {
@@ -137,7 +135,7 @@ json::Value ports(Context&)
         samples.push_back(std::move(sample));
     }
     json::Value list = json::Value::array();
-    for (const ListeningPort& port : PortsReader::read(samples)) {
+    for (const ListeningPort& port : PortsReader().read(samples)) {
         json::Value entry = {{"port", port.port},
                              {"pid", port.pid},
                              {"processName", port.processName},

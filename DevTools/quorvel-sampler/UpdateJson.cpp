@@ -18,6 +18,8 @@ const char* completenessText(Completeness completeness)
         return "ownProcessesOnly";
     case Completeness::listingFailed:
         return "listingFailed";
+    case Completeness::partial:
+        return "partial";
     }
     return "?";
 }

@@ -64,6 +64,14 @@ typedef struct csi_port {
     bool ipv6;         /* the first socket found on this port is an IPv6 socket */
 } csi_port;
 
+/* One listening TCP socket of this program's network namespace. */
+typedef struct csi_listener {
+    uint64_t inode; /* the socket's inode, as in a descriptor's "socket:[inode]" link */
+    uint16_t port;  /* host byte order */
+    bool loopback;  /* bound to a loopback address */
+    bool ipv6;
+} csi_listener;
+
 /* One network interface counted in the totals, with its own since-boot counters. */
 typedef struct csi_netif {
     char name[CSI_INTERFACE_NAME_SIZE];
@@ -85,9 +93,18 @@ void csi_set_caller_uid(int64_t uid);
 /* Every process with its identity, in ascending pid order, at most capacity records. Usage (has_rusage: CPU
  * time, memory, threads) is filled for every process whose stat and status Linux lets anyone read, that is all
  * of them unless /proc hides other users' processes; disk bytes (has_io) only for the caller's own processes,
- * or for all when the caller is root. Thread counts only when want_threads is non-zero. Returns the number of
- * records written, 0 on failure. */
+ * or for all when the caller is root. Thread counts only when want_threads is non-zero. Every process is read;
+ * when more are found than capacity, the most active are written (CPU time since the last listing, then
+ * memory). Returns the number of records written, 0 on failure. */
 int csi_list_processes(csi_proc* out, int capacity, int want_threads);
+
+/* The processes the last csi_list_processes read, written or not; before the first listing, the processes
+ * there are now. A caller sizes its array with it, and knows its listing was cut when it exceeds the count
+ * written. */
+int csi_process_total(void);
+
+/* Closes the process table's kept descriptors and gives its memory back; the next listing opens them again. */
+void csi_release_processes(void);
 
 /* 1 when /proc is mounted so that other users' processes are hidden from the caller (hidepid), else 0. */
 int csi_processes_hidden(void);
@@ -103,6 +120,13 @@ int32_t csi_responsible_pid(int32_t pid);
 
 /* The listening TCP ports (IPv4 and IPv6) of a process, in the order first found. */
 int csi_listening_ports(int32_t pid, csi_port* out, int capacity);
+
+/* The listening TCP sockets (IPv4, then IPv6) of this program's network namespace, in table order. */
+int csi_listening_sockets(csi_listener* out, int capacity);
+
+/* The socket inodes of a process's descriptors, at most capacity of them. -1 when its descriptors cannot be
+ * read (another user's process, or one that ended). */
+int csi_socket_inodes(int32_t pid, uint64_t* out, int capacity);
 
 /* The current folder of a process, truncated to size and NUL-terminated; 1 when a non-empty path was stored.
  */

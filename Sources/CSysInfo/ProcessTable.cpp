@@ -68,9 +68,14 @@ void ProcessTable::reset()
 {
     for (Entry& entry : entries_)
         closeEntry(entry);
-    entries_.clear();
-    spare_.clear();
-    pids_.clear();
+    // Given back, not only emptied: a reset table costs nothing until it lists again.
+    entries_ = {};
+    spare_ = {};
+    pids_ = {};
+    ended_ = {};
+    overflow_ = {};
+    direntBuffer_ = {};
+    lastTotal_ = -1;
     if (procFd_ >= 0) {
         close(procFd_);
         procFd_ = -1;
@@ -123,8 +128,7 @@ bool ProcessTable::enumeratePids()
 void ProcessTable::mergeEntries()
 {
     spare_.clear();
-    if (spare_.capacity() < pids_.size())
-        spare_.reserve(pids_.size() + pids_.size() / 4 + 64);
+    spare_.reserve(pids_.size() + pids_.size() / 8 + 64);
     auto old = entries_.begin();
     auto endOld = [this](Entry& gone) {
         ended_.push_back(gone.pid);
@@ -144,6 +148,9 @@ void ProcessTable::mergeEntries()
     while (old != entries_.end())
         endOld(*old++);
     entries_.swap(spare_);
+    // The old array is not kept for the next pass: at thousands of processes it is as large as the table, and
+    // taking a fresh one costs far less than the pass reads.
+    spare_ = {};
     for (const Entry& entry : entries_)
         if (entry.stat.state == 'Z')
             ended_.push_back(entry.pid);
@@ -291,6 +298,8 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
         noteEnded(entry.pid);
     bool firstSight = !entry.seen;
     bool cpuMoved = stat.cpuTicks != entry.stat.cpuTicks;
+    uint64_t cpuBefore = firstSight || stat.cpuTicks < entry.stat.cpuTicks ? 0 : entry.stat.cpuTicks;
+    entry.cpuSinceLastPass = ticksToNanoseconds(stat.cpuTicks - cpuBefore);
     entry.seen = true;
     entry.stat = stat;
 
@@ -341,13 +350,71 @@ int ProcessTable::list(csi_proc* out, int capacity, bool wantThreads)
     ++pass_;
     uid_t caller = callerUid();
     int written = 0;
+    overflow_.clear();
     for (Entry& entry : entries_) {
-        if (written >= capacity)
-            break;
-        if (readEntry(entry, &out[written], wantThreads, caller))
-            ++written;
+        if (written < capacity) {
+            if (readEntry(entry, &out[written], wantThreads, caller))
+                ++written;
+            continue;
+        }
+        Overflow spilled{};
+        if (readEntry(entry, &spilled.record, wantThreads, caller)) {
+            spilled.cpuSinceLastPass = entry.cpuSinceLastPass;
+            overflow_.push_back(spilled);
+        }
     }
+    lastTotal_ = written + static_cast<int>(overflow_.size());
+    if (!overflow_.empty())
+        written = keepMostActive(out, capacity, written);
+    shrinkToMachine();
     return written;
+}
+
+int ProcessTable::total()
+{
+    if (lastTotal_ >= 0)
+        return lastTotal_;
+    if (!openProcDirectory() || !enumeratePids())
+        return 0;
+    return static_cast<int>(pids_.size());
+}
+
+int ProcessTable::keepMostActive(csi_proc* out, int capacity, int written)
+{
+    auto byPid = [](const Entry& entry, int32_t pid) { return entry.pid < pid; };
+    for (int i = 0; i < written; ++i) {
+        auto entry = std::lower_bound(entries_.begin(), entries_.end(), out[i].pid, byPid);
+        uint64_t cpu = entry != entries_.end() && entry->pid == out[i].pid ? entry->cpuSinceLastPass : 0;
+        overflow_.push_back(Overflow{out[i], cpu});
+    }
+    auto busier = [](const Overflow& a, const Overflow& b) {
+        if (a.cpuSinceLastPass != b.cpuSinceLastPass)
+            return a.cpuSinceLastPass > b.cpuSinceLastPass;
+        if (a.record.footprint != b.record.footprint)
+            return a.record.footprint > b.record.footprint;
+        return a.record.pid < b.record.pid;
+    };
+    auto kept = overflow_.begin() + capacity;
+    std::nth_element(overflow_.begin(), kept, overflow_.end(), busier);
+    std::sort(overflow_.begin(), kept,
+              [](const Overflow& a, const Overflow& b) { return a.record.pid < b.record.pid; });
+    for (int i = 0; i < capacity; ++i)
+        out[i] = overflow_[static_cast<size_t>(i)].record;
+    overflow_ = {}; // a machine past the caller's capacity is rare: its spill is not kept for the next pass
+    return capacity;
+}
+
+void ProcessTable::shrinkToMachine()
+{
+    // Arrays sized for a peak (a build of thousands of processes) are given back once the machine is well
+    // below it; a little headroom stays so a machine that wavers does not reallocate every pass.
+    auto oversized = [](size_t capacity, size_t used) { return capacity > 2 * used + 256; };
+    if (oversized(entries_.capacity(), entries_.size()))
+        entries_.shrink_to_fit();
+    if (oversized(pids_.capacity(), pids_.size()))
+        pids_.shrink_to_fit();
+    if (oversized(ended_.capacity(), ended_.size()))
+        ended_.shrink_to_fit();
 }
 
 void ProcessTable::closeEntry(Entry& entry)

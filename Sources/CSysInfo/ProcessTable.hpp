@@ -14,14 +14,19 @@ namespace quorvel::csysinfo {
 // Reading /proc/<pid>/stat through a kept descriptor costs a third of opening it each time, so every process
 // keeps its stat descriptor for its whole life and the table re-reads it with pread each pass. The costlier
 // files (status for uid and memory, io for disk bytes) are re-read only for processes whose CPU time moved
-// since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Buffers only grow,
-// so a pass allocates nothing once they fit the machine.
+// since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Its arrays follow the
+// machine's size: a pass allocates the table's next array and little else.
 //
 // Most processes sleep through a pass. For a single-threaded one, /proc/<pid>/schedstat (its run time, far
 // cheaper for the kernel to print than stat) tells whether it ran since its stat was read; when it did not, its
 // stat is unchanged and the cached one is used. Two fields can change without the process running: its parent
 // (when the parent ends, the process is handed to another) and, rarely, its name (written by another
 // process). So stat is read anyway when its parent ended or turned zombie, and at the idle cadence.
+//
+// Every process is read whatever the caller's capacity. When more are found than fit, the most active ones are
+// kept (CPU time since the last pass, then memory), never the lowest pids: Linux hands out pids in rising
+// order, so a cut by pid would drop the programs just started. total() tells the caller how many there were.
+// The table's own arrays follow the machine down as well as up.
 class ProcessTable {
 public:
     static constexpr unsigned idleRefreshPasses = 30;
@@ -32,6 +37,9 @@ public:
     ~ProcessTable();
 
     int list(csi_proc* out, int capacity, bool wantThreads);
+
+    // The processes the last list() read, kept or not; before the first, the processes there are now.
+    int total();
 
     // Closes every kept descriptor and forgets every process.
     void reset();
@@ -56,6 +64,13 @@ private:
         uint64_t contextSwitches = 0;
         uint64_t diskRead = 0;
         uint64_t diskWrite = 0;
+        uint64_t cpuSinceLastPass = 0; // nanoseconds; a new process's whole CPU time
+    };
+
+    // A record read past the caller's capacity, with what decides whether it is kept.
+    struct Overflow {
+        csi_proc record;
+        uint64_t cpuSinceLastPass;
     };
 
     bool openProcDirectory();
@@ -71,6 +86,8 @@ private:
     void refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size);
     void closeEntry(Entry& entry);
     void forgetUsage(Entry& entry);
+    int keepMostActive(csi_proc* out, int capacity, int written);
+    void shrinkToMachine();
 
     int procFd_ = -1;
     unsigned generation_ = 0;
@@ -83,6 +100,8 @@ private:
     std::vector<Entry> spare_;
     // Processes gone since the last pass or seen as zombies, in pid order: their children were handed on.
     std::vector<int32_t> ended_;
+    std::vector<Overflow> overflow_;
+    int lastTotal_ = -1;
 };
 
 } // namespace quorvel::csysinfo

@@ -27,6 +27,16 @@ extern "C" int csi_list_processes(csi_proc* out, int capacity, int want_threads)
     return sharedTable().list(out, capacity, want_threads != 0);
 }
 
+extern "C" int csi_process_total(void)
+{
+    return sharedTable().total();
+}
+
+extern "C" void csi_release_processes(void)
+{
+    sharedTable().reset();
+}
+
 extern "C" int csi_read_process(int32_t pid, csi_proc* out)
 {
     if (out == nullptr || pid <= 0)

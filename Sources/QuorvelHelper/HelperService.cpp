@@ -14,22 +14,17 @@ json::Value optionalText(const std::optional<std::string>& text)
 
 HelperService::HelperService(FanController& fans, std::function<void()> touchIdle,
                              std::function<void()> beforeHolding)
-    : fans_(fans), touchIdle_(std::move(touchIdle)), beforeHolding_(std::move(beforeHolding)), buffer_(makeBuffer())
+    : fans_(fans), touchIdle_(std::move(touchIdle)), beforeHolding_(std::move(beforeHolding))
 {
 }
 
-HelperService::Buffer HelperService::makeBuffer()
+std::vector<ProcessStatsWire> HelperService::read(csysinfo::ProcessBuffer& buffer)
 {
-    return Buffer(static_cast<csi_proc*>(std::calloc(bufferRecords, sizeof(csi_proc))), std::free);
-}
-
-std::vector<ProcessStatsWire> HelperService::read(csi_proc* buffer)
-{
-    int filled = buffer ? csi_list_processes(buffer, bufferRecords, 1) : 0;
+    csysinfo::ProcessBuffer::Listing listing = buffer.listMachine(true);
     std::vector<ProcessStatsWire> stats;
-    stats.reserve(static_cast<std::size_t>(std::max(filled, 0)));
-    for (int i = 0; i < filled; ++i) {
-        const csi_proc& record = buffer[i];
+    stats.reserve(static_cast<std::size_t>(listing.count));
+    for (int i = 0; i < listing.count; ++i) {
+        const csi_proc& record = listing.records[i];
         if (!record.has_rusage)
             continue;
         stats.push_back(ProcessStatsWire{record.pid, record.start_usec, record.cpu_ticks, record.footprint,
@@ -43,7 +38,8 @@ HelperReply HelperService::allProcessStats(std::uint64_t id)
     std::vector<ProcessStatsWire> stats;
     {
         std::lock_guard lock(bufferLock_);
-        stats = read(buffer_.get());
+        stats = read(buffer_);
+        buffer_.release(); // the helper is idle between requests: its records go back to the system
     }
     // Encoded after the buffer is free again, so a second caller does not wait for it.
     std::optional<std::string> batch = ProcessStatsWire::encodeBatch(stats);

@@ -3,6 +3,7 @@
 // and holding and releasing the fans (holding only for the app itself).
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelHelper/FanController.hpp"
 #include "QuorvelHelper/HelperListener.hpp"
 #include "QuorvelHelper/PeerCheck.hpp"
@@ -18,8 +19,6 @@ namespace quorvel {
 
 class HelperService {
 public:
-    static constexpr int bufferRecords = 8192;
-
     // `touchIdle` is called at every request; `beforeHolding` before each hold the app asks for.
     HelperService(FanController& fans, std::function<void()> touchIdle, std::function<void()> beforeHolding = {});
 
@@ -29,13 +28,8 @@ public:
     // Gives back what a connection whose peer can no longer be trusted took.
     void forget(const ConnectionState& connection);
 
-    // The working area of one statistics request: room for 8,192 records, zero-filled. Taken from calloc so
-    // that only the pages a read fills become resident.
-    using Buffer = std::unique_ptr<csi_proc[], void (*)(void*)>;
-    static Buffer makeBuffer();
-
     // The process table read into `buffer` (usage and threads included), keeping the records with usage.
-    static std::vector<ProcessStatsWire> read(csi_proc* buffer);
+    static std::vector<ProcessStatsWire> read(csysinfo::ProcessBuffer& buffer);
 
 private:
     HelperReply allProcessStats(std::uint64_t id);
@@ -44,8 +38,8 @@ private:
     std::function<void()> touchIdle_;
     std::function<void()> beforeHolding_;
     std::mutex bufferLock_;
-    // Allocated once and reused by every statistics request.
-    Buffer buffer_;
+    // Sized to the machine at each statistics request.
+    csysinfo::ProcessBuffer buffer_;
 };
 
 } // namespace quorvel

@@ -93,8 +93,8 @@ Options parse(int argc, char** argv)
 
 int selfTest(FanController& fans)
 {
-    HelperService::Buffer buffer = HelperService::makeBuffer();
-    std::vector<ProcessStatsWire> stats = HelperService::read(buffer.get());
+    csysinfo::ProcessBuffer buffer;
+    std::vector<ProcessStatsWire> stats = HelperService::read(buffer);
     std::size_t bytes = ProcessStatsWire::encodeBatch(stats).value_or("").size();
     std::printf("%s\n", SelfTest::processLine(stats.size(), getuid(), bytes, HelperSecurity::ownTeamID()).c_str());
     std::printf("%s\n", SelfTest::fanLine(fans.status()).c_str());

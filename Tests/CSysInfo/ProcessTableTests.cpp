@@ -1,9 +1,11 @@
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessBuffer.hpp"
 #include "CSysInfo/ProcessTable.hpp"
 #include "FixtureRoot.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -100,14 +102,30 @@ TEST(ProcessTable, RootSeesEveryonesUsageAndThreadsOnlyWhenAsked)
     EXPECT_EQ(find(records, count, 200)->disk_write, 2u);
 }
 
-TEST(ProcessTable, CapacityKeepsTheFirstProcesses)
+TEST(ProcessTable, PastCapacityTheMostActiveAreKeptNotTheLowestPids)
 {
-    FixtureRoot root(csysinfoFixture("machine"), 1000);
-    std::vector<csi_proc> records(3);
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    ASSERT_EQ(table.list(records.data(), 16, false), 3);
+
+    // The newest process (highest pid) is the one that ran since the last pass.
+    writeFile(tree.path() / "proc/200/stat", statOf(200, 150, 500));
     records[1].pid = -7;
-    EXPECT_EQ(csi_list_processes(records.data(), 1, 1), 1);
-    EXPECT_EQ(records[0].pid, 90);
+    ASSERT_EQ(table.list(records.data(), 1, false), 1);
+    EXPECT_EQ(records[0].pid, 200);
     EXPECT_EQ(records[1].pid, -7); // nothing written past the capacity
+    EXPECT_EQ(table.total(), 3);
+
+    // Nothing ran: memory decides, and what is kept stays in pid order.
+    writeFile(tree.path() / "proc/90/status", statusOf(0, 900000));
+    writeFile(tree.path() / "proc/90/stat", statOf(90, 11, 1000));
+    table.list(records.data(), 16, false); // its CPU time moved, so its status is read again
+    ASSERT_EQ(table.list(records.data(), 2, false), 2);
+    EXPECT_EQ(records[0].pid, 90);  // 900 MB
+    EXPECT_EQ(records[1].pid, 200); // 3 MB, where pid 100 has 1 MB
+
     EXPECT_EQ(csi_list_processes(records.data(), 0, 1), 0);
     EXPECT_EQ(csi_list_processes(nullptr, 3, 1), 0);
 }
@@ -280,4 +298,41 @@ TEST(ProcessTable, AProcessThatDidNotRunKeepsItsStatUntilItRunsOrItsParentEnds)
         writeFile(proc / "100/stat", workerStat(1, 500, 2));
         EXPECT_EQ(pass().cpu_ticks, 500 * nanosecondsPerTick) << c.label;
     }
+}
+
+TEST(ProcessBuffer, FollowsTheMachineUpAndDownAndSaysWhenItCut)
+{
+    using quorvel::csysinfo::ProcessBuffer;
+    ProcessBuffer buffer;
+    int machine = 5000;     // processes there are
+    int lastTotal = 100;    // what the table read at its last listing (an old, smaller machine)
+    int listings = 0;
+    auto total = [&] { return lastTotal; };
+    auto lister = [&](csi_proc* out, int capacity) {
+        ++listings;
+        int kept = std::min(machine, capacity);
+        for (int i = 0; i < kept; ++i)
+            out[i].pid = i + 1;
+        lastTotal = machine;
+        return kept;
+    };
+
+    // The machine grew since the last listing: listed once more, whole.
+    ProcessBuffer::Listing grown = buffer.list(total, lister);
+    EXPECT_EQ(listings, 2);
+    EXPECT_EQ(grown.count, 5000);
+    EXPECT_FALSE(grown.partial);
+    EXPECT_EQ(grown.records[4999].pid, 5000);
+
+    machine = 200;
+    buffer.list(total, lister);
+    buffer.list(total, lister);
+    EXPECT_LT(buffer.capacity(), 1000); // given back at the listing after the one that saw it shrink
+
+    // A flood past the bound keeps the bound and says so.
+    machine = 100000;
+    lastTotal = machine;
+    ProcessBuffer::Listing flooded = buffer.list(total, lister);
+    EXPECT_EQ(flooded.count, ProcessBuffer::maximumRecords);
+    EXPECT_TRUE(flooded.partial);
 }

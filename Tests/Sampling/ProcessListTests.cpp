@@ -244,12 +244,20 @@ TEST(ProcessList, AnEmptyListingIsAFailureNotAnIdleMachine)
     EXPECT_TRUE(result.samples.empty());
 }
 
-TEST(ProcessList, TheBufferHoldsAtMost4096Records)
+TEST(ProcessList, EveryProcessIsListedAndACutListingIsPartial)
 {
     ListRig rig;
-    for (int pid = 1; pid <= 4100; ++pid)
+    for (int pid = 1; pid <= 9000; ++pid)
         rig.readers.processes.push_back(record(pid, 5));
-    EXPECT_EQ(rig.pass().samples.size(), 4096u);
+    ProcessList::Result whole = rig.pass();
+    EXPECT_EQ(whole.samples.size(), 9000u);
+    EXPECT_FALSE(whole.partial);
+
+    // A machine past the bound: the listing keeps what the process table chose, and says it was cut.
+    rig.readers.processes.resize(csysinfo::ProcessBuffer::maximumRecords + 10, record(1, 5));
+    ProcessList::Result cut = rig.pass();
+    EXPECT_EQ(cut.samples.size(), static_cast<size_t>(csysinfo::ProcessBuffer::maximumRecords));
+    EXPECT_TRUE(cut.partial);
 }
 
 } // namespace

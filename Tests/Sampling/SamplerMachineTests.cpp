@@ -3,6 +3,7 @@
 #include "QuorvelCore/Sampling/LiveSamplerReaders.hpp"
 #include "SamplingTestSupport.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -235,6 +236,136 @@ public:
 private:
     std::filesystem::path root_;
 };
+
+// Processes written into a fixture /proc; none has an executable link unless given one.
+class ProcTree {
+public:
+    ProcTree()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-proctree-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        std::filesystem::create_directories(root_ / "proc");
+        std::ofstream(root_ / "proc/stat") << "cpu  10 0 10 100 0 0 0 0 0 0\nbtime 1700000000\n";
+    }
+    ~ProcTree()
+    {
+        csi_set_root(nullptr);
+        csi_set_caller_uid(-1);
+        std::filesystem::remove_all(root_);
+    }
+    // Owned by uid 1001: another user's process for the sampler's caller (uid 1000).
+    void process(int pid, const std::string& kernelName, long cpuTicks, const std::string& commandLine = {})
+    {
+        std::filesystem::path folder = root_ / "proc" / std::to_string(pid);
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "stat") << pid << " (" << kernelName << ") S 1 " << pid << " " << pid
+                                       << " 0 -1 0 0 0 0 0 " << cpuTicks << " 0 0 0 20 0 1 0 " << 1000 + pid
+                                       << " 1000000 100 18446744073709551615\n";
+        std::ofstream(folder / "status") << "Name:\t" << kernelName
+                                         << "\nUid:\t1001\t1001\t1001\t1001\nVmHWM:\t 200 kB\nRssAnon:\t 100 kB\n";
+        std::ofstream(folder / "cmdline") << commandLine;
+    }
+    void executable(int pid, const std::string& path)
+    {
+        std::filesystem::create_symlink(path, root_ / "proc" / std::to_string(pid) / "exe");
+    }
+    std::string root() const { return root_.string(); }
+
+private:
+    std::filesystem::path root_;
+};
+
+// A sampler over a fixture tree, as a normal user (uid 1000) who owns none of its processes.
+struct TreeSampler {
+    explicit TreeSampler(const ProcTree& tree)
+    {
+        csi_set_root(tree.root().c_str());
+        csi_set_caller_uid(1000);
+        Sampler::Environment environment;
+        environment.readers = std::make_unique<LiveSamplerReaders>(rig.flags, clock, tree.root());
+        environment.queue = std::make_unique<ManualQueue>();
+        environment.clock = &clock;
+        sampler = std::make_unique<Sampler>(ProcessGuide::empty(), rig.flags, Sampler::Options{},
+                                            std::make_shared<NoBundles>(), nullptr, std::move(environment));
+    }
+    LiveRig rig;
+    FakeClock clock;
+    std::unique_ptr<Sampler> sampler;
+};
+
+const ProcessSample* findProcess(const Snapshot& snapshot, std::int32_t pid)
+{
+    for (const AppGroup& group : snapshot.apps)
+        for (const ProcessSample& process : group.processes)
+            if (process.pid == pid)
+                return &process;
+    return nullptr;
+}
+
+TEST(SamplerOnFixtureTree, FiveThousandProcessesAreAllListedAndTheNewestBusyOneLeads)
+{
+    ProcTree tree;
+    constexpr int first = 1000;
+    constexpr int count = 5000;
+    constexpr int runaway = first + count - 1; // started last: the highest pid
+    for (int pid = first; pid < runaway; ++pid)
+        tree.process(pid, "sleep", 1);
+    tree.process(runaway, "runaway", 10);
+    TreeSampler rig(tree);
+
+    Sampler::Update first_ = rig.sampler->sampleNow();
+    EXPECT_EQ(first_.snapshot.processCount, count);
+    tree.process(runaway, "runaway", 10 + sysconf(_SC_CLK_TCK)); // one second of CPU in one second
+    rig.clock.advance(1);
+    Sampler::Update second = rig.sampler->sampleNow();
+
+    EXPECT_EQ(second.snapshot.processCount, count);
+    EXPECT_EQ(second.snapshot.completeness, Completeness::full);
+    const ProcessSample* busy = findProcess(second.snapshot, runaway);
+    ASSERT_NE(busy, nullptr);
+    ASSERT_TRUE(busy->cpuOfOneCore);
+    EXPECT_NEAR(*busy->cpuOfOneCore, 100, 1e-6);
+    ASSERT_FALSE(second.snapshot.apps.empty());
+    const AppGroup& leader = *std::max_element(
+        second.snapshot.apps.begin(), second.snapshot.apps.end(),
+        [](const AppGroup& a, const AppGroup& b) { return a.cpuOfOneCore < b.cpuOfOneCore; });
+    EXPECT_EQ(leader.name, "runaway");
+    EXPECT_EQ(second.snapshot.apps.front().name, "runaway");
+}
+
+TEST(SamplerOnFixtureTree, NamesComeFromTheExecutableElseTheFirstArgumentElseTheKernel)
+{
+    ProcTree tree;
+    struct Case {
+        int pid;
+        const char* kernelName;
+        std::string commandLine;
+        const char* executable; // null: the link cannot be read
+        const char* expected;
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {101, "fuzz-command-li", "/opt/fuzz/fuzz-command-line\0--runs=9\0"s, nullptr, "fuzz-command-line"},
+        {102, "SamplingBenchma", "./SamplingBenchmarks\0"s, nullptr, "SamplingBenchmarks"},
+        {103, "node", "/usr/bin/node\0server.js\0"s, "/usr/lib/nodejs/node-real", "node-real"},
+        {104, "bash", "-bash\0"s, nullptr, "bash"},
+        {105, "sshd", "sshd: alice@pts/0"s, nullptr, "sshd"},        // a rewritten title, not a file name
+        {106, "kworker/0:1", ""s, nullptr, "kworker/0:1"},          // a kernel thread has no arguments
+        {107, "memfd:sealed-91", "/usr/libexec/sealed-tool\0"s, nullptr, "sealed-tool"},
+    };
+    for (const Case& c : cases) {
+        tree.process(c.pid, c.kernelName, 1, c.commandLine);
+        if (c.executable)
+            tree.executable(c.pid, c.executable);
+    }
+    TreeSampler rig(tree);
+    Sampler::Update update = rig.sampler->sampleNow();
+    for (const Case& c : cases) {
+        const ProcessSample* process = findProcess(update.snapshot, c.pid);
+        ASSERT_NE(process, nullptr) << c.pid;
+        EXPECT_EQ(process->name, c.expected) << c.pid;
+    }
+}
 
 TEST(SamplerOnFixtureTree, AProcessKeepsItsKeyWhenTheBootTimeMovesWithAClockStep)
 {

@@ -210,6 +210,7 @@ public:
         }
         return count;
     }
+    int processTotal() override { return static_cast<int>(processes.size()); }
     std::int32_t responsiblePid(std::int32_t pid) override
     {
         ++calls["responsible"];
@@ -224,6 +225,13 @@ public:
             return std::nullopt;
         return found->second;
     }
+    std::optional<std::string> commandName(std::int32_t pid) override
+    {
+        auto found = commandNames.find(pid);
+        if (found == commandNames.end())
+            return std::nullopt;
+        return found->second;
+    }
     bool readSelf(csi_proc& out) override
     {
         if (!self)
@@ -233,6 +241,7 @@ public:
     }
     double childrenCPUSeconds() override { return childrenCPU; }
 
+    std::unordered_map<std::int32_t, std::string> commandNames;
     std::vector<csi_proc> processes;
     std::function<void()> onList;
     std::optional<CPUSample> cpuSample = CPUSample{5, 3, 2, 0.5, {}};

@@ -1,6 +1,7 @@
 #include "QuorvelCore/Dev/DevServers.hpp"
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelCore/Agents/AgentKind.hpp"
 
 #include <unicode/coll.h>
@@ -199,21 +200,13 @@ std::vector<ProcessLink> processLinks(const Snapshot& snapshot)
 
 std::vector<ProcessLink> scanProcesses()
 {
-    // Grows until the table fits, so a machine with many thousands of processes is read whole.
-    for (int capacity = 4096; capacity <= (1 << 20); capacity *= 2) {
-        auto records = std::make_unique<csi_proc[]>(static_cast<std::size_t>(capacity));
-        int count = csi_list_processes(records.get(), capacity, 0);
-        if (count <= 0)
-            return {};
-        if (count == capacity)
-            continue;
-        std::vector<ProcessLink> links;
-        links.reserve(static_cast<std::size_t>(count));
-        for (int i = 0; i < count; ++i)
-            links.push_back({records[i].pid, records[i].ppid, records[i].start_usec});
-        return links;
-    }
-    return {};
+    csysinfo::ProcessBuffer buffer;
+    csysinfo::ProcessBuffer::Listing listing = buffer.listMachine(false);
+    std::vector<ProcessLink> links;
+    links.reserve(static_cast<std::size_t>(listing.count));
+    for (int i = 0; i < listing.count; ++i)
+        links.push_back({listing.records[i].pid, listing.records[i].ppid, listing.records[i].start_usec});
+    return links;
 }
 
 bool stop(const DevServer& server, const std::vector<ProcessLink>& table, const StopActions& actions)

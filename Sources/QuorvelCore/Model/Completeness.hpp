@@ -10,6 +10,8 @@ enum class Completeness {
     full,
     // The process listing itself failed: the pass has no processes, which says nothing about the machine.
     listingFailed,
+    // The machine had more processes than the listing holds (tens of thousands): the most active are listed.
+    partial,
 };
 
 } // namespace quorvel

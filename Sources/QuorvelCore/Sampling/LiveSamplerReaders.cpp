@@ -5,6 +5,7 @@
 #include "QuorvelCore/Readers/DiskReader.hpp"
 #include "QuorvelCore/Readers/MemoryReader.hpp"
 #include "QuorvelCore/Readers/PortsReader.hpp"
+#include "QuorvelCore/Sampling/CommandName.hpp"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -88,7 +89,7 @@ void LiveSamplerReaders::resetTraffic()
 
 std::vector<ListeningPort> LiveSamplerReaders::ports(const std::vector<ProcessSample>& processes)
 {
-    return PortsReader::read(processes);
+    return ports_.read(processes);
 }
 
 bool LiveSamplerReaders::processesHidden()
@@ -99,6 +100,11 @@ bool LiveSamplerReaders::processesHidden()
 int LiveSamplerReaders::listProcesses(csi_proc* out, int capacity, bool wantThreads)
 {
     return csi_list_processes(out, capacity, wantThreads ? 1 : 0);
+}
+
+int LiveSamplerReaders::processTotal()
+{
+    return csi_process_total();
 }
 
 std::optional<std::string> LiveSamplerReaders::executablePath(std::int32_t pid)
@@ -113,6 +119,17 @@ std::optional<std::string> LiveSamplerReaders::executablePath(std::int32_t pid)
         path->compare(path->size() - deleted.size(), deleted.size(), deleted) == 0)
         path->resize(path->size() - deleted.size());
     return path;
+}
+
+std::optional<std::string> LiveSamplerReaders::commandName(std::int32_t pid)
+{
+    // The first argument is all that is needed; a file name is at most 4,096 bytes with its folders.
+    constexpr std::size_t firstArgumentLimit = 4096;
+    std::optional<std::string> text =
+        sysfile::read(sysfile::join(root_, "proc/" + std::to_string(pid) + "/cmdline"), firstArgumentLimit);
+    if (!text)
+        return std::nullopt;
+    return CommandName::fromCommandLine(*text);
 }
 
 bool LiveSamplerReaders::readSelf(csi_proc& out)

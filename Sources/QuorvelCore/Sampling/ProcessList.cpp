@@ -31,12 +31,20 @@ std::uint64_t wallMicroseconds(const Clock* clock)
 ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& inputs)
 {
     Result result;
-    int count = readers.listProcesses(buffer_.get(), capacity, inputs.wantThreads);
+    csysinfo::ProcessBuffer::Listing listing =
+        buffer_.list([&readers] { return readers.processTotal(); },
+                     [&readers, &inputs](csi_proc* out, int capacity) {
+                         return readers.listProcesses(out, capacity, inputs.wantThreads);
+                     });
+    int count = listing.count;
     result.listingFailed = count <= 0;
+    result.partial = listing.partial;
     if (count > 0)
         result.samples.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
-        result.samples.push_back(sample(readers, inputs, buffer_[static_cast<size_t>(i)], result));
+        result.samples.push_back(sample(readers, inputs, listing.records[i], result));
+    // Large enough to come from its own mapping: freed, it goes back to the system between passes.
+    buffer_.release();
 
     prune(result.samples.size(), inputs.tick);
     lastPassNS_ = inputs.nowNS;
@@ -74,6 +82,11 @@ ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs,
             std::string last = path->substr(path->find_last_of('/') + 1);
             if (!last.empty())
                 track.name = last;
+        } else if (track.pathAttempts == 1) {
+            // Another user's process: its link is closed to us, its command line is not, and it holds the
+            // whole name where the kernel's is cut at 15 bytes.
+            if (std::optional<std::string> name = readers.commandName(record.pid))
+                track.name = *name;
         }
     }
 
@@ -194,9 +207,9 @@ void ProcessList::followExec(const csi_proc& record, Track& track)
     // path is read again (a rename keeps it, so nothing else changes); without one the name follows.
     track.shortName = shortName;
     track.name = shortName;
+    track.pathAttempts = 0; // the path, or the command line's name, is read again
     if (track.path) {
         track.path.reset();
-        track.pathAttempts = 0;
         track.responsible.reset();
     }
 }

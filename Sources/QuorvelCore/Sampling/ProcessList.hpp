@@ -8,6 +8,7 @@
 // A track is kept per process (pid and start time) between passes. Lives on the sampler queue.
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
@@ -77,16 +78,13 @@ public:
         int psFallbacks = 0;
         // The listing returned nothing: it failed, as the app's own process is always there to list.
         bool listingFailed = false;
+        // The machine had more processes than the listing holds: the most active were kept.
+        bool partial = false;
     };
 
-    static constexpr int capacity = 4096;
     // Stale tracks are pruned once there are this many more tracks than listed processes.
     static constexpr size_t pruneSlack = 64;
     static constexpr int maxPathAttempts = 3;
-
-    // Left uninitialised: the listing writes every record it returns, and the pages past the machine's
-    // process count are never touched, so they never become resident.
-    ProcessList() : buffer_(new csi_proc[capacity]) {}
 
     Result build(SamplerReaders& readers, const Inputs& inputs);
 
@@ -104,7 +102,7 @@ private:
     static void followExec(const csi_proc& record, Track& track);
     void prune(size_t listed, std::uint64_t tick);
 
-    std::unique_ptr<csi_proc[]> buffer_;
+    csysinfo::ProcessBuffer buffer_;
     std::unordered_map<ProcessKey, Track> tracks_;
     std::uint64_t lastPassNS_ = 0;
     std::uint64_t lastPassWallUsec_ = 0;

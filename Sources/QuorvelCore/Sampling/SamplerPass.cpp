@@ -187,6 +187,8 @@ Completeness Sampler::completeness(const ProcessList::Result& list) const
 {
     if (list.listingFailed)
         return Completeness::listingFailed;
+    if (list.partial)
+        return Completeness::partial;
     // Hidden processes are not in the listing at all, so no count of fallbacks shows them.
     if (hidden_ && helper_.now.empty())
         return Completeness::ownProcessesOnly;

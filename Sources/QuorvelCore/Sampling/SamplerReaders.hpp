@@ -67,9 +67,13 @@ public:
     virtual bool processesHidden() { return false; }
     // csi_list_processes' contract: records written, 0 on failure.
     virtual int listProcesses(csi_proc* out, int capacity, bool wantThreads) = 0;
+    // csi_process_total's contract: the processes the last listing read, or those there are before the first.
+    virtual int processTotal() = 0;
     // csi_responsible_pid's contract: -1 when the system holds no other process responsible.
     virtual std::int32_t responsiblePid(std::int32_t pid) = 0;
     virtual std::optional<std::string> executablePath(std::int32_t pid) = 0;
+    // The file name of the process's first argument (CommandName::fromCommandLine); none when unreadable.
+    virtual std::optional<std::string> commandName(std::int32_t pid) = 0;
     // The app's own process record with usage; false when it cannot be read.
     virtual bool readSelf(csi_proc& out) = 0;
     // CPU seconds of the app's finished, waited-for child processes (the ps and traffic tools).

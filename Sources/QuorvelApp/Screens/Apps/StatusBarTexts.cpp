@@ -53,6 +53,10 @@ Note trust(const Snapshot& snapshot)
 {
     if (snapshot.completeness == Completeness::full)
         return {tr("Click any app to see what it is, in plain English"), {}};
+    if (snapshot.completeness == Completeness::partial)
+        return {tr("Showing the busiest processes"),
+                tr("This computer is running more processes than Quorvel lists at once, so the quietest ones are "
+                   "left out.")};
     return {tr("macOS's own processes show estimates (\u2248)"),
             tr("Without the Full System Metrics helper, Quorvel reads exact numbers only for your own apps. You "
                "can install it in Settings \u203A Helper.")};
