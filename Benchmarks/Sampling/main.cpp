@@ -141,8 +141,8 @@ std::pair<Side, Side> measurePair(const PeerRun& sampler, const PeerRun& btop, i
     return {side(samplerBefore, samplerAfter), side(btopBefore, btopAfter)};
 }
 
-// The sampler tool (the app's whole pass, usage for every process) and btop side by side, at about 1,100
-// and about 4,000 processes, then back at 1,100 to see memory given back. Run once as root and once as an
+// The sampler tool (the app's whole pass, usage for every process) and btop side by side, at about 1,100,
+// 4,000 and 8,000 processes, then back at 1,100 to see memory given back. Run once as root and once as an
 // unprivileged user for the four figures.
 void compareWithBtop(int seconds)
 {
@@ -176,6 +176,10 @@ void compareWithBtop(int seconds)
         {
             ProcessLoad more(4000);
             row("about 4,000");
+        }
+        {
+            ProcessLoad most(8000);
+            row("about 8,000");
         }
         row("back at about 1,100");
     }

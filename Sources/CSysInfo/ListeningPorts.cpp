@@ -131,3 +131,45 @@ extern "C" int csi_listening_ports(int32_t pid, csi_port* out, int capacity)
     }
     return written;
 }
+
+extern "C" int csi_listening_sockets(csi_listener* out, int capacity)
+{
+    if (out == nullptr || capacity <= 0)
+        return 0;
+    int written = 0;
+    for (bool ipv6 : {false, true}) {
+        char path[PATH_MAX];
+        FILE* file = rootPath(path, sizeof path, "proc/net/%s", ipv6 ? "tcp6" : "tcp") ? openTable(path) : nullptr;
+        if (file == nullptr)
+            continue;
+        TcpSocket socket;
+        forEachLine(file, [&](char* line) {
+            if (parseTcpLine(line, ipv6, &socket) && socket.isListening() && socket.localPort != 0)
+                out[written++] = csi_listener{socket.inode, socket.localPort, socket.isLoopback(), ipv6};
+            return written < capacity;
+        });
+    }
+    return written;
+}
+
+extern "C" int csi_socket_inodes(int32_t pid, uint64_t* out, int capacity)
+{
+    if (out == nullptr || capacity <= 0 || pid <= 0)
+        return -1;
+    char path[PATH_MAX];
+    if (!rootPath(path, sizeof path, "proc/%d/fd", pid))
+        return -1;
+    struct Kept {
+        uint64_t* out;
+        int capacity;
+        int written;
+    } kept{out, capacity, 0};
+    auto keep = [](long, uint64_t inode, void* context) {
+        auto* into = static_cast<Kept*>(context);
+        if (into->written < into->capacity)
+            into->out[into->written++] = inode;
+    };
+    if (!forEachSocketDescriptor(path, keep, &kept))
+        return -1;
+    return kept.written;
+}

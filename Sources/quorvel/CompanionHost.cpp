@@ -10,6 +10,7 @@
 #include "QuorvelShared/RequestContract.hpp"
 
 #include <chrono>
+#include <malloc.h>
 #include <ctime>
 #include <thread>
 
@@ -39,6 +40,8 @@ CompanionHost::CompanionHost() : flags_(SettingsStore::standard(), [](const std:
 CompanionHost::~CompanionHost()
 {
     sampler_.reset();
+    if (portsWarmUp_.joinable())
+        portsWarmUp_.join();
 }
 
 std::shared_ptr<const ProcessGuide> CompanionHost::guide()
@@ -80,33 +83,41 @@ MacAnswers CompanionHost::lookOnce(bool withPorts)
     return answersFor(std::make_shared<const Sampler::Update>(look.sampleNow()));
 }
 
-MacAnswers CompanionHost::latest(bool withPorts)
+std::shared_ptr<const Sampler::Update>
+CompanionHost::withPorts(const std::shared_ptr<const Sampler::Update>& update)
+{
+    auto copy = std::make_shared<Sampler::Update>(*update);
+    std::lock_guard lock(portsMutex_);
+    copy->snapshot.ports = ports_.read(copy->snapshot.allProcesses());
+    return copy;
+}
+
+MacAnswers CompanionHost::latest(bool wantPorts)
 {
     Sampler& running = sampler();
-    std::shared_ptr<const Sampler::Update> portsPass;
-    if (withPorts && !portsWanted_) {
-        // Ports are read from now on. Before the start the first passes read them; later, one pass now gives
-        // the first reading at once. That pass answers this call only: its rates span the moments since the
-        // last pass, too short to stand for the machine in later answers.
-        portsWanted_ = true;
-        running.setPortsWanted(true);
-        if (started_)
-            portsPass = std::make_shared<const Sampler::Update>(running.sampleNow());
-    }
     if (!started_) {
         // The start runs a pass at once and a second one a second later, the first with CPU rates.
         started_ = true;
         running.setOnUpdate([this](Sampler::Update update) {
             auto shared = std::make_shared<const Sampler::Update>(std::move(update));
-            std::lock_guard lock(mutex_);
-            latest_ = std::move(shared);
-            ++passes_;
-            updated_.notify_all();
+            bool first = false;
+            {
+                std::lock_guard lock(mutex_);
+                latest_ = shared;
+                first = ++passes_ == 1;
+                updated_.notify_all();
+            }
+            if (first)
+                portsWarmUp_ = std::thread([this, shared] {
+                    std::lock_guard lock(portsMutex_);
+                    ports_.read(shared->snapshot.allProcesses());
+                });
+            // The server sits idle between passes seconds apart: the pass's working memory (samples, groups,
+            // the replaced update) goes back to the system instead of waiting in the allocator.
+            malloc_trim(0);
         });
         running.start();
     }
-    if (portsPass)
-        return answersFor(std::move(portsPass));
     std::unique_lock lock(mutex_);
     updated_.wait_for(lock, firstLookLimit, [this] { return passes_ >= 2; });
     if (!latest_) {
@@ -117,6 +128,9 @@ MacAnswers CompanionHost::latest(bool withPorts)
     }
     std::shared_ptr<const Sampler::Update> update = latest_;
     lock.unlock();
+    // Ports are read for the call that asks, over the latest pass's processes, not by a pass of their own.
+    if (wantPorts)
+        update = withPorts(update);
     return answersFor(std::move(update));
 }
 

@@ -8,12 +8,14 @@
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/MCP/MCPServer.hpp"
+#include "QuorvelCore/Readers/PortsReader.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
 
 #include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace quorvel {
 
@@ -39,6 +41,8 @@ public:
 
 private:
     MacAnswers answersFor(std::shared_ptr<const Sampler::Update> update);
+    // The update with the listening ports of its processes read now.
+    std::shared_ptr<const Sampler::Update> withPorts(const std::shared_ptr<const Sampler::Update>& update);
     std::shared_ptr<const ProcessGuide> guide();
     Sampler& sampler();
 
@@ -47,7 +51,13 @@ private:
     FeatureFlags flags_;
     std::unique_ptr<Sampler> sampler_;
     bool started_ = false;
-    bool portsWanted_ = false;
+    // Kept between calls: it remembers which process holds each listening socket, so a call walks the
+    // descriptors of new processes only.
+    PortsReader ports_;
+    std::mutex portsMutex_;
+    // Places the listening sockets once, after the first pass, so the first call that asks for ports does not
+    // walk every process's descriptors itself.
+    std::thread portsWarmUp_;
     std::shared_ptr<const HistoryStore> history_;
 
     std::mutex mutex_;

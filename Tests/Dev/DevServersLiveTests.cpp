@@ -153,7 +153,7 @@ TEST(DevServersLive, FindsAndStopsAPythonServerStartedInAGitProject)
     sample.name = "python3";
     std::vector<ListeningPort> ports;
     for (int attempt = 0; attempt < 500 && ports.empty(); ++attempt) {
-        ports = PortsReader::read({sample});
+        ports = PortsReader().read({sample});
         if (ports.empty())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -45,7 +48,7 @@ TEST(PortsReader, FindsOwnListenersSortedWithTheirReach)
     self.name = "ReadersTests";
     ProcessSample fromPS = self;
     fromPS.source = ProcessSample::Source::ps; // figures from ps: never inspected
-    std::vector<ListeningPort> ports = PortsReader::read({self, fromPS});
+    std::vector<ListeningPort> ports = PortsReader().read({self, fromPS});
 
     std::vector<ListeningPort> mine;
     for (const ListeningPort& port : ports)
@@ -60,6 +63,27 @@ TEST(PortsReader, FindsOwnListenersSortedWithTheirReach)
     }
     for (std::size_t i = 1; i < ports.size(); ++i)
         EXPECT_LE(ports[i - 1].port, ports[i].port);
+}
+
+TEST(PortsReader, AKeptReaderSeesListenersOpenedAndClosedSinceItsLastRead)
+{
+    ProcessSample self;
+    self.pid = getpid();
+    self.name = "ReadersTests";
+    PortsReader reader;
+    auto mine = [&](int port) {
+        std::vector<ListeningPort> ports = reader.read({self});
+        return std::count_if(ports.begin(), ports.end(), [&](const ListeningPort& p) { return p.port == port; });
+    };
+    auto first = std::make_unique<Listener>(INADDR_LOOPBACK);
+    EXPECT_EQ(mine(first->port()), 1);
+    // This process was walked already: a socket it opens now is still placed.
+    Listener second(INADDR_LOOPBACK);
+    EXPECT_EQ(mine(second.port()), 1);
+    int closed = first->port();
+    first.reset();
+    EXPECT_EQ(mine(closed), 0);
+    EXPECT_EQ(mine(second.port()), 1);
 }
 
 } // namespace

@@ -2,18 +2,49 @@
 // The TCP ports the user's processes listen on, with the process's name, its working folder and whether
 // other machines can connect.
 
+#include "CSysInfo/CSysInfo.h"
 #include "QuorvelCore/Model/ListeningPort.hpp"
+#include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quorvel {
 
+// Listening sockets are few and their owners live long, while a machine has thousands of processes with
+// thousands of descriptors. So the reader keeps which process holds each listening socket between reads and
+// walks descriptors only to place a listening socket it has not placed yet: the processes it has not walked
+// first (a new listener is most often a new program), then the others. A socket no walk can place (another
+// user's process) is not looked for again while it listens.
 class PortsReader {
 public:
     // Only processes whose figures the pass read itself (source libproc) are inspected; sorted by port,
     // equal ports in process order.
-    static std::vector<ListeningPort> read(const std::vector<ProcessSample>& processes);
+    std::vector<ListeningPort> read(const std::vector<ProcessSample>& processes);
+
+private:
+    struct Candidate {
+        const ProcessSample* process;
+        ProcessKey key;
+    };
+
+    // Walks the candidates that were (or were not) walked at an earlier read, skipping those walked now,
+    // until every unplaced socket is placed.
+    void place(const std::vector<Candidate>& candidates, std::vector<bool>& walkedNow,
+               std::unordered_set<std::uint64_t>& unplaced, bool walkedBefore);
+    void walk(const Candidate& candidate, std::unordered_set<std::uint64_t>& unplaced);
+    void readListeners();
+    void forgetEnded(const std::unordered_map<std::int32_t, std::size_t>& living,
+                     const std::vector<ProcessSample>& processes);
+
+    std::vector<csi_listener> listeners_;
+    std::vector<std::uint64_t> inodes_;
+    std::unordered_map<std::uint64_t, ProcessKey> owners_;
+    std::unordered_set<ProcessKey> walked_;
+    std::unordered_set<std::uint64_t> unowned_;
 };
 
 } // namespace quorvel

@@ -11,6 +11,7 @@
 #include "QuorvelCore/Readers/NettopReader.hpp"
 #include "QuorvelCore/Readers/NetworkReader.hpp"
 #include "QuorvelCore/Readers/PSFallback.hpp"
+#include "QuorvelCore/Readers/PortsReader.hpp"
 #include "QuorvelCore/Sampling/SamplerReaders.hpp"
 
 #include <memory>
@@ -44,8 +45,10 @@ public:
 
     bool processesHidden() override;
     int listProcesses(csi_proc* out, int capacity, bool wantThreads) override;
+    int processTotal() override;
     std::int32_t responsiblePid(std::int32_t pid) override { return csi_responsible_pid(pid); }
     std::optional<std::string> executablePath(std::int32_t pid) override;
+    std::optional<std::string> commandName(std::int32_t pid) override;
     bool readSelf(csi_proc& out) override;
     double childrenCPUSeconds() override;
 
@@ -61,6 +64,7 @@ private:
     NetworkReader network_;
     HeatReader heat_;
     GPUReader gpu_;
+    PortsReader ports_;
     std::unique_ptr<PSFallback> ps_;
     std::unique_ptr<NettopReader> traffic_;
 };
