@@ -7,7 +7,11 @@
 #include "QuorvelApp/MenuBar/AppIconArt.hpp"
 #include "QuorvelApp/MenuBar/PopoverView.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "Platform/Settings/AtomicFile.hpp"
+#include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
+#include "QuorvelCore/Readers/HeatReader.hpp"
 #include "QuorvelApp/Onboarding/HelperLinkState.hpp"
 #include "QuorvelApp/Screens/InstallScreens.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
@@ -104,6 +108,42 @@ WidgetSnapshot sampleWidgets()
     return s;
 }
 
+// One heat reading as a fixture's "heat" object.
+json::Value heatJson(const HeatSample& heat)
+{
+    json::Value value = json::Value::object();
+    value["thermal"] = static_cast<int>(heat.thermal);
+    if (heat.cpuCelsius)
+        value["cpuCelsius"] = *heat.cpuCelsius;
+    if (heat.systemWatts)
+        value["systemWatts"] = *heat.systemWatts;
+    value["sensorCount"] = heat.sensorCount;
+    value["fans"] = json::Value::array();
+    for (const FanSample& fan : heat.fans)
+        value["fans"].push_back(json::Value{{"rpm", fan.rpm}, {"minRPM", fan.minRPM}, {"maxRPM", fan.maxRPM}});
+    value["parts"] = json::Value::array();
+    for (const SensorPart& part : heat.parts)
+        value["parts"].push_back(json::Value{{"name", part.name}, {"celsius", part.celsius}});
+    return value;
+}
+
+// The fixture file with its heat read from the tree below `sysroot` by the sampler's own heat reader.
+std::optional<json::Value> stateWithTreeHeat(const std::string& fixture, const std::string& sysroot,
+                                             const std::filesystem::path& folder)
+{
+    std::optional<json::Value> state = json::Value::object();
+    if (!fixture.empty()) {
+        const std::optional<std::string> contents = AtomicFile::read(fixture);
+        state = contents ? json::parse(*contents) : std::nullopt;
+        if (!state || !state->is_object())
+            return std::nullopt;
+    }
+    SettingsStore settings(folder / "flags.json");
+    FeatureFlags flags(settings, [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    (*state)["snapshot"]["system"]["heat"] = heatJson(HeatReader(flags, sysroot).read());
+    return state;
+}
+
 std::optional<OnboardingPage> onboardingPage(const std::string& name)
 {
     if (name == "firstlook-sample")
@@ -140,7 +180,12 @@ int shoot(const ShotRequest& request)
     if (!request.history.empty())
         history = request.history;
     std::unique_ptr<AppModelFixture> fixture;
-    if (request.fixture.empty()) {
+    if (!request.sysroot.empty()) {
+        std::shared_ptr<HistoryStore> store = history ? AppModelFixture::openHistory(*history) : nullptr;
+        std::optional<json::Value> state = stateWithTreeHeat(request.fixture, request.sysroot, folder);
+        if (state && (!history || store))
+            fixture = std::make_unique<AppModelFixture>(*state, folder, nullptr, std::move(store));
+    } else if (request.fixture.empty()) {
         std::shared_ptr<HistoryStore> store = history ? AppModelFixture::openHistory(*history) : nullptr;
         if (!history || store)
             fixture = std::make_unique<AppModelFixture>(json::Value::object(), folder, nullptr, std::move(store));

@@ -16,6 +16,9 @@ struct ShotRequest {
     std::string fixture;
     // A history file for the screens' charts; none leaves history off.
     std::string history;
+    // A fixture tree (sys/ below it) whose temperature sensors and fans are read in place of the fixture's
+    // heat, as the sampler would read them.
+    std::string sysroot;
     std::string appearance = "light";
     std::string output;
     double scale = 2;

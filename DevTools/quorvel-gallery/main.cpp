@@ -2,8 +2,10 @@
 // files, so anyone can look at it at once; or, with --shot, one window or screen built from an app-model
 // fixture.
 //   quorvel-gallery [--out DIR] [--scale N]      (default DIR build/gallery, N 2)
-//   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--history FILE.sqlite] [--appearance light|dark]
+//   quorvel-gallery --shot SUBJECT [--fixture FILE.json] [--history FILE.sqlite] [--sysroot DIR]
+//                   [--appearance light|dark]
 //                   [--scale N] --out FILE.png
+//     --sysroot DIR reads the heat (sensors, fans) from a fixture tree in place of the fixture's
 //     SUBJECT: window, a screen identifier (overview, cpu, memory, …), onboarding:welcome|firstlook|helper,
 //              popover, banner, toast, toast:mid, widgets or panel:plain|technical:NAME (the process panel)
 //   quorvel-gallery --make-history FILE.sqlite [--days N] [--apps N]
@@ -78,6 +80,8 @@ int main(int argc, char** argv)
             shot.fixture = argv[++i];
         } else if (std::strcmp(argv[i], "--history") == 0 && i + 1 < argc) {
             shot.history = argv[++i];
+        } else if (std::strcmp(argv[i], "--sysroot") == 0 && i + 1 < argc) {
+            shot.sysroot = argv[++i];
         } else if (std::strcmp(argv[i], "--make-history") == 0 && i + 1 < argc) {
             historyOut = argv[++i];
         } else if (std::strcmp(argv[i], "--days") == 0 && i + 1 < argc) {
@@ -94,7 +98,7 @@ int main(int argc, char** argv)
                 scale = 2;
         } else {
             std::fprintf(stderr, "usage: quorvel-gallery [--out DIR] [--scale N]\n"
-                                 "       quorvel-gallery --shot SUBJECT [--fixture FILE] [--history FILE] "
+                                 "       quorvel-gallery --shot SUBJECT [--fixture FILE] [--history FILE] [--sysroot DIR] "
                                  "[--appearance light|dark] [--scale N] --out FILE.png\n"
                                  "       quorvel-gallery --make-history FILE [--days N] [--apps N]\n");
             return 2;

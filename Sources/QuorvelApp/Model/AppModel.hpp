@@ -82,6 +82,9 @@ public:
     // What fan control decides on, read from the newest update (the published snapshot freezes while
     // nothing is visible, and the fans must follow the machine all the same).
     FanControl::Context fanContext() const;
+    // What decides whether the user may take the fans over: the helper runs, the fan-control switch is on.
+    bool helperRunning() const;
+    bool fanControlOn() const;
 
     // --- Published state ---
     Screen screen() const { return screen_; }
@@ -332,6 +335,8 @@ signals:
     void alertSettingsChanged();
     void startupCountChanged();
     void historyTickChanged();
+    // Fan control's mode, activity, note, status or policy changed.
+    void fansChanged();
 
 private:
     struct PendingFix {

@@ -65,8 +65,10 @@ FanControl& AppModel::fans()
         if (!fanScheduler_)
             fanScheduler_ = std::make_unique<ModelScheduler>(
                 [this](double seconds, std::function<void()> work) { runAfter(seconds, std::move(work)); });
-        fans_ = std::make_unique<FanControl>(fanCallsOf(services_.helperClient), *services_.settings,
-                                             *services_.main, *fanScheduler_);
+        fans_ = std::make_unique<FanControl>(services_.fanCalls ? *services_.fanCalls
+                                                                : fanCallsOf(services_.helperClient),
+                                             *services_.settings, *services_.main, *fanScheduler_);
+        fans_->setOnChange([this] { emit fansChanged(); });
     }
     return *fans_;
 }
@@ -81,6 +83,20 @@ FanControl::Context AppModel::fanContext() const
     context.onBattery = snapshot.system.battery && snapshot.system.battery->onBattery;
     context.xcodeBuilding = XcodeBuild::isBuilding(snapshot.apps);
     return context;
+}
+
+bool AppModel::helperRunning() const
+{
+    if (services_.helperRunning)
+        return services_.helperRunning();
+    return services_.helperClient && services_.helperClient->state().kind == HelperClient::State::Kind::running;
+}
+
+bool AppModel::fanControlOn() const
+{
+    if (services_.fanControlOn)
+        return services_.fanControlOn();
+    return FeatureFlags::shared().isOn(FeatureFlag::fanControl);
 }
 
 bool AppModel::ranFanTest() const

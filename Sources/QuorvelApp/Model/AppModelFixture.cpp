@@ -49,6 +49,28 @@ template <class Enum> std::optional<Enum> raw(const Value& object, std::string_v
     return name ? fromRaw<Enum>(*name) : std::nullopt;
 }
 
+// Fan calls that agree to every hold and release and report no status: the fixture's stand-in helper.
+FanCalls agreeingFanCalls()
+{
+    FanCalls calls;
+    calls.hold = [](double, double, std::function<void(FanCalls::Message)> done) { done(std::nullopt); };
+    calls.release = [](std::function<void(FanCalls::Message)> done) { done(std::nullopt); };
+    calls.status = [](std::function<void(std::optional<FanStatusWire>)> done) { done(std::nullopt); };
+    calls.releaseNow = [] {};
+    return calls;
+}
+
+// The fan mode a fixture's "fans" object names ("curve", "custom" with "share", else automatic).
+void startFans(AppModel& model, const Value& fans)
+{
+    const std::string mode = text(fans, "mode");
+    auto context = [&model] { return model.fanContext(); };
+    if (mode == "curve")
+        model.fans().set(FanControl::Mode::curve(), context);
+    else if (mode == "custom")
+        model.fans().set(FanControl::Mode::custom(number(fans, "share", 0.5)), context);
+}
+
 BatterySample batterySample(const Value& value)
 {
     BatterySample charge;
@@ -404,10 +426,20 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
     for (const Value* hold : elements(state, "powerHolds"))
         holds.push_back({integer<std::int32_t>(*hold, "pid"), text(*hold, "type"), text(*hold, "reason")});
     services.readPowerHolds = [holds] { return holds; };
+    const Value* fans = json::member(state, "fans");
+    if (fans && fans->is_object()) {
+        services.fanCalls = agreeingFanCalls();
+        const bool running = json::boolean(*fans, "helperRunning").value_or(false);
+        const bool switchedOn = json::boolean(*fans, "fanControl").value_or(false);
+        services.helperRunning = [running] { return running; };
+        services.fanControlOn = [switchedOn] { return switchedOn; };
+    }
     model_ = std::make_unique<AppModel>(std::move(services));
     AppModel::PublishedState published = decode(state);
     published.history = std::move(history);
     model_->loadPublishedState(std::move(published));
+    if (fans && fans->is_object())
+        startFans(*model_, *fans);
     // The Apps screen's groups shown open.
     std::set<std::string> expanded;
     for (const Value* id : elements(child(state, "flags"), "expanded"))

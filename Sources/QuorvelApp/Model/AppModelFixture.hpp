@@ -1,7 +1,8 @@
 #pragma once
 // An app model whose published state comes from one JSON file instead of a sampler: the snapshot, verdict,
 // timeline, today's events, alerts, fix session, counters, flags, this machine and its sleep holds
-// ("powerHolds": [{pid, type, reason}]), a fixed wall clock ("now"), and optionally a history
+// ("powerHolds": [{pid, type, reason}]), a fixed wall clock ("now"), a stand-in fan helper ("fans": {mode
+// "curve"/"custom"/"automatic", share, helperRunning, fanControl}) that agrees to every hold, and optionally a history
 // file for the charts. Screen tests and the screenshot tool draw every screen from such a file. Its services are quiet fakes: nothing samples, notifies or writes
 // outside the given support folder.
 //

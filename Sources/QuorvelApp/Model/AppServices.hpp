@@ -3,6 +3,7 @@
 // the model from fakes and fixtures. The app wires the real ones (AppServicesFactory); none of these types
 // needs Qt.
 
+#include "QuorvelApp/Helper/FanControl.hpp"
 #include "QuorvelCore/Alerts/AlertEvent.hpp"
 #include "QuorvelCore/Clock/Calendar.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
@@ -206,6 +207,12 @@ struct AppServices {
     // The helper client behind `helper`, which fan control and the fan diagnostic call. Without one (tests,
     // the screenshot tool) fan control's calls find no helper.
     HelperClient* helperClient = nullptr;
+    // Stand-ins for the helper where fan control is concerned (fixtures): the calls it makes, whether the
+    // helper runs and whether the fan-control switch is on. Absent, the helper client and the shared
+    // feature switches answer.
+    std::optional<FanCalls> fanCalls;
+    std::function<bool()> helperRunning;
+    std::function<bool()> fanControlOn;
     // Per-app volume: the taps it makes on the sound server and the read of the sound state (blocking, run
     // off the main thread). Without them the mixer makes no taps.
     AppVolumeTapMaker* volumeTaps = nullptr;

@@ -6,6 +6,7 @@
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
 #include "QuorvelApp/Screens/Developer/DeveloperScreen.hpp"
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
+#include "QuorvelApp/Screens/Heat/HeatScreen.hpp"
 #include "QuorvelApp/Screens/Memory/MemoryScreen.hpp"
 #include "QuorvelApp/Screens/Network/NetworkScreen.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
@@ -36,6 +37,7 @@ void installScreens()
     add<NetworkScreen>(Screen::network);
     add<DeveloperScreen>(Screen::developer);
     add<BatteryScreen>(Screen::battery);
+    add<HeatScreen>(Screen::heat);
     add<AlertsScreen>(Screen::alerts);
     add<StartupScreen>(Screen::startup);
 

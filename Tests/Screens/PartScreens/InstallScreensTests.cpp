@@ -22,7 +22,7 @@ TEST(InstallScreens, RegistersEveryBuiltScreen)
     auto fixture = AppModelFixture::load(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json", folder.path());
     ASSERT_TRUE(fixture);
     for (Screen screen : {Screen::overview, Screen::apps, Screen::cpu, Screen::memory, Screen::graphics,
-                          Screen::network, Screen::developer, Screen::battery}) {
+                          Screen::network, Screen::developer, Screen::battery, Screen::heat}) {
         std::unique_ptr<QWidget> built(ScreenFactory::shared().build(screen, fixture->model()));
         ASSERT_NE(built, nullptr);
         EXPECT_EQ(dynamic_cast<Pane*>(built.get()), nullptr) << rawValue(screen);
