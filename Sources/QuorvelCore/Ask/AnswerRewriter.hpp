@@ -11,6 +11,9 @@ namespace quorvel {
 class AnswerRewriter {
 public:
     virtual ~AnswerRewriter() = default;
+    // Whether a model is there to ask at all; the Ask screen's footnote says so, and no rewording is
+    // tried without one. Quick; any thread.
+    virtual bool isAvailable() const = 0;
     // A rewording, or absent when none can be had. May take seconds; never called on the main thread.
     virtual std::optional<std::string> reword(const std::string& question, const std::string& facts) = 0;
 };

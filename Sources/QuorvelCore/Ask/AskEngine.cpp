@@ -52,11 +52,17 @@ AskAnswer AskEngine::answer(const std::string& question) const
                 *name);
         return unanswered;
     }
-    unanswered.text =
-        tr("I can answer from this Mac's own data: what is slowing it down, what a process is and "
-           "whether it's safe to quit, memory, battery, storage, and what happened earlier. Try "
-           "one of the questions below.");
-    return unanswered;
+    return helpReply();
+}
+
+AskAnswer AskEngine::helpReply()
+{
+    AskAnswer help;
+    help.isAnswer = false;
+    help.text = tr("I can answer from this Mac's own data: what is slowing it down, what a process is and "
+                   "whether it's safe to quit, memory, battery, storage, and what happened earlier. Try "
+                   "one of the questions below.");
+    return help;
 }
 
 } // namespace quorvel

@@ -67,6 +67,8 @@ public:
 
     // The answer to one question; never fails (at worst the help text).
     AskAnswer answer(const std::string& question) const;
+    // The help text for a question that matches nothing: what can be asked.
+    static AskAnswer helpReply();
 
     // Subjects and program cards.
     std::optional<Subject> subject(const std::string& question) const;

@@ -7,6 +7,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace quorvel::AskText {
@@ -147,6 +148,33 @@ bool isWhiteSpace(std::string_view character)
 {
     UChar32 c = firstCodePoint(character);
     return c >= 0 && u_isUWhiteSpace(c);
+}
+
+std::string trimmed(std::string_view text)
+{
+    if (text.size() > static_cast<size_t>(INT32_MAX)) // beyond ICU's offsets; no question is this long
+        return std::string(text);
+    const char* bytes = text.data();
+    auto length = static_cast<int32_t>(text.size());
+    int32_t start = 0;
+    while (start < length) {
+        int32_t next = start;
+        UChar32 c = 0;
+        U8_NEXT(bytes, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        start = next;
+    }
+    int32_t end = length;
+    while (end > start) {
+        int32_t previous = end;
+        UChar32 c = 0;
+        U8_PREV(bytes, start, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c))
+            break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start)));
 }
 
 std::string sentences(const std::vector<std::string>& parts)

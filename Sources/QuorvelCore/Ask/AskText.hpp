@@ -26,6 +26,9 @@ bool isLetterOrNumber(std::string_view character);
 bool isUppercase(std::string_view character);
 // Spaces, tabs and line breaks of every kind.
 bool isWhiteSpace(std::string_view character);
+// The text without white space and line breaks of any kind at either end; walks only the ends, so a long
+// text costs no more than its blanks.
+std::string trimmed(std::string_view text);
 
 // Sentences joined with one blank; empty ones are left out, so a missing part leaves no double blank.
 std::string sentences(const std::vector<std::string>& parts);

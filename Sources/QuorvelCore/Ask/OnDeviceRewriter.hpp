@@ -21,6 +21,7 @@ public:
     // "Question: " + question + two line feeds + "Facts: " + facts.
     static std::string prompt(const std::string& question, const std::string& facts);
 
+    bool isAvailable() const override { return false; }
     // Absent at once: there is no model to ask.
     std::optional<std::string> reword(const std::string& question, const std::string& facts) override;
 };
