@@ -126,6 +126,8 @@ public:
     AlertEngine& alertEngine() { return alertEngine_; }
     // The newest update received, shown or not; null before the first.
     const Sampler::Update* latest() const { return latest_.get(); }
+    // The same, shared: a reader off the main thread keeps it alive while it works.
+    const std::shared_ptr<const Sampler::Update>& latestUpdate() const { return latest_; }
     bool windowVisible() const { return windowVisible_; }
     bool popoverVisible() const { return popoverVisible_; }
     const std::optional<std::string>& pendingSelectionName() const { return pendingSelectionName_; }

@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Screens/Alerts/AlertsScreen.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Ask/AskScreen.hpp"
 #include "QuorvelApp/Screens/Battery/BatteryScreen.hpp"
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
 #include "QuorvelApp/Screens/Developer/DeveloperScreen.hpp"
@@ -40,6 +41,7 @@ void installScreens()
     add<HeatScreen>(Screen::heat);
     add<AlertsScreen>(Screen::alerts);
     add<StartupScreen>(Screen::startup);
+    add<AskScreen>(Screen::ask);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

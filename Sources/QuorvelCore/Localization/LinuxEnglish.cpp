@@ -54,6 +54,17 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "first."},
         {"About %lld%% of that went to the display and the rest of the Mac, not to any one app.",
          "About %lld%% of that went to the display and the rest of the computer, not to any one app."},
+        {"Answers about this Mac, worked out on this Mac", "Answers about this computer, worked out on this computer"},
+        {"Answers come from your Mac's own data and Quorvel's process guide. Apple Intelligence isn't "
+         "available on this Mac, so answers come without the conversational touch.",
+         "Answers come from your computer's own data and Quorvel's process guide. No on-device language "
+         "model is available on this computer, so answers come without the conversational touch."},
+        {"Answers come from your Mac's own data and Quorvel's process guide. Runs on this Mac with "
+         "Apple Intelligence.",
+         "Answers come from your computer's own data and Quorvel's process guide. Runs on this computer with "
+         "its on-device language model."},
+        {"Ask about your Mac", "Ask about your computer"},
+        {"Ask about your Mac.", "Ask about your computer."},
         {"Asked macOS not to sleep", "Asked the system not to sleep"},
         {"Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
          "only the user's click does. Quorvel refuses for parts of macOS and for anything that is not safe "
@@ -164,6 +175,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your computer."},
+        {"Looking at your Mac\u2026", "Looking at your computer\u2026"},
         {"Load %@: about %lld tasks want a core at once, and this Mac has %lld. Nothing is waiting.",
          "Load %@: about %lld tasks want a core at once, and this computer has %lld. Nothing is waiting."},
         {"Load %@: more tasks want a core than the %lld this Mac has, so some are waiting their turn.",
