@@ -96,6 +96,18 @@ void Answer(benchmark::State& state, const char* question)
     }
 }
 
+// The longest question a launch argument can carry (128 KB), of everyday words that could name programs.
+const char* longQuestion()
+{
+    static const std::string text = [] {
+        std::string words;
+        while (words.size() < 128 * 1024)
+            words += "why is my computer slow today at 3pm, what is top and more ";
+        return words;
+    }();
+    return text.c_str();
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(Answer, openApp, "Is App 12 slow?")->Unit(benchmark::kMillisecond);
@@ -111,5 +123,6 @@ BENCHMARK_CAPTURE(Answer, pastClock, "What happened at 3pm?")->Unit(benchmark::k
 BENCHMARK_CAPTURE(Answer, rightNow, "Why is my Mac slow?")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Answer, notRunning, "what is foo_agent")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Answer, help, "hello there")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Answer, longQuestion, longQuestion())->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

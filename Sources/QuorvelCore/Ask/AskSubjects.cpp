@@ -8,6 +8,7 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace quorvel {
 
@@ -41,11 +42,6 @@ std::vector<std::string> questionWords(const std::string& question)
     return words;
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return AskText::lowered(a) == AskText::lowered(b);
-}
-
 // An open app whose name stands as its own words in the question; longer names are tried first.
 const AppGroup* appNamedIn(const std::string& question, const std::vector<AppGroup>& apps)
 {
@@ -77,6 +73,7 @@ std::string percentOfMac(double share)
 std::optional<AskEngine::Subject> AskEngine::subject(const std::string& question) const
 {
     std::vector<std::string> words = questionWords(question);
+    const std::string lowered = AskText::lowered(question);
     auto longEnough = [](const std::string& word) { return AskText::characterCount(word) >= shortestName; };
 
     if (const AppGroup* group = appNamedIn(question, snapshot_.apps))
@@ -85,19 +82,34 @@ std::optional<AskEngine::Subject> AskEngine::subject(const std::string& question
     // A program named by an everyday word counts only when the question is about the program.
     auto namesProgram = [&](size_t index, bool running) {
         return !ProgramMention::isEverydayWord(words[index]) ||
-               ProgramMention::isAboutProgram(question, words, index, running);
+               ProgramMention::isAboutProgram(lowered, words, index, running);
     };
 
+    // Names are compared lower-cased; each is lowered once, so a long question costs its words plus the
+    // names, not their product.
+    std::vector<std::string> loweredWords;
+    loweredWords.reserve(words.size());
+    for (const std::string& word : words)
+        loweredWords.push_back(AskText::lowered(word));
+
+    // The first process of that name in the snapshot's order.
+    std::unordered_map<std::string, std::pair<const ProcessSample*, const AppGroup*>> processes;
+    for (const AppGroup& group : snapshot_.apps)
+        for (const ProcessSample& process : group.processes)
+            processes.try_emplace(AskText::lowered(process.name), &process, &group);
     for (size_t index = 0; index < words.size(); ++index) {
-        const std::string& word = words[index];
-        if (!longEnough(word))
+        if (!longEnough(words[index]))
             continue;
-        for (const AppGroup& group : snapshot_.apps)
-            for (const ProcessSample& process : group.processes)
-                if (sameIgnoringCase(word, process.name) && namesProgram(index, true))
-                    return Running{process, group};
+        auto found = processes.find(loweredWords[index]);
+        if (found != processes.end() && namesProgram(index, true))
+            return Running{*found->second.first, *found->second.second};
     }
 
+    // The first guide entry, in the guide's order, with a name of that spelling.
+    std::unordered_map<std::string, const GuideEntry*> entries;
+    for (const GuideEntry& entry : guide_->entries())
+        for (const std::string& name : entry.match.names)
+            entries.try_emplace(AskText::lowered(name), &entry);
     for (size_t index = 0; index < words.size(); ++index) {
         const std::string& word = words[index];
         if (!longEnough(word) || !namesProgram(index, false))
@@ -105,10 +117,8 @@ std::optional<AskEngine::Subject> AskEngine::subject(const std::string& question
         auto indexed = guide_->byName().find(word);
         if (indexed != guide_->byName().end() && !indexed->second.empty())
             return GuideName{guide_->entries()[indexed->second.front()].filling(word), word};
-        for (const GuideEntry& entry : guide_->entries())
-            for (const std::string& name : entry.match.names)
-                if (sameIgnoringCase(name, word))
-                    return GuideName{entry, word};
+        if (auto found = entries.find(loweredWords[index]); found != entries.end())
+            return GuideName{*found->second, word};
     }
     return std::nullopt;
 }

@@ -45,14 +45,13 @@ bool startsWithQuote(std::string_view text)
     return std::any_of(quotes.begin(), quotes.end(), [&](std::string_view q) { return text.starts_with(q); });
 }
 
-// The word appears somewhere in the question between two quotation marks or backticks.
-bool isQuoted(std::string_view question, const std::string& word)
+// The word appears somewhere in the lower-cased question between two quotation marks or backticks.
+bool isQuoted(std::string_view lowered, const std::string& word)
 {
-    std::string lowered = AskText::lowered(question);
     std::string wanted = AskText::lowered(word);
     for (size_t at = lowered.find(wanted); at != std::string::npos; at = lowered.find(wanted, at + 1)) {
-        std::string_view before = std::string_view(lowered).substr(0, at);
-        std::string_view after = std::string_view(lowered).substr(at + wanted.size());
+        std::string_view before = lowered.substr(0, at);
+        std::string_view after = lowered.substr(at + wanted.size());
         if (endsWithQuote(before) && startsWithQuote(after))
             return true;
     }
@@ -75,12 +74,12 @@ bool isEverydayWord(std::string_view word)
     return everydayWords().count(AskText::lowered(word)) > 0;
 }
 
-bool isAboutProgram(std::string_view question, const std::vector<std::string>& words, size_t index,
+bool isAboutProgram(std::string_view loweredQuestion, const std::vector<std::string>& words, size_t index,
                     bool running)
 {
     if (index >= words.size())
         return false;
-    if (words.size() == 1 || isQuoted(question, words[index]))
+    if (words.size() == 1 || isQuoted(loweredQuestion, words[index]))
         return true;
     if (index > 0 && isProgramWord(words[index - 1]))
         return true;

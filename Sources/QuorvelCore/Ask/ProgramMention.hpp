@@ -14,8 +14,10 @@ namespace quorvel::ProgramMention {
 bool isEverydayWord(std::string_view word);
 
 // Whether the word at `index` of the question's `words` (as the subject search splits them) names the
-// program. `running`: a process of that name runs now, so "what is top?" asks about it.
-bool isAboutProgram(std::string_view question, const std::vector<std::string>& words, size_t index,
+// program. `running`: a process of that name runs now, so "what is top?" asks about it. The question comes
+// lower-cased (AskText::lowered) by the caller, once for all its words, so a long question is not lowered
+// again for each of them.
+bool isAboutProgram(std::string_view loweredQuestion, const std::vector<std::string>& words, size_t index,
                     bool running);
 
 } // namespace quorvel::ProgramMention
