@@ -53,6 +53,13 @@ void closeDescriptor(int* fd, size_t* kept)
     }
 }
 
+// Frees the array's storage. `array = {}` would only empty it: braces pick the initializer-list assignment,
+// which keeps the capacity.
+template <typename Array> void giveBack(Array& array)
+{
+    Array().swap(array);
+}
+
 constexpr size_t statTextSize = 1024;
 constexpr size_t schedstatTextSize = 96;
 constexpr size_t statusTextSize = 8192; // status with a long Groups line
@@ -69,12 +76,12 @@ void ProcessTable::reset()
     for (Entry& entry : entries_)
         closeEntry(entry);
     // Given back, not only emptied: a reset table costs nothing until it lists again.
-    entries_ = {};
-    spare_ = {};
-    pids_ = {};
-    ended_ = {};
-    overflow_ = {};
-    direntBuffer_ = {};
+    giveBack(entries_);
+    giveBack(spare_);
+    giveBack(pids_);
+    giveBack(ended_);
+    giveBack(overflow_);
+    giveBack(direntBuffer_);
     lastTotal_ = -1;
     if (procFd_ >= 0) {
         close(procFd_);
@@ -150,7 +157,7 @@ void ProcessTable::mergeEntries()
     entries_.swap(spare_);
     // The old array is not kept for the next pass: at thousands of processes it is as large as the table, and
     // taking a fresh one costs far less than the pass reads.
-    spare_ = {};
+    giveBack(spare_);
     for (const Entry& entry : entries_)
         if (entry.stat.state == 'Z')
             ended_.push_back(entry.pid);
@@ -400,7 +407,7 @@ int ProcessTable::keepMostActive(csi_proc* out, int capacity, int written)
               [](const Overflow& a, const Overflow& b) { return a.record.pid < b.record.pid; });
     for (int i = 0; i < capacity; ++i)
         out[i] = overflow_[static_cast<size_t>(i)].record;
-    overflow_ = {}; // a machine past the caller's capacity is rare: its spill is not kept for the next pass
+    giveBack(overflow_); // a machine past the caller's capacity is rare: its spill is not kept for the next pass
     return capacity;
 }
 

@@ -39,7 +39,11 @@ HelperReply HelperService::allProcessStats(std::uint64_t id)
     {
         std::lock_guard lock(bufferLock_);
         stats = read(buffer_);
-        buffer_.release(); // the helper is idle between requests: its records go back to the system
+        // The helper sits idle for seconds between requests: its records and the process table's kept files
+        // go back to the system, so it returns to its idle size whatever the machine's process count. The next
+        // request opens the files again, a few milliseconds per thousand processes.
+        buffer_.release();
+        csi_release_processes();
     }
     // Encoded after the buffer is free again, so a second caller does not wait for it.
     std::optional<std::string> batch = ProcessStatsWire::encodeBatch(stats);

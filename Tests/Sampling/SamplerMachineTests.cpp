@@ -352,6 +352,7 @@ TEST(SamplerOnFixtureTree, NamesComeFromTheExecutableElseTheFirstArgumentElseThe
         {105, "sshd", "sshd: alice@pts/0"s, nullptr, "sshd"},        // a rewritten title, not a file name
         {106, "kworker/0:1", ""s, nullptr, "kworker/0:1"},          // a kernel thread has no arguments
         {107, "memfd:sealed-91", "/usr/libexec/sealed-tool\0"s, nullptr, "sealed-tool"},
+        {108, "invoice.sh", "/tmp/invoice\u202Efdp.sh\0"s, nullptr, "invoice.sh"}, // a reordering character
     };
     for (const Case& c : cases) {
         tree.process(c.pid, c.kernelName, 1, c.commandLine);

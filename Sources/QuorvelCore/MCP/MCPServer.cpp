@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -65,7 +66,12 @@ void MCPServer::runOnStdio(int input, int output)
         if (AnswerText::trimmedName(line.text).empty())
             return true;
         std::optional<std::string> reply = handle(line.text);
-        return !reply || writeAll(output, *reply + "\n");
+        bool written = !reply || writeAll(output, *reply + "\n");
+        reply.reset();
+        // The next call may be minutes away: what answering this one freed (a pass's copy, its text) goes back
+        // to the system now rather than waiting in the allocator.
+        malloc_trim(0);
+        return written;
     };
     char chunk[65536];
     for (;;) {

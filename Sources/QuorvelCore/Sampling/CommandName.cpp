@@ -1,6 +1,6 @@
 #include "QuorvelCore/Sampling/CommandName.hpp"
 
-#include "QuorvelShared/Json.hpp"
+#include "QuorvelShared/VisibleText.hpp"
 
 namespace quorvel::CommandName {
 
@@ -16,10 +16,11 @@ std::optional<std::string> fromCommandLine(std::string_view commandLine)
     constexpr std::size_t longestFileName = 255;
     if (name.empty() || name.size() > longestFileName)
         return std::nullopt;
-    std::string valid = json::validUtf8(name);
-    if (valid != name)
-        return std::nullopt; // not text: the kernel's name reads better than replacement marks
-    return valid;
+    // Not text (bytes that are not UTF-8, control or reordering characters): the kernel's name, which the
+    // program did not choose by file name alone, reads better than escapes.
+    if (!VisibleText::isPlain(name))
+        return std::nullopt;
+    return std::string(name);
 }
 
 } // namespace quorvel::CommandName
