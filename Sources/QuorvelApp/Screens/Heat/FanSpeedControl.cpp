@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/Heat/FanSpeedControl.hpp"
 
+#include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Design/WrappedText.hpp"
@@ -21,6 +22,21 @@ namespace {
 QString q(const std::string& text)
 {
     return QString::fromStdString(text);
+}
+
+QString css(const QColor& colour)
+{
+    return colour.name(QColor::HexArgb);
+}
+
+// A thin track filled in the accent colour up to a round white knob, in the pane's appearance.
+QString sliderStyle(Appearance appearance)
+{
+    return QStringLiteral("QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %1; }"
+                          "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %2; }"
+                          "QSlider::handle:horizontal { width: 18px; height: 18px; margin: -7px 0; border-radius: 9px;"
+                          " background: #ffffff; border: 1px solid %3; }")
+        .arg(css(Theme::fill.in(appearance)), css(Theme::blue.in(appearance)), css(Theme::separator.in(appearance)));
 }
 
 } // namespace
@@ -68,6 +84,11 @@ bool FanSpeedControl::showsSlider() const
 void FanSpeedControl::refresh(std::optional<std::pair<double, double>> range)
 {
     range_ = range;
+    const Appearance appearance = appearanceOf(this);
+    if (appearance != styledFor_) {
+        styledFor_ = appearance;
+        slider_->setStyleSheet(sliderStyle(appearance));
+    }
     const FanControl& fans = model_.fans();
     const bool holding = fans.mode().kind == FanControl::Mode::Kind::custom;
     row_->setVisible(holding);

@@ -3,6 +3,8 @@
 // and the last reason fan control gave the fans back. While the slider is dragged only the shown speed
 // follows it; letting go holds the new share.
 
+#include "QuorvelApp/Design/Appearance.hpp"
+
 #include <QWidget>
 
 #include <optional>
@@ -39,6 +41,7 @@ private:
     QSlider* slider_ = nullptr;
     TextLabel* target_ = nullptr;
     TextLabel* note_ = nullptr;
+    std::optional<Appearance> styledFor_;
 };
 
 } // namespace quorvel
