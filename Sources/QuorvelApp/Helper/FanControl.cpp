@@ -39,12 +39,8 @@ FanPolicy FanControl::loadPolicy(const SettingsStore& defaults)
             if (std::optional<FanCurve> curve = FanCurve::fromJson(*value))
                 policy.curve = *curve;
     }
-    auto rule = [&defaults](std::string_view key) {
-        std::optional<json::Value> value = defaults.object(key);
-        return value && value->is_boolean() ? value->get<bool>() : true;
-    };
-    policy.quietOnBattery = rule(quietOnBatteryKey);
-    policy.coolWhileXcodeBuilds = rule(coolWhileBuildingKey);
+    policy.quietOnBattery = SettingKeys::fansQuietOnBattery.read(defaults);
+    policy.coolWhileXcodeBuilds = SettingKeys::fansCoolWhileBuilding.read(defaults);
     return policy;
 }
 

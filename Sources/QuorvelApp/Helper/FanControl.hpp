@@ -6,6 +6,7 @@
 // arrives for a cancelled loop changes nothing.
 
 #include "Platform/Dispatch/MainExecutor.hpp"
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Helper/HelperScheduler.hpp"
 #include "QuorvelCore/Fans/FanPolicy.hpp"
@@ -61,9 +62,9 @@ public:
 
     static constexpr double leaseSeconds = 10;
     static constexpr double renewSeconds = 3;
-    static constexpr std::string_view curveKey = "fans.curve";
-    static constexpr std::string_view quietOnBatteryKey = "fans.quietOnBattery";
-    static constexpr std::string_view coolWhileBuildingKey = "fans.coolWhileXcodeBuilds";
+    static constexpr std::string_view curveKey = SettingKeys::fansCurve.name;
+    static constexpr std::string_view quietOnBatteryKey = SettingKeys::fansQuietOnBattery.name;
+    static constexpr std::string_view coolWhileBuildingKey = SettingKeys::fansCoolWhileBuilding.name;
 
     FanControl(FanCalls helper, SettingsStore& defaults, MainExecutor& main, HelperScheduler& scheduler);
 

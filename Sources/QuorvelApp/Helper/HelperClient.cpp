@@ -301,4 +301,10 @@ void HelperClient::stopPolling()
         onStats_({});
 }
 
+void HelperClient::openApprovalSettings()
+{
+    if (env_.registration)
+        env_.registration->openApprovalSettings();
+}
+
 } // namespace quorvel

@@ -8,6 +8,7 @@
 // call is all they share.
 
 #include "Platform/Dispatch/MainExecutor.hpp"
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Helper/HelperConnection.hpp"
 #include "QuorvelApp/Helper/HelperRegistration.hpp"
@@ -54,7 +55,7 @@ public:
     static constexpr double callDeadline = 3;
     static constexpr double pollInterval = 5;
     static constexpr double releaseAtQuitDeadline = 2;
-    static constexpr std::string_view wantedKey = "helper.wanted";
+    static constexpr std::string_view wantedKey = SettingKeys::helperWanted.name;
 
     explicit HelperClient(Environment environment);
     // The app's client: the system's registration and the helper's socket in /run/quorvel.
@@ -72,6 +73,8 @@ public:
     void install();
     void remove();
     void repair(std::function<void()> done = {});
+    // Opens where the desktop lets the user approve the helper ("Open Login Items").
+    void openApprovalSettings();
 
     // Calls. Each completion runs once on the main thread.
     void fanStatus(std::function<void(std::optional<FanStatusWire>)> done);

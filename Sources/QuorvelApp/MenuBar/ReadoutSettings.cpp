@@ -1,5 +1,6 @@
 #include "QuorvelApp/MenuBar/ReadoutSettings.hpp"
 
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 
 namespace quorvel {
@@ -7,7 +8,7 @@ namespace quorvel {
 ReadoutSettings::ReadoutSettings(SettingsStore& settings) : settings_(settings)
 {
     observer_ = settings_.addObserver([this](const std::string& key) {
-        if (key.rfind("readout.", 0) == 0)
+        if (key.rfind(SettingKeys::readoutKey(""), 0) == 0)
             enabled_.reset();
     });
 }
@@ -25,17 +26,17 @@ ReadoutSettings& ReadoutSettings::shared()
 
 std::string ReadoutSettings::onKey(ReadoutKind kind)
 {
-    return "readout." + std::string(rawValue(kind));
+    return SettingKeys::readoutKey(rawValue(kind));
 }
 
 std::string ReadoutSettings::styleKey(ReadoutKind kind)
 {
-    return onKey(kind) + ".style";
+    return SettingKeys::readoutStyleKey(rawValue(kind));
 }
 
 bool ReadoutSettings::isOn(ReadoutKind kind) const
 {
-    return settings_.boolean(onKey(kind)).value_or(false);
+    return SettingKeys::readBool(settings_, onKey(kind), false);
 }
 
 void ReadoutSettings::setOn(bool on, ReadoutKind kind)
@@ -61,7 +62,7 @@ void ReadoutSettings::setStyle(ReadoutStyle style, ReadoutKind kind)
 
 bool ReadoutSettings::showStatusIcon() const
 {
-    return settings_.boolean("statusIcon.show").value_or(true);
+    return SettingKeys::statusIconShow.read(settings_);
 }
 
 const std::vector<ReadoutKind>& ReadoutSettings::enabled() const

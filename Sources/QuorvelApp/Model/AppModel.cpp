@@ -1,6 +1,7 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 
 #include "Platform/Dispatch/MainExecutor.hpp"
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Helper/FanDiagnostic.hpp"
 #include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
@@ -17,10 +18,7 @@ namespace {
 // The visible sampling periods the user may choose; anything else samples every 2 seconds.
 double visiblePeriod(const SettingsStore& settings)
 {
-    auto stored = settings.number("checkEvery");
-    if (stored && (*stored == 2 || *stored == 5 || *stored == 10))
-        return *stored;
-    return 2;
+    return SettingKeys::checkEvery.read(settings);
 }
 
 } // namespace
@@ -92,7 +90,7 @@ void AppModel::start()
     alertEngine_ = AlertEngine(rules_, 1);
     bannerPacing_ = BannerPacing(1);
 
-    if (!settings.boolValue("onboarded"))
+    if (!SettingKeys::onboarded.read(settings))
         onboarding_ = OnboardingPage::welcome;
 
     applyLaunchArguments();
@@ -104,7 +102,7 @@ void AppModel::start()
         sampler_->start();
         // A new sampling period from the settings window takes effect at once, not at the next start.
         checkEveryObserver_ = settings.addObserver([this](const std::string& key) {
-            if (key == "checkEvery" && sampler_)
+            if (key == SettingKeys::checkEvery.name && sampler_)
                 sampler_->setVisibleInterval(visiblePeriod(*services_.settings));
         });
     }
@@ -121,12 +119,11 @@ void AppModel::start()
 void AppModel::loadAlertSettings()
 {
     const SettingsStore& settings = *services_.settings;
-    alertDelivery_ =
-        settings.string("alertDelivery") == std::optional<std::string>("notificationCenter")
-            ? AlertDelivery::notificationCenter
-            : AlertDelivery::notch;
-    alertSound_ = settings.boolValue("alertSound");
-    pauseDuringFocus_ = settings.boolean("pauseDuringFocus").value_or(true);
+    alertDelivery_ = SettingKeys::alertDelivery.read(settings) == "notificationCenter"
+                         ? AlertDelivery::notificationCenter
+                         : AlertDelivery::notch;
+    alertSound_ = SettingKeys::alertSound.read(settings);
+    pauseDuringFocus_ = SettingKeys::pauseDuringFocus.read(settings);
 }
 
 void AppModel::startEarlierHistoryImport()

@@ -3,6 +3,7 @@
 
 #include "QuorvelApp/Model/AppModel.hpp"
 
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Alerts/AlertLog.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
@@ -26,21 +27,21 @@ void AppModel::setAlertDelivery(AlertDelivery delivery)
 {
     alertDelivery_ = delivery;
     emit alertSettingsChanged();
-    services_.settings->set("alertDelivery", std::string(rawValue(delivery)));
+    SettingKeys::alertDelivery.write(*services_.settings, rawValue(delivery));
 }
 
 void AppModel::setAlertSound(bool on)
 {
     alertSound_ = on;
     emit alertSettingsChanged();
-    services_.settings->set("alertSound", on);
+    SettingKeys::alertSound.write(*services_.settings, on);
 }
 
 void AppModel::setPauseDuringFocus(bool on)
 {
     pauseDuringFocus_ = on;
     emit alertSettingsChanged();
-    services_.settings->set("pauseDuringFocus", on);
+    SettingKeys::pauseDuringFocus.write(*services_.settings, on);
 }
 
 void AppModel::update(const AlertRule& rule)

@@ -1,5 +1,6 @@
 #include "QuorvelApp/Onboarding/OnboardingView.hpp"
 
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Onboarding/FirstLookPage.hpp"
@@ -28,7 +29,7 @@ void OnboardingView::advanceOnboarding(AppModel& model, SettingsStore& settings)
 {
     const OnboardingFlow::Step step = OnboardingFlow::advance(model.onboarding());
     if (step.storesOnboarded)
-        settings.set("onboarded", json::Value(true));
+        SettingKeys::onboarded.write(settings, true);
     model.setOnboarding(step.next);
 }
 

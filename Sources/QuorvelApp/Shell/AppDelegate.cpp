@@ -18,6 +18,11 @@
 #include "QuorvelApp/Model/LiveAppServices.hpp"
 #include "QuorvelApp/Model/QtMainExecutor.hpp"
 #include "QuorvelApp/Shell/HelperBridge.hpp"
+#include "Platform/LoginItem/AutostartLoginItem.hpp"
+#include "QuorvelApp/Settings/SettingsTabs.hpp"
+#include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelCore/Integrations/AIAppConnector.hpp"
+#include "QuorvelCore/Integrations/CommandLineTool.hpp"
 #include "QuorvelApp/Shell/SettingsWindow.hpp"
 #include "QuorvelApp/Shell/TerminationSignal.hpp"
 #include "QuorvelApp/Shell/Updates.hpp"
@@ -119,10 +124,8 @@ void AppDelegate::applicationDidFinishLaunching()
     window_->onVisibilityEvent = [this](bool closing) { refreshVisibility(closing ? window_.get() : nullptr); };
     window_->onShown = [this] {
         traceStartup("window shown");
-        if (const auto tab = settings_.string("qv.settings")) {
-            settings_.set("settings.tab", json::Value(*tab));
+        if (SettingsTabs::takeLaunchArgument(settings_))
             QTimer::singleShot(2500, this, [this] { openSettingsWindow(); });
-        }
     };
     model_->openMainWindow = [this] { openMainWindow(); };
     model_->openSettingsWindow = [this] { openSettingsWindow(); };
@@ -231,7 +234,7 @@ bool placeOver(QWidget& window, const QWidget* owner)
 void AppDelegate::openSettingsWindow()
 {
     if (!settingsWindow_)
-        settingsWindow_ = std::make_unique<SettingsWindow>(settings_);
+        settingsWindow_ = std::make_unique<SettingsWindow>(settingsContext());
     if (!settingsWindow_->isVisible() && placeOver(*settingsWindow_, window_.get())) {
         // Once framed, the window is placed again so its title bar stays on screen too.
         QTimer::singleShot(300, settingsWindow_.get(), [this] {
@@ -244,6 +247,33 @@ void AppDelegate::openSettingsWindow()
     settingsWindow_->raise();
     if (!settings_.boolValue("qv.alwaysVisible"))
         settingsWindow_->activateWindow();
+}
+
+SettingsContext AppDelegate::settingsContext()
+{
+    if (!loginItem_)
+        loginItem_ = std::make_unique<AutostartLoginItem>(AutostartLoginItem::forThisApp());
+    if (!connector_)
+        connector_ = std::make_unique<AIAppConnector>(AIAppConnector::systemPlaces());
+    if (!commandLine_)
+        commandLine_ = std::make_unique<CommandLineTool>(CommandLineTool::system());
+    SettingsContext context;
+    context.model = model_.get();
+    context.settings = &settings_;
+    context.readouts = &ReadoutSettings::shared();
+    context.helper = &helper_->client();
+    context.loginItem = loginItem_.get();
+    context.connector = connector_.get();
+    context.commandLine = commandLine_.get();
+    context.copy = clipboardWriter();
+    if (const auto contents = Identifiers::bundleContents())
+        context.bundleContents = contents->string();
+    context.home = Identifiers::homeFolder().value_or(std::filesystem::path()).string();
+    context.timeZone = DateText::localTimeZone();
+    context.version = Updates::version();
+    context.hasUpdater = Updates::shared().hasUpdater();
+    context.checkForUpdates = [] { Updates::shared().checkForUpdates(); };
+    return context;
 }
 
 void AppDelegate::refreshVisibility(const QWidget* closing)

@@ -4,6 +4,7 @@
 // on the main window's visibility. It takes the app down cleanly too: SIGTERM and a normal quit both give
 // the fans back, stop per-app volume, flush history and remove the verdict file.
 
+#include "QuorvelApp/Settings/SettingsContext.hpp"
 #include "QuorvelApp/Shell/VisibilityRule.hpp"
 
 #include <QObject>
@@ -26,6 +27,9 @@ class MainWindow;
 class ReadoutItemsController;
 class SettingsStore;
 class SettingsWindow;
+class LoginItem;
+class AIAppConnector;
+class CommandLineTool;
 class StatusItemController;
 class TerminationSignal;
 class TrayStatusItemHost;
@@ -51,6 +55,7 @@ public:
 private:
     void openMainWindow();
     void openSettingsWindow();
+    SettingsContext settingsContext();
     void installMenuCommands();
     // True the first time only: a quit that follows SIGTERM (or the reverse) cleans up nothing twice.
     bool beginCleanUp();
@@ -71,6 +76,9 @@ private:
     std::unique_ptr<ReadoutItemsController> readouts_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SettingsWindow> settingsWindow_;
+    std::unique_ptr<LoginItem> loginItem_;
+    std::unique_ptr<AIAppConnector> connector_;
+    std::unique_ptr<CommandLineTool> commandLine_;
     bool cleanedUp_ = false;
 };
 

@@ -1,19 +1,22 @@
 #pragma once
-// The settings window's frame: the product name with its version and "Check for Updates…", which stays
-// disabled because this platform has no updater. Its pages come with the settings screens.
+// The settings window: the settings view, 625 wide, its height following the page shown.
+
+#include "QuorvelApp/Settings/SettingsContext.hpp"
 
 #include <QWidget>
 
 namespace quorvel {
 
-class SettingsStore;
+class SettingsView;
 
 class SettingsWindow : public QWidget {
 public:
-    explicit SettingsWindow(SettingsStore& settings, QWidget* parent = nullptr);
+    explicit SettingsWindow(SettingsContext context, QWidget* parent = nullptr);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    SettingsView& view() const { return *view_; }
+
+private:
+    SettingsView* view_;
 };
 
 } // namespace quorvel

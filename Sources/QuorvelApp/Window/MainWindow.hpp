@@ -5,6 +5,7 @@
 // own frame: no system title bar, three window buttons at the top left, moving and resizing handed to the
 // window system.
 
+#include "Platform/Settings/SettingKeys.hpp"
 #include "QuorvelApp/Window/WindowConfigurator.hpp"
 
 #include <QPointer>
@@ -27,7 +28,7 @@ class WindowButton;
 
 class MainWindow : public QWidget, private ConfigurableWindow {
 public:
-    static constexpr const char* frameKey = "NSWindow Frame main";
+    static constexpr std::string_view frameKey = SettingKeys::mainWindowFrame.name;
 
     MainWindow(AppModel& model, HelperLinkStatus& helper, SettingsStore& settings, QWidget* parent = nullptr);
     ~MainWindow() override;

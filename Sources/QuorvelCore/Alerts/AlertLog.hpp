@@ -2,6 +2,7 @@
 // The alert log "alerts.json" and the stored alert rules: how they are read at launch and written after a
 // change. The log keeps the newest 50 events; events older than a week are dropped when it is read.
 
+#include "Platform/Settings/SettingKeys.hpp"
 #include "QuorvelCore/Alerts/AlertEvent.hpp"
 #include "QuorvelCore/Alerts/AlertRule.hpp"
 
@@ -18,7 +19,7 @@ inline constexpr std::size_t capacity = 50;
 // Seconds an event stays in the log across launches.
 inline constexpr double keepFor = 604'800;
 // The settings key of the stored rules.
-inline constexpr std::string_view rulesKey = "alertRules";
+inline constexpr std::string_view rulesKey = SettingKeys::alertRules.name;
 
 // "alerts.json" in `supportFolder`.
 std::filesystem::path file(const std::filesystem::path& supportFolder);

@@ -2,6 +2,7 @@
 // Named switches for parts of the engine that lean on a system source which may be missing or broken on a
 // given machine. Each has a built-in default that the settings key "flag.<name>" can override.
 
+#include "Platform/Settings/SettingKeys.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 
 #include <string>
@@ -65,7 +66,7 @@ constexpr bool defaultValue(FeatureFlag flag)
 // The settings key that overrides the switch: "flag." and its raw value.
 inline std::string settingsKey(FeatureFlag flag)
 {
-    return "flag." + std::string(rawValue(flag));
+    return SettingKeys::flagKey(rawValue(flag));
 }
 
 } // namespace quorvel

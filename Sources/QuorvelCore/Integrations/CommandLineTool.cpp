@@ -62,6 +62,11 @@ bool CommandLineTool::isInstalled() const
                        [&](const std::string& place) { return symbolicLinkTarget(place) == toolPath_; });
 }
 
+bool CommandLineTool::canRemove() const
+{
+    return !toolPath_.empty() && symbolicLinkTarget(linkPlaces_.front()) == toolPath_;
+}
+
 bool CommandLineTool::isLinkableTool(const std::string& path)
 {
     if (path.empty() || path.front() != '/')

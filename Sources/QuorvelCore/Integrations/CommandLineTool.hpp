@@ -34,6 +34,8 @@ public:
 
     // One of the link places is a symbolic link whose stored destination is exactly the tool's path.
     bool isInstalled() const;
+    // The link that unlink() removes (the first place) is ours; a link found only at another place is not.
+    bool canRemove() const;
 
     // Each gives none on success, else a text for the user ("cancelled" when the prompt was dismissed).
     std::optional<std::string> link() const;

@@ -4,6 +4,7 @@
 // streams on the current output. Lives on the main thread; reads of the sound server happen off it.
 
 #include "Platform/Dispatch/MainExecutor.hpp"
+#include "Platform/Settings/SettingKeys.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelCore/Devices/AppVolume/AppVolumeSetting.hpp"
@@ -48,7 +49,7 @@ public:
         std::function<std::string()> timeOfDay;
     };
 
-    static constexpr std::string_view switchKey = "sound.perAppVolume";
+    static constexpr std::string_view switchKey = SettingKeys::soundPerAppVolume.name;
     static constexpr double loopSeconds = 3;
     static constexpr double retryAfterSeconds = 30;
     static constexpr double silentAfterSeconds = 4;
