@@ -204,9 +204,14 @@ void IntegrationSettings::rebuildAssistants()
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(14, 14, 14, 14);
     boxRow->setSpacing(12);
-    auto* snippet = wrappedText(q(context_.connector ? context_.connector->snippet() : std::string()), Fonts::mono12,
-                                Theme::label2);
-    snippet->setLineSpacing(3);
+    // One label per line: a label shows a line break in its text as a visible escape.
+    auto* snippet = new QWidget;
+    auto* snippetLines = new QVBoxLayout(snippet);
+    snippetLines->setContentsMargins(0, 0, 0, 0);
+    snippetLines->setSpacing(3);
+    const QString text = q(context_.connector ? context_.connector->snippet() : std::string());
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        snippetLines->addWidget(wrappedText(line, Fonts::mono12, Theme::label2));
     boxRow->addWidget(snippet, 1, Qt::AlignTop);
     boxRow->addWidget(button(copied_ ? quorvel::tr("Copied") : quorvel::tr("Copy"), CapsuleButtonStyle::Kind::secondary,
                              CapsuleButtonStyle::Size::small,

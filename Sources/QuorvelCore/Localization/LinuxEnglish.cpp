@@ -85,6 +85,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"CPU is a share of your whole Mac. %lld processes in %lld apps.",
          "CPU is a share of your whole computer. %lld processes in %lld apps."},
         {"CPU, whole Mac, %@", "CPU, whole computer, %@"},
+        {"Check your Mac every", "Check your computer every"},
         {"Each app's part of all the energy this Mac drew. The display and the rest of the Mac make up the "
          "difference.",
          "Each app's part of all the energy this computer drew. The display and the rest of the computer make up "
@@ -92,6 +93,11 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Each app's share of all the CPU in your Mac.", "Each app's share of all the CPU in your computer."},
         {"Each bar is one core. macOS spreads work across them.",
          "Each bar is one core. Linux spreads work across them."},
+        {"Everything Quorvel has recorded about your Mac is removed, including the days from before you "
+         "installed it. This can't be undone.",
+         "Everything Quorvel has recorded about your computer is removed, including the days from before you "
+         "installed it. This can't be undone."},
+        {"Everything stays on this Mac.", "Everything stays on this computer."},
         {"Everything stays on your Mac", "Everything stays on your computer"},
         {"Fan control uses the Full System Metrics helper. The fans go back to macOS when Quorvel quits or your Mac "
          "sleeps, and while the chip is above %lld\u00B0.",
@@ -101,8 +107,11 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Fixed. Your Mac is calm again.", "Fixed. Your computer is calm again."},
         {"From macOS's own log, before you installed Quorvel.",
          "From the system's own log, before you installed Quorvel."},
+        {"Get Mac Status · Quit the Busiest App · Get Battery Report",
+         "Get Status · Quit the Busiest App · Get Battery Report"},
         {"Here's what your Mac did in the last %lld days.",
          "Here's what your computer did in the last %lld days."},
+        {"Hold \u2318 and drag a readout in the menu bar to move it.", "Your panel decides where the readouts sit."},
         {"Hot, so macOS has them for now", "Hot, so the system has them for now"},
         {"How the user's Mac is doing right now, in one sentence, with CPU, memory, temperature, battery and "
          "free storage.",
@@ -116,19 +125,40 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "below."},
         {"Installed for the whole Mac. Changing these needs an administrator.",
          "Installed for the whole computer. Changing these needs an administrator."},
+        {"It is off, and nothing listens for connections. When it is on, the AI app starts Quorvel's helper "
+         "tool on this Mac and talks to it directly: no network, no account.",
+         "It is off, and nothing listens for connections. When it is on, the AI app starts Quorvel's helper "
+         "tool on this computer and talks to it directly: no network, no account."},
+        {"It runs only while Quorvel asks it something, and stops by itself a minute later. Fan control uses "
+         "it too, and the helper always gives the fans back to macOS.",
+         "It runs only while Quorvel asks it something, and stops by itself a minute later. Fan control uses "
+         "it too, and the helper always gives the fans back to the system."},
         {"It would start %@, which is no longer on this Mac.",
          "It would start %@, which is no longer on this computer."},
         {"Keeping your Mac awake", "Keeping your computer awake"},
         {"Let %@ start with your Mac again?", "Let %@ start with your computer again?"},
+        {"Let Claude, Codex or Cursor ask Quorvel about your Mac. Read-only. Quitting anything needs your OK.",
+         "Let Claude, Codex or Cursor ask Quorvel about your computer. Read-only. Quitting anything needs your OK."},
         {"Looking at what starts with your Mac.", "Looking at what starts with your computer."},
         {"Mac stays awake", "Computer stays awake"},
+        {"Menu Bar", "Panel"},
+        {"Menu bar preview", "Panel preview"},
+        {"No AI app found on this Mac", "No AI app found on this computer"},
         {"No readable sensors on this Mac.", "No readable sensors on this computer."},
         {"No temperature reading, so macOS has them", "No temperature reading, so the system has them"},
         {"Nothing. Your Mac can sleep when it's idle.", "Nothing. Your computer can sleep when it's idle."},
+        {"On its own, Quorvel reads exact numbers for your own apps and estimates for macOS's own processes, "
+         "about 1 in 3. The helper reads those exactly too. It only reads: it never changes your files and "
+         "never quits anything.",
+         "On its own, Quorvel reads exact numbers for your own apps and estimates for the system's own "
+         "processes, about 1 in 3. The helper reads those exactly too. It only reads: it never changes your "
+         "files and never quits anything."},
+        {"On this Mac", "On this computer"},
         {"Open Login Items", "Open Startup Settings"},
         {"On battery, macOS keeps the fans as slow as it safely can.",
          "On battery, the system keeps the fans as slow as it safely can."},
         {"On battery, so macOS has them", "On battery, so the system has them"},
+        {"Open System Settings", "Open Settings"},
         {"Pause during Focus", "Pause during Do Not Disturb"},
         {"Quorvel speaks up before your Mac slows down.", "Quorvel speaks up before your computer slows down."},
         {"Read from the record Codex keeps on this Mac, last written at %@. Nothing is sent anywhere. "
@@ -136,10 +166,12 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Read from the record Codex keeps on this computer, last written at %@. Nothing is sent anywhere. "
          "Experimental, and off by default."},
         {"Reading what starts with your Mac\u2026", "Reading what starts with your computer\u2026"},
+        {"Reading your Mac\u2026", "Reading your computer\u2026"},
         {"Reads the records the agents keep on this Mac. Nothing is sent anywhere. Experimental, and off by "
          "default.",
          "Reads the records the agents keep on this computer. Nothing is sent anywhere. Experimental, and "
          "off by default."},
+        {"Show in the menu bar", "Show in the panel"},
         {"Some couldn't be moved. Show them in Finder to remove them.",
          "Some couldn't be moved. Show them in Files to remove them."},
         {"Stop %@ starting with your Mac?", "Stop %@ starting with your computer?"},
@@ -151,12 +183,15 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "The chip is at %lld\u00B0. Computers slow themselves down near 100\u00B0 to stay safe."},
         {"The chip is hot, so macOS has the fans until it cools to %lld\u00B0.",
          "The chip is hot, so the system has the fans until it cools to %lld\u00B0."},
+        {"The same answers in Terminal, or on another Mac over SSH.",
+         "The same answers in a terminal, or on another computer over SSH."},
         {"There's no temperature reading, so macOS has the fans.",
          "There's no temperature reading, so the system has the fans."},
         {"These are ports your own apps opened. Ports opened by macOS itself need the Full System Metrics "
          "helper to list.",
          "These are ports your own apps opened. Ports opened by the system itself need the Full System "
          "Metrics helper to list."},
+        {"This Mac doesn't report it", "This computer doesn't report it"},
         {"This Mac doesn't report its battery's health.", "This computer doesn't report its battery's health."},
         {"This Mac doesn't report its fans.", "This computer doesn't report its fans."},
         {"This Mac doesn't share its temperature sensors, so this comes from macOS's own heat warning, which is "
@@ -171,6 +206,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Finder.",
          "This one is installed for every user, so removing it needs an administrator. Move it to the Trash in "
          "Files."},
+        {"Turn Quorvel on in Login Items & Extensions, then come back.",
+         "Approve it with an administrator's password, then come back."},
+        {"Waiting for you to allow it in Login Items", "Waiting for your administrator's password"},
+        {"When off, Quorvel lives in the menu bar only.", "Linux has no Dock, so this is only kept for you."},
         {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
@@ -201,6 +240,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"This Mac has no Neural Engine.", "This computer has no Neural Engine."},
         {"Whole Mac, right now", "Whole computer, right now"},
         {"Work macOS doesn't tie to one app", "Work the system doesn't tie to one app"},
+        {"You'll approve it in System Settings › General › Login Items & Extensions.",
+         "You'll approve it with an administrator's password."},
         {"You're close to this Mac's limit.", "You're close to this computer's limit."},
         {"You're on battery, so macOS has the fans.", "You're on battery, so the system has the fans."},
         {"Your Mac gets hot", "Your computer gets hot"},
@@ -251,6 +292,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"macOS lists these by developer name, so Quorvel shows the app each one belongs to.",
          "Linux lists these by file name, so Quorvel shows the app each one belongs to."},
         {"macOS keeps this Mac cool on its own.", "The system keeps this computer cool on its own."},
+        {"macOS's own processes now show exact numbers.", "The system's own processes now show exact numbers."},
         {"macOS's own processes show as estimates", "The system's own processes show as estimates"},
         {"macOS's own processes show estimates (\u2248)",
          "The system's own processes show estimates (\u2248)"},
