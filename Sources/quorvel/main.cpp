@@ -34,9 +34,6 @@ int runServer()
     silenceStandardError();
     // A client that goes away mid-reply ends the loop through the failed write, not through a signal.
     std::signal(SIGPIPE, SIG_IGN);
-    // A pass's arrays (every process's sample and record) are freed seconds before the next: from their own
-    // mappings they go back to the system then, instead of raising the heap for good.
-    mallopt(M_MMAP_THRESHOLD, 64 * 1024);
     CompanionHost host;
     MCPServer server(host.environment());
     server.runOnStdio();
