@@ -16,6 +16,7 @@
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "Support/TemporaryFolder.hpp"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QSlider>
 #include <QTest>
@@ -171,6 +172,15 @@ TEST(HeatScreen, KeysStepAHandleAndNeverPastTheTop)
     QTest::keyClick(editor->handles()[1], Qt::Key_Up);
     EXPECT_DOUBLE_EQ(shown.fans().policy().curve.points()[1].share, 0.2);
     EXPECT_TRUE(shown.model.settings().has(FanControl::curveKey));
+
+    // Assistive technologies see an adjustable "Point 2" with its value, and step it the same way.
+    QAccessibleInterface* handle = QAccessible::queryAccessibleInterface(editor->handles()[1]);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->text(QAccessible::Name).toStdString(), "Point 2");
+    EXPECT_EQ(handle->text(QAccessible::Value).toStdString(), "65 degrees, 2,200 rpm");
+    ASSERT_NE(handle->actionInterface(), nullptr);
+    handle->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_DOUBLE_EQ(shown.fans().policy().curve.points()[1].share, 0.15);
 }
 
 TEST(HeatScreen, ARuleSwitchStoresOnlyItsOwnField)

@@ -5,6 +5,7 @@
 #include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Helper/FanControl.hpp"
+#include "QuorvelApp/Screens/Heat/FanCurveAccessibility.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QKeyEvent>
@@ -61,6 +62,11 @@ FanCurveEditor::Handle::Handle(FanCurveEditor& editor, int index)
     setAccessibleName(q(fanCurve::handleName(static_cast<std::size_t>(index))));
 }
 
+void FanCurveEditor::Handle::adjust(bool up)
+{
+    editor_.step(index_, up);
+}
+
 void FanCurveEditor::Handle::place(const fanCurve::Point& centre)
 {
     move(static_cast<int>(std::lround(centre.x - width() / 2.0)), static_cast<int>(std::lround(centre.y - height() / 2.0)));
@@ -112,11 +118,11 @@ void FanCurveEditor::Handle::keyPressEvent(QKeyEvent* event)
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Right:
-        editor_.step(index_, true);
+        adjust(true);
         return;
     case Qt::Key_Down:
     case Qt::Key_Left:
-        editor_.step(index_, false);
+        adjust(false);
         return;
     default:
         QWidget::keyPressEvent(event);
@@ -130,6 +136,7 @@ FanCurveEditor::FanCurveEditor(FanControl& fans, fanCurve::SpeedRange range, std
     setFixedHeight(editorHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(q(quorvel::tr("Fan curve")));
+    installFanCurveAccessibility();
     syncHandles();
 }
 
@@ -190,11 +197,15 @@ void FanCurveEditor::step(int index, bool up)
     // stored.
     const FanCurve curve = fanCurve::stepped(shownCurve(), index, up);
     fans_.update([&curve](FanPolicy& policy) { policy.curve = curve; });
+    // The handle moves and tells its new value at once, not at the screen's next redraw.
+    syncHandles();
+    update();
 }
 
 void FanCurveEditor::syncHandles()
 {
-    const std::vector<FanCurve::Point>& points = shownCurve().points();
+    const FanCurve curve = shownCurve();
+    const std::vector<FanCurve::Point>& points = curve.points();
     while (handles_.size() > points.size()) {
         delete handles_.back();
         handles_.pop_back();

@@ -2,7 +2,7 @@
 // The user's fan curve from 30 °C to 100 °C against the fans' speed, with one handle per point and the chip's
 // temperature as a "now" marker. Dragging a handle edits a private copy of the curve, shown with a bubble of
 // its temperature and speed; letting go stores it in fan control's policy. A focused handle steps its share
-// by 0.05 with the arrow keys. Nothing reaches fan control while a drag is under way.
+// by 0.05 with the arrow keys or its assistive increase and decrease actions. Nothing reaches fan control while a drag is under way.
 
 #include "QuorvelApp/Screens/Heat/FanCurveGeometry.hpp"
 
@@ -30,6 +30,8 @@ public:
         Handle(FanCurveEditor& editor, int index);
         int index() const { return index_; }
         void place(const fanCurve::Point& centre);
+        // One step of the share up or down, from a key or an assistive action.
+        void adjust(bool up);
 
     protected:
         void paintEvent(QPaintEvent* event) override;
