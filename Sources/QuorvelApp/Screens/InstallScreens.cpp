@@ -8,6 +8,7 @@
 #include "QuorvelApp/Screens/Developer/DeveloperScreen.hpp"
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
 #include "QuorvelApp/Screens/Heat/HeatScreen.hpp"
+#include "QuorvelApp/Screens/History/HistoryScreen.hpp"
 #include "QuorvelApp/Screens/Memory/MemoryScreen.hpp"
 #include "QuorvelApp/Screens/Network/NetworkScreen.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
@@ -42,6 +43,7 @@ void installScreens()
     add<AlertsScreen>(Screen::alerts);
     add<StartupScreen>(Screen::startup);
     add<AskScreen>(Screen::ask);
+    add<HistoryScreen>(Screen::history);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

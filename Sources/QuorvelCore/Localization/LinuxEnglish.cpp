@@ -13,6 +13,8 @@ namespace quorvel {
 const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
 {
     static const std::vector<LinuxEnglishEntry> table{
+        {"%@ From macOS's own log, before you installed Quorvel.",
+         "%@ From the system's own log, before you installed Quorvel."},
         {"%@ \u00B7 for every user of this Mac", "%@ \u00B7 for every user of this computer"},
         {"%@ and %@ are playing sound, but your Mac is muted.",
          "%@ and %@ are playing sound, but your computer is muted."},
@@ -105,6 +107,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "your computer sleeps, and while the chip is above %lld\u00B0."},
         {"Fans stay under macOS's control", "Fans stay under the system's control"},
         {"Fixed. Your Mac is calm again.", "Fixed. Your computer is calm again."},
+        {"From macOS's own log", "From the system's own log"},
         {"From macOS's own log, before you installed Quorvel.",
          "From the system's own log, before you installed Quorvel."},
         {"Get Mac Status · Quit the Busiest App · Get Battery Report",
@@ -293,6 +296,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Linux lists these by file name, so Quorvel shows the app each one belongs to."},
         {"macOS keeps this Mac cool on its own.", "The system keeps this computer cool on its own."},
         {"macOS's own processes now show exact numbers.", "The system's own processes now show exact numbers."},
+        {"macOS's own log doesn't keep this, so it starts when you installed Quorvel.",
+         "The system's own log doesn't keep this, so it starts when you installed Quorvel."},
         {"macOS's own processes show as estimates", "The system's own processes show as estimates"},
         {"macOS's own processes show estimates (\u2248)",
          "The system's own processes show estimates (\u2248)"},
