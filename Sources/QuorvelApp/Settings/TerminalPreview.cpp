@@ -76,10 +76,12 @@ TerminalPreview::TerminalPreview(AppModel& model, QWidget* parent) : QWidget(par
 
 SettingsText::TerminalLines TerminalPreview::lines(const AppModel& model)
 {
-    const Sampler::Update* latest = model.latest();
+    const std::shared_ptr<const Sampler::Update>& latest = model.latestUpdate();
     if (!latest)
         return SettingsText::terminalLines(std::nullopt, std::nullopt);
-    const MacAnswers answers(latest->snapshot, latest->verdict, SharedVerdict::from(latest->verdict, latest->snapshot),
+    // The answers read the update the model keeps; a large machine's pass is not copied for every draw.
+    const std::shared_ptr<const Snapshot> snapshot(latest, &latest->snapshot);
+    const MacAnswers answers(snapshot, latest->verdict, SharedVerdict::from(latest->verdict, latest->snapshot),
                              model.guide());
     return SettingsText::terminalLines(answers.status().text, answers.why().text);
 }
