@@ -230,10 +230,10 @@ TEST(Grouper, TrimsCachesOnlyWhenTheyOutgrowTheTable)
         many.push_back(process(pid, 1, "/opt/t/t" + std::to_string(pid)));
     grouper.group(many, {}, {});
     EXPECT_EQ(grouper.rememberedHomes(), 70u);
-    grouper.group({many.begin(), many.begin() + 3}, {}, {}); // 70 <= 2 * 3 + 64: kept
+    grouper.group({many.begin(), many.begin() + 5}, {}, {}); // 70 <= 5 + 5 / 4 + 64: kept
     EXPECT_EQ(grouper.rememberedHomes(), 70u);
-    grouper.group({many.begin(), many.begin() + 2}, {}, {}); // 70 > 68: trimmed to this pass
-    EXPECT_EQ(grouper.rememberedHomes(), 2u);
+    grouper.group({many.begin(), many.begin() + 4}, {}, {}); // 70 > 69: trimmed to this pass
+    EXPECT_EQ(grouper.rememberedHomes(), 4u);
     grouper.group(many, {}, {});
     grouper.group({}, {}, {});
     EXPECT_EQ(grouper.rememberedHomes(), 0u);

@@ -271,7 +271,9 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& by
 
 void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
 {
-    size_t limit = 2 * processes.size() + 64;
+    // A quarter above the table: a machine that starts and ends processes all the time (a build) keeps its
+    // caches near its process count instead of letting them double before they are trimmed.
+    size_t limit = processes.size() + processes.size() / 4 + 64;
     bool trimHomes = homes.size() > limit;
     if (!trimHomes && origins.size() <= limit && programs.size() <= limit)
         return;
