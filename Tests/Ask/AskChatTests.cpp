@@ -428,9 +428,12 @@ TEST(AskChat, HostileQuestionsAreAnsweredLikeAnyOther)
     ASSERT_NE(history, nullptr) << error.message;
 
     ManualMainExecutor main;
+    // "Yesterday" is counted from the history's own moment, not from the day the test runs.
+    FakeClock clock(1000.0, testing::askedAt());
     AskChat::Services services;
     services.main = &main;
     services.background = [](std::function<void()> work) { work(); };
+    services.clock = &clock;
     services.calendar = &testing::berlin();
     AskChat chat(std::move(services));
     AskChat::Inputs inputs{std::make_shared<Snapshot>(), std::make_shared<Verdict>(Verdict::starting()),
