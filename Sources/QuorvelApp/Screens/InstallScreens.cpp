@@ -14,6 +14,7 @@
 #include "QuorvelApp/Screens/Overview/FixSheet.hpp"
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
+#include "QuorvelApp/Screens/Report/ReportSheet.hpp"
 #include "QuorvelApp/Screens/Startup/StartupScreen.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
@@ -47,6 +48,7 @@ void installScreens()
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };
+    MainWindow::reportSheetBuilder() = [](AppModel& model) -> QWidget* { return new ReportSheet(model); };
 }
 
 } // namespace quorvel
