@@ -34,7 +34,7 @@ double layOutLines(QTextLayout& layout, double width, double spacing, Qt::Alignm
 } // namespace
 
 TextLabel::TextLabel(const QString& text, const FontStyle& font, DynamicColor color, QWidget* parent)
-    : QWidget(parent), text_(shownText(text)), spec_(font), font_(makeFont(font)), color_(color)
+    : QWidget(parent), text_(shownText(text)), fontStyle_(font), font_(makeFont(font)), color_(color)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text_);
@@ -94,7 +94,7 @@ QSize TextLabel::sizeHint() const
 {
     if (!measured_.sizeHint) {
         const QFontMetricsF metrics(font_);
-        const double width = spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
+        const double width = fontStyle_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
         measured_.sizeHint = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height())));
     }
     return *measured_.sizeHint;
@@ -147,7 +147,7 @@ void TextLabel::paintEvent(QPaintEvent*)
     }
     const QFontMetricsF metrics(font_);
     const double natural =
-        spec_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
+        fontStyle_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
     if (natural > width()) {
         painter.drawText(rect(), static_cast<int>(alignment_),
                          metrics.elidedText(text_, elide_, width()));
@@ -159,7 +159,7 @@ void TextLabel::paintEvent(QPaintEvent*)
     else if (alignment_ & Qt::AlignHCenter)
         x = (width() - natural) / 2;
     const double baseline = (height() - metrics.height()) / 2 + metrics.ascent();
-    if (spec_.tabularDigits)
+    if (fontStyle_.tabularDigits)
         drawTabularText(painter, QPointF(x, baseline), text_);
     else
         painter.drawText(QPointF(x, baseline), text_);

@@ -39,7 +39,7 @@ protected:
 
 private:
     QString text_;
-    FontStyle spec_;
+    FontStyle fontStyle_;
     QFont font_;
     DynamicColor color_;
     bool wrap_ = false;

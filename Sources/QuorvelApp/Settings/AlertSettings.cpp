@@ -21,9 +21,9 @@ using namespace settingsPage;
 
 namespace {
 
-SettingRowSpec row(std::string title, std::optional<std::string> caption, bool isFirst)
+SettingRowLook row(std::string title, std::optional<std::string> caption, bool isFirst)
 {
-    return SettingRowSpec{std::move(title), std::move(caption), std::nullopt, Theme::blue, false, false, isFirst};
+    return SettingRowLook{std::move(title), std::move(caption), std::nullopt, Theme::blue, false, false, isFirst};
 }
 
 } // namespace

@@ -26,9 +26,9 @@ using namespace settingsPage;
 
 namespace {
 
-SettingRowSpec plainRow(std::string title, std::optional<std::string> caption, bool isFirst)
+SettingRowLook plainRow(std::string title, std::optional<std::string> caption, bool isFirst)
 {
-    return SettingRowSpec{std::move(title), std::move(caption), std::nullopt, Theme::blue, false, false, isFirst};
+    return SettingRowLook{std::move(title), std::move(caption), std::nullopt, Theme::blue, false, false, isFirst};
 }
 
 } // namespace

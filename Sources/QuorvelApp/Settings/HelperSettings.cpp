@@ -63,7 +63,7 @@ void HelperSettings::follow()
     auto* statusButton = button(status.button,
                                 status.primary ? CapsuleButtonStyle::Kind::primary : CapsuleButtonStyle::Kind::secondary,
                                 CapsuleButtonStyle::Size::regular, [this] { pressStatusButton(); });
-    group_->addRow(new SettingRow(SettingRowSpec{status.title, status.caption, "checkmark.shield.fill", Theme::blue,
+    group_->addRow(new SettingRow(SettingRowLook{status.title, status.caption, "checkmark.shield.fill", Theme::blue,
                                                  true, false, true},
                                   statusButton));
     if (status.showsRepairRow) {
@@ -80,7 +80,7 @@ void HelperSettings::follow()
                                                      helper->remove();
                                              }),
                             8);
-        group_->addRow(new SettingRow(SettingRowSpec{quorvel::tr("Something not right?"),
+        group_->addRow(new SettingRow(SettingRowLook{quorvel::tr("Something not right?"),
                                                      quorvel::tr("Repair removes the helper and installs it again."),
                                                      std::nullopt, Theme::blue, false, false, false},
                                       trailing));

@@ -107,7 +107,7 @@ IntegrationSettings::IntegrationSettings(SettingsContext context, QWidget* paren
 
     auto* shortcuts = new GroupList;
     shortcuts->addRow(new SettingRow(
-        SettingRowSpec{quorvel::tr("Shortcuts"),
+        SettingRowLook{quorvel::tr("Shortcuts"),
                        hasShortcuts() ? quorvel::tr("Get Mac Status · Quit the Busiest App · Get Battery Report")
                                       : quorvel::tr("This build has no Shortcuts actions. They come with the signed release."),
                        "square.on.square", fixed(255, 45, 85), true, false, true},
@@ -166,7 +166,7 @@ void IntegrationSettings::rebuildAssistants()
     clear(assistantsLayout_);
     auto* group = new GroupList;
     group->addRow(new SettingRow(
-        SettingRowSpec{quorvel::tr("MCP server"),
+        SettingRowLook{quorvel::tr("MCP server"),
                        quorvel::tr("Let Claude, Codex or Cursor ask Quorvel about your Mac. Read-only. Quitting anything needs "
                           "your OK."),
                        "sparkles", fixed(88, 86, 214), true, false, true},
@@ -187,7 +187,7 @@ void IntegrationSettings::rebuildAssistants()
             group->addRow(new AppRow(displayName(app), trailing));
         }
         if (!any)
-            group->addRow(new SettingRow(SettingRowSpec{quorvel::tr("No AI app found on this Mac"),
+            group->addRow(new SettingRow(SettingRowLook{quorvel::tr("No AI app found on this Mac"),
                                                         quorvel::tr("Paste the lines below into your app's MCP settings."),
                                                         std::nullopt, Theme::blue, false, false, false},
                                          nullptr));
@@ -241,7 +241,7 @@ void IntegrationSettings::rebuildCommandLine()
         trailing = button(quorvel::tr("Install Command Line Tool"), CapsuleButtonStyle::Kind::secondary,
                           CapsuleButtonStyle::Size::regular, [this] { changeTool(true); });
     }
-    group->addRow(new SettingRow(SettingRowSpec{quorvel::tr("The quorvel command"),
+    group->addRow(new SettingRow(SettingRowLook{quorvel::tr("The quorvel command"),
                                                 quorvel::tr("The same answers in Terminal, or on another Mac over SSH."),
                                                 "terminal.fill", fixed(28, 28, 30), true, false, true},
                                  trailing));

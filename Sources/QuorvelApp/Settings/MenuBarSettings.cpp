@@ -139,7 +139,7 @@ MenuBarSettings::MenuBarSettings(SettingsContext context, QWidget* parent)
         preview_->update();
     };
     list->addRow(new SettingRow(
-        SettingRowSpec{quorvel::tr("Status icon"), quorvel::tr("Shows a dot when something needs a look"), "square.on.square",
+        SettingRowLook{quorvel::tr("Status icon"), quorvel::tr("Shows a dot when something needs a look"), "square.on.square",
                        Theme::blue, false, true, true},
         toggle(readouts.showStatusIcon(), quorvel::tr("Status icon"), [this, changed](bool on) {
             SettingKeys::statusIconShow.write(*context_.settings, on);
@@ -160,7 +160,7 @@ MenuBarSettings::MenuBarSettings(SettingsContext context, QWidget* parent)
             context_.readouts->setOn(value, kind);
             changed();
         });
-        auto* row = new SettingRow(SettingRowSpec{readouts::title(kind), std::nullopt, symbolOf(kind), Theme::blue,
+        auto* row = new SettingRow(SettingRowLook{readouts::title(kind), std::nullopt, symbolOf(kind), Theme::blue,
                                                   false, false, false},
                                    pair(style, on, 10));
         rows_.emplace_back(kind, row);

@@ -36,10 +36,10 @@ constexpr DynamicColor fixed(int r, int g, int b)
     return DynamicColor{Theme::rgb(r, g, b), Theme::rgb(r, g, b)};
 }
 
-SettingRowSpec filled(std::string title, std::optional<std::string> caption, std::string symbol, DynamicColor tint,
+SettingRowLook filled(std::string title, std::optional<std::string> caption, std::string symbol, DynamicColor tint,
                       bool isFirst)
 {
-    return SettingRowSpec{std::move(title), std::move(caption), std::move(symbol), tint, true, false, isFirst};
+    return SettingRowLook{std::move(title), std::move(caption), std::move(symbol), tint, true, false, isFirst};
 }
 
 // The blue square with the lock at the head of the page.

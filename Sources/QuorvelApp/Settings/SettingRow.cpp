@@ -65,35 +65,35 @@ private:
     DynamicColor tint_;
 };
 
-QWidget* leadingIcon(const SettingRowSpec& spec)
+QWidget* leadingIcon(const SettingRowLook& look)
 {
-    if (spec.paneGlyph)
-        return new GlyphIcon(spec.tint);
-    if (spec.symbol && spec.filledSymbol)
-        return new FilledSymbol(*spec.symbol, spec.tint);
-    if (spec.symbol)
-        return new SymbolView(*spec.symbol, 14, FontWeight::regular, spec.tint, QSizeF(22, 22));
+    if (look.paneGlyph)
+        return new GlyphIcon(look.tint);
+    if (look.symbol && look.filledSymbol)
+        return new FilledSymbol(*look.symbol, look.tint);
+    if (look.symbol)
+        return new SymbolView(*look.symbol, 14, FontWeight::regular, look.tint, QSizeF(22, 22));
     return nullptr;
 }
 
 } // namespace
 
-SettingRow::SettingRow(SettingRowSpec spec, QWidget* trailing, QWidget* parent)
-    : QWidget(parent), spec_(std::move(spec))
+SettingRow::SettingRow(SettingRowLook look, QWidget* trailing, QWidget* parent)
+    : QWidget(parent), look_(std::move(look))
 {
     setMinimumHeight(minimumRowHeight);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 7, 14, 7);
     row->setSpacing(12);
-    if (QWidget* icon = leadingIcon(spec_))
+    if (QWidget* icon = leadingIcon(look_))
         row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* text = new QVBoxLayout;
     text->setSpacing(1);
     text->setContentsMargins(0, 0, 0, 0);
-    title_ = new TextLabel(QString::fromStdString(spec_.title), Fonts::body13, Theme::label);
+    title_ = new TextLabel(QString::fromStdString(look_.title), Fonts::body13, Theme::label);
     text->addWidget(title_);
-    caption_ = wrappedText(QString::fromStdString(spec_.caption.value_or("")), Fonts::caption12, Theme::label3);
-    caption_->setVisible(spec_.caption.has_value());
+    caption_ = wrappedText(QString::fromStdString(look_.caption.value_or("")), Fonts::caption12, Theme::label3);
+    caption_->setVisible(look_.caption.has_value());
     text->addWidget(caption_);
     row->addLayout(text, 1);
     if (trailing)
@@ -102,32 +102,32 @@ SettingRow::SettingRow(SettingRowSpec spec, QWidget* trailing, QWidget* parent)
 
 void SettingRow::setCaption(const std::optional<std::string>& caption)
 {
-    spec_.caption = caption;
+    look_.caption = caption;
     caption_->setText(QString::fromStdString(caption.value_or("")));
     caption_->setVisible(caption.has_value());
 }
 
 void SettingRow::setTitle(const std::string& title)
 {
-    spec_.title = title;
+    look_.title = title;
     title_->setText(QString::fromStdString(title));
 }
 
-int SettingRow::separatorInset(const SettingRowSpec& spec)
+int SettingRow::separatorInset(const SettingRowLook& look)
 {
-    if (spec.symbol && spec.filledSymbol)
+    if (look.symbol && look.filledSymbol)
         return 52;
-    if (spec.symbol)
+    if (look.symbol)
         return 48;
     return 14;
 }
 
 void SettingRow::paintEvent(QPaintEvent*)
 {
-    if (spec_.isFirst)
+    if (look_.isFirst)
         return;
     QPainter painter(this);
-    const int inset = separatorInset(spec_);
+    const int inset = separatorInset(look_);
     painter.fillRect(QRect(inset, 0, width() - inset, 1), Theme::separator.in(appearanceOf(this)));
 }
 

@@ -15,7 +15,7 @@ namespace quorvel {
 
 class TextLabel;
 
-struct SettingRowSpec {
+struct SettingRowLook {
     std::string title;
     std::optional<std::string> caption;
     std::optional<std::string> symbol;
@@ -30,21 +30,21 @@ public:
     static constexpr int minimumRowHeight = 42;
 
     // `trailing` (may be null) is placed at the trailing edge and owned by the row.
-    SettingRow(SettingRowSpec spec, QWidget* trailing, QWidget* parent = nullptr);
+    SettingRow(SettingRowLook look, QWidget* trailing, QWidget* parent = nullptr);
 
-    const SettingRowSpec& spec() const { return spec_; }
+    const SettingRowLook& look() const { return look_; }
     void setCaption(const std::optional<std::string>& caption);
     void setTitle(const std::string& title);
 
     // Where the separator starts: 52 after a filled symbol, 48 after a plain one, 14 without a symbol (the
     // pane glyph does not count).
-    static int separatorInset(const SettingRowSpec& spec);
+    static int separatorInset(const SettingRowLook& look);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    SettingRowSpec spec_;
+    SettingRowLook look_;
     TextLabel* title_ = nullptr;
     TextLabel* caption_ = nullptr;
 };
