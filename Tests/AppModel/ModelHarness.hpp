@@ -129,7 +129,13 @@ struct FakeWorkspace final : Workspace {
         return std::vector<std::string>{"/usr/bin/open-app", bundlePath};
     }
     void reveal(const std::filesystem::path& path) override { revealed.push_back(path); }
+    bool activate(std::int32_t pid) override
+    {
+        activated.push_back(pid);
+        return true;
+    }
     std::vector<std::string> copied;
+    std::vector<std::int32_t> activated;
     std::vector<std::filesystem::path> opened;
     std::vector<std::filesystem::path> revealed;
     std::vector<std::vector<std::string>> launched;

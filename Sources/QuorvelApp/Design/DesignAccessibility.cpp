@@ -60,6 +60,8 @@ private:
     Meter* meter_;
 };
 
+constexpr const char* decorationProperty = "quorvelDecoration";
+
 // Our components carry no meta-object of their own, so Qt asks with the class name "QWidget"; the object
 // itself tells which component it is.
 QAccessibleInterface* designFactory(const QString& className, QObject* object)
@@ -68,7 +70,8 @@ QAccessibleInterface* designFactory(const QString& className, QObject* object)
         return nullptr;
     if (auto* meter = dynamic_cast<Meter*>(object))
         return new MeterAccessible(meter);
-    if (dynamic_cast<StatusSymbol*>(object) || dynamic_cast<AppIcon*>(object))
+    if (dynamic_cast<StatusSymbol*>(object) || dynamic_cast<AppIcon*>(object) ||
+        object->property(decorationProperty).toBool())
         return new HiddenDecoration(static_cast<QWidget*>(object));
     return nullptr;
 }
@@ -79,6 +82,12 @@ void installDesignAccessibility()
 {
     static std::once_flag installed;
     std::call_once(installed, [] { QAccessible::installFactory(designFactory); });
+}
+
+void markAsDecoration(QWidget* widget)
+{
+    installDesignAccessibility();
+    widget->setProperty(decorationProperty, true);
 }
 
 } // namespace quorvel

@@ -149,6 +149,9 @@ public:
     virtual std::optional<std::vector<std::string>> launchCommand(const std::string& bundlePath) = 0;
     // Shows the file or folder at `path` selected in a file-manager window; nothing is reported back.
     virtual void reveal(const std::filesystem::path& path) = 0;
+    // Brings the window of the process `pid` (or of the nearest ancestor that owns windows) to the front;
+    // false when no such window is found or the desktop offers no way to do it.
+    virtual bool activate(std::int32_t pid) = 0;
 };
 
 // The graphics hardware's fixed facts, read once at start, and the two blocking reads of the Neural Engine's

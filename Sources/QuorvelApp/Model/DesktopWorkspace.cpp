@@ -32,6 +32,11 @@ void DesktopWorkspace::copyText(const std::string& text)
         clipboardWriter(text);
 }
 
+bool DesktopWorkspace::activate(std::int32_t pid)
+{
+    return windowActivator && pid > 0 && windowActivator(pid);
+}
+
 void DesktopWorkspace::open(const std::filesystem::path& path)
 {
     QProcess::startDetached(QStringLiteral("/usr/bin/xdg-open"), {QString::fromStdString(path.string())});

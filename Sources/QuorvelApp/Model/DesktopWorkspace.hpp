@@ -19,6 +19,8 @@ class DesktopWorkspace final : public Workspace {
 public:
     // The clipboard belongs to the GUI: the app installs its writer; without one nothing is copied.
     std::function<void(const std::string&)> clipboardWriter;
+    // So do the windows: the app installs what raises a process's window; without it nothing is raised.
+    std::function<bool(std::int32_t)> windowActivator;
 
     void copyText(const std::string& text) override;
     void open(const std::filesystem::path& path) override;
@@ -26,6 +28,7 @@ public:
     std::optional<std::vector<std::string>> launchCommand(const std::string& bundlePath) override;
     // Asks the session's file manager off the main thread; without one, opens the parent folder.
     void reveal(const std::filesystem::path& path) override;
+    bool activate(std::int32_t pid) override;
 };
 
 // A private folder (0700) for this run's sample reports, made on first use under $XDG_RUNTIME_DIR (else the

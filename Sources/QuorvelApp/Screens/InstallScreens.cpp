@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/InstallScreens.hpp"
 
+#include "QuorvelApp/Screens/Agents/AgentsScreen.hpp"
 #include "QuorvelApp/Screens/Alerts/AlertsScreen.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Ask/AskScreen.hpp"
@@ -39,6 +40,7 @@ void installScreens()
     add<GraphicsScreen>(Screen::graphics);
     add<NetworkScreen>(Screen::network);
     add<DeveloperScreen>(Screen::developer);
+    add<AgentsScreen>(Screen::agents);
     add<BatteryScreen>(Screen::battery);
     add<HeatScreen>(Screen::heat);
     add<AlertsScreen>(Screen::alerts);

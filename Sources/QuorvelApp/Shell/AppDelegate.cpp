@@ -26,6 +26,7 @@
 #include "QuorvelApp/Shell/SettingsWindow.hpp"
 #include "QuorvelApp/Shell/TerminationSignal.hpp"
 #include "QuorvelApp/Shell/Updates.hpp"
+#include "QuorvelApp/Shell/WindowActivator.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/WindowPlacement.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
@@ -100,6 +101,7 @@ void AppDelegate::applicationDidFinishLaunching()
     dialogs_ = std::make_unique<DialogSheetPresenter>();
     services.dialogs = dialogs_.get();
     services_->workspace().clipboardWriter = clipboardWriter();
+    services_->workspace().windowActivator = windowActivator();
     model_ = std::make_unique<AppModel>(services);
     model_->start();
     connect(model_.get(), &AppModel::snapshotChanged, this, [] { traceStartup("first update published"); });

@@ -42,6 +42,11 @@ void AgentWatcher::refresh(Snapshot snapshot, std::function<void(Result)> done)
     });
 }
 
+void AgentWatcher::onThread(std::function<void()> work)
+{
+    queue_->async(std::move(work));
+}
+
 AgentWatcher::Result AgentWatcher::refreshNow(const Snapshot& snapshot)
 {
     const double now = environment_.clock->now();

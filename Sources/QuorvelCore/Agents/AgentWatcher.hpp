@@ -44,6 +44,9 @@ public:
     // The same, on the calling thread, for tools and tests. Not to be mixed with refresh() from another
     // thread.
     Result refreshNow(const Snapshot& snapshot);
+    // Runs `work` on the watcher's thread after what was asked before it; work that calls refreshNow() there
+    // keeps the one-at-a-time rule.
+    void onThread(std::function<void()> work);
 
     // The user's home folder: $HOME, else the password database's entry.
     static std::string currentHome();

@@ -88,6 +88,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "CPU is a share of your whole computer. %lld processes in %lld apps."},
         {"CPU, whole Mac, %@", "CPU, whole computer, %@"},
         {"Check your Mac every", "Check your computer every"},
+        {"Claude Code doesn't keep its limits on this Mac, and Quorvel won't go online to ask.",
+         "Claude Code doesn't keep its limits on this computer, and Quorvel won't go online to ask."},
         {"Each app's part of all the energy this Mac drew. The display and the rest of the Mac make up the "
          "difference.",
          "Each app's part of all the energy this computer drew. The display and the rest of the computer make up "

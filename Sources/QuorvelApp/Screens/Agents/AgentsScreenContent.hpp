@@ -48,6 +48,7 @@ std::string startedText(double started, double now, const ClockTexts& clock);
 struct StateCell {
     std::string text;
     Tone tone = Tone::mute;
+    friend bool operator==(const StateCell&, const StateCell&) = default;
 };
 StateCell stateCell(const AgentState& state);
 
@@ -66,6 +67,7 @@ struct Row {
     std::optional<std::string> tokensHelp;
     std::optional<std::string> openIn;
     std::string folder;
+    friend bool operator==(const Row&, const Row&) = default;
 };
 std::vector<Row> rows(const std::vector<AgentSession>& sessions, double now, const ClockTexts& clock);
 std::string emptyTableText(bool loaded);
