@@ -55,7 +55,7 @@ TEST(StorageReader, VolumesFromTheMountTable)
     // Pseudo file systems, the system's boot partition, bind mounts of a sub-folder, a second mount of one
     // device, app images and a volume of no capacity are left out; the root comes first.
     std::vector<VolumeInfo> expected = {
-        {"/", "/", 100 * GB, 40 * GB, true, false, true},
+        {"Fixture \"Linux\" 1", "/", 100 * GB, 40 * GB, true, false, true}, // named by os-release
         {"home", "/home", 400 * GB, 150 * GB, true, false, false}, // important-use figure 0: plain available
         {"My Stick", "/media/user/My Stick", 64 * GB, 60 * GB, false, true, false}, // on a USB bus
         {"nas", "/mnt/nas", GB, 0, false, false, false},                            // no block device
@@ -65,46 +65,103 @@ TEST(StorageReader, VolumesFromTheMountTable)
 
 TEST(StorageReader, BreakdownOfTheDiskHoldingTheHomeFolder)
 {
-    StorageReader reader(fixtureEnvironment({{"/home", figures(400 * GB, 150 * GB, 150 * GB)}},
+    // /home is its own disk: its reserved blocks are the only system part on it.
+    StorageReader reader(fixtureEnvironment({{"/home", figures(400 * GB, 140 * GB, 140 * GB)}},
                                             {{"/", 30 * GB}, {"/boot/efi", GB / 10}, {"/home", 250 * GB}}));
     auto breakdown = reader.breakdown(std::nullopt);
     ASSERT_TRUE(breakdown);
-    EXPECT_EQ(*breakdown,
-              (StorageBreakdown{400 * GB, 30 * GB + GB / 10, std::nullopt, 250 * GB, 0, 150 * GB}));
+    EXPECT_EQ(*breakdown, (StorageBreakdown{400 * GB, 10 * GB, std::nullopt, 250 * GB, 0, 140 * GB}));
     EXPECT_EQ(reader.breakdown(20 * GB)->filesAndData, 230 * GB);
     EXPECT_EQ(reader.breakdown(20 * GB)->apps, 20 * GB);
+    EXPECT_EQ(reader.breakdown(20 * GB, 5 * GB)->macOS, 15 * GB);
+    EXPECT_EQ(reader.breakdown(20 * GB, 5 * GB)->filesAndData, 225 * GB);
 
     StorageReader unreadable(fixtureEnvironment({}));
     EXPECT_EQ(unreadable.breakdown(std::nullopt), std::nullopt);
 }
 
-TEST(StorageReader, BreakdownArithmetic)
+TEST(StorageReader, BreakdownArithmeticAddsUpToTheTotal)
 {
     struct Case {
         const char* what;
         Figures data;
         std::uint64_t used;
+        std::uint64_t system;
         std::optional<std::uint64_t> apps;
-        std::uint64_t filesAndData, clearable, free;
+        std::uint64_t macOS, filesAndData, clearable, free;
     };
     const std::vector<Case> cases = {
-        {"plain", figures(100, 40, 40), 60, 10, 50, 0, 40},
-        {"clearable space", figures(100, 50, 30), 70, 10, 40, 20, 50},
-        {"plain above important: no wrap-around", figures(100, 30, 50), 70, 10, 60, 0, 30},
-        {"apps and clearable above used", figures(100, 50, 10), 50, 20, 0, 40, 50},
-        {"no apps figure: apps inside files", figures(100, 40, 40), 60, std::nullopt, 60, 0, 40},
-        {"negative and missing figures", figures(100, -5, std::nullopt), 60, 0, 60, 0, 0},
+        {"plain", figures(100, 40, 40), 60, 7, 10, 7, 43, 0, 40},
+        {"reserved blocks are the system's", figures(100, 30, 30), 60, 7, 10, 17, 43, 0, 30},
+        {"clearable space", figures(100, 50, 30), 70, 7, 10, 7, 33, 20, 50},
+        {"plain above important: no wrap-around", figures(100, 30, 50), 70, 0, 10, 0, 60, 0, 30},
+        {"measured parts above used", figures(100, 40, 40), 20, 15, 10, 55, 0, 0, 40},
+        {"no apps figure: apps inside files", figures(100, 40, 40), 60, 0, std::nullopt, 0, 60, 0, 40},
+        {"negative and missing figures", figures(100, -5, std::nullopt), 60, 0, 0, 40, 60, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        auto result = StorageReader::breakdown(c.data, c.used, 7, c.apps);
+        auto result = StorageReader::breakdown(c.data, c.used, c.system, c.apps);
         EXPECT_EQ(result.total, c.data.total);
-        EXPECT_EQ(result.macOS, 7u);
+        EXPECT_EQ(result.macOS, c.macOS);
         EXPECT_EQ(result.apps, c.apps);
         EXPECT_EQ(result.filesAndData, c.filesAndData);
         EXPECT_EQ(result.clearable, c.clearable);
         EXPECT_EQ(result.free, c.free);
+        if (c.filesAndData > 0) // nothing was clamped: the bar's parts (Free less clearable) fill the disk
+            EXPECT_EQ(result.macOS + result.apps.value_or(0) + result.filesAndData + result.free, result.total);
     }
+}
+
+// The whole Linux breakdown over a small machine: "/" holds the system, the apps and the home folder; the
+// distribution's trees and the app folders are measured, the reserved blocks join the system, and the parts
+// fill the disk.
+TEST(StorageReader, LinuxBreakdownOverAFixtureTreeAddsUp)
+{
+    testing::TemporaryFolder root;
+    root.write("proc/self/mountinfo", "27 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n");
+    root.write("etc/os-release", "NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n");
+    const std::string usrFile = root.write("usr/bin/tool", std::string(300'000, 'u'));
+    const std::string etcFile = root.write("etc/tool.conf", std::string(5'000, 'e'));
+    root.write("var/lib/dpkg/status", std::string(40'000, 'd'));
+    root.write("var/cache/apt/pkgcache.bin", std::string(70'000, 'c'));
+    root.write("opt/Editor/editor", std::string(200'000, 'o'));
+    root.write("home/ada/Applications/Tool.AppImage", std::string(90'000, 'a'));
+    root.write("home/ada/.local/share/flatpak/app/x", std::string(1'000, 'f'));
+    root.write("home/ada/Documents/notes.txt", std::string(50'000, 'n'));
+    link(usrFile.c_str(), root.path("usr/bin/tool-again").c_str()); // one file, two names
+    symlink(root.path("home/ada/Documents").c_str(), root.path("opt/Documents").c_str());
+    auto allocated = [&](const std::string& relative) {
+        struct stat info {};
+        lstat(root.path(relative).c_str(), &info);
+        return static_cast<std::uint64_t>(info.st_blocks) * 512;
+    };
+
+    StorageReader::Environment environment;
+    environment.root = root.path();
+    environment.home = "/home/ada";
+    environment.figures = [](const std::string& path) -> std::optional<Figures> {
+        return path == "/" ? std::optional<Figures>(figures(1000 * GB, 300 * GB, 300 * GB)) : std::nullopt;
+    };
+    environment.used = [](const std::string& path) -> std::uint64_t { return path == "/" ? 650 * GB : 0; };
+    StorageReader reader(environment);
+
+    const StorageReader::Installed installed = reader.measureInstalled();
+    EXPECT_EQ(installed.system, allocated("usr/bin/tool") + allocated("etc/tool.conf") +
+                                    allocated("var/lib/dpkg/status") + allocated("var/cache/apt/pkgcache.bin") +
+                                    allocated("etc/os-release"));
+    EXPECT_EQ(installed.apps, allocated("opt/Editor/editor") + allocated("home/ada/Applications/Tool.AppImage") +
+                                  allocated("home/ada/.local/share/flatpak/app/x"));
+    EXPECT_EQ(installed.files, 8u);
+
+    auto breakdown = reader.breakdown(installed.apps, installed.system);
+    ASSERT_TRUE(breakdown);
+    EXPECT_EQ(breakdown->macOS, installed.system + 50 * GB); // 50 GB reserved for the administrator
+    EXPECT_EQ(breakdown->macOS + breakdown->apps.value_or(0) + breakdown->filesAndData + breakdown->clearable +
+                  (breakdown->free - breakdown->clearable),
+              1000 * GB);
+    // The startup volume is named by the distribution.
+    EXPECT_EQ(reader.systemName(), "Debian GNU/Linux 12 (bookworm)");
 }
 
 TEST(StorageReader, HoldersAreDistinctAndPositive)

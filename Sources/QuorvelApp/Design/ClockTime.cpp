@@ -51,4 +51,9 @@ std::string weekdayDateTime(double unixSeconds)
     return formatted<4>(unixSeconds, "EEEdMMMjmm");
 }
 
+std::string fullWeekday(double unixSeconds)
+{
+    return formatted<5>(unixSeconds, "EEEE");
+}
+
 } // namespace quorvel::clockTime

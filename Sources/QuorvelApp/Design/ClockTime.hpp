@@ -15,5 +15,7 @@ std::string dayMonth(double unixSeconds);
 std::string weekdayTime(double unixSeconds);
 // The abbreviated weekday, day, abbreviated month and short time ("Mon, Mar 4, 9:41 AM").
 std::string weekdayDateTime(double unixSeconds);
+// The full weekday name ("Monday" in English), in this machine's time zone.
+std::string fullWeekday(double unixSeconds);
 
 } // namespace quorvel::clockTime

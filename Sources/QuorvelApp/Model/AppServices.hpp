@@ -12,6 +12,8 @@
 #include "QuorvelCore/Sampling/Sampler.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Readers/AssertionsReader.hpp"
+#include "QuorvelCore/Storage/StorageReader.hpp"
+#include "QuorvelCore/Storage/VolumeService.hpp"
 #include "QuorvelCore/Startup/StartupItem.hpp"
 #include "QuorvelShared/ProcessStatsWire.hpp"
 
@@ -167,6 +169,22 @@ struct GraphicsServices {
         neuralEngineDay;
 };
 
+// The storage screen's reads of the disks and the disk service that ejects them. The reads block; callers run
+// them off the main thread. Without them (fixtures, the screenshot tool) the screen shows the snapshot's disk
+// sample alone, and without `disks` an eject says the disk service isn't available.
+struct StorageServices {
+    std::function<std::vector<VolumeInfo>()> volumes;
+    std::function<std::vector<std::int32_t>(const std::string& mountPoint)> holders;
+    std::function<std::optional<StorageBreakdown>(std::optional<std::uint64_t> apps,
+                                                  std::optional<std::uint64_t> systemFiles)>
+        breakdown;
+    // Walks the system's and the apps' folders; slow.
+    std::function<StorageReader::Installed()> measure;
+    // Runs the walk at background priority, apart from other background work; inline when absent.
+    std::function<void(std::function<void()>)> measureRunner;
+    VolumeService* disks = nullptr;
+};
+
 struct AppServices {
     SettingsStore* settings = nullptr;
     const Clock* clock = &SystemClock::shared();
@@ -225,6 +243,8 @@ struct AppServices {
     // What keeps the machine awake (logind's inhibitor locks); blocking, called off the main thread. Without
     // it nothing is reported as holding the machine awake.
     std::function<std::vector<AssertionsReader::Hold>()> readPowerHolds;
+
+    StorageServices storage;
 
     ProcessSignaller* signaller = nullptr;
     DialogPresenter* dialogs = nullptr;

@@ -59,6 +59,7 @@ LiveAppServices::LiveAppServices(QObject* context, SettingsStore& settings, Opti
 
 LiveAppServices::~LiveAppServices()
 {
+    storage_.shutdown();
     interactive_.shutdown();
     utility_.shutdown();
 }
@@ -111,6 +112,15 @@ AppServices LiveAppServices::services()
         PowerLogImporter reader(guide, FeatureFlags::shared(), installedAppResolver(SystemApps::load().catalog));
         return reader.neuralEngineUse(PowerLogImporter::defaultPath(*settings), since);
     };
+    made.storage.volumes = [] { return StorageReader(StorageReader::machine()).volumes(); };
+    made.storage.holders = [](const std::string& mountPoint) {
+        return StorageReader(StorageReader::machine()).holders(mountPoint);
+    };
+    made.storage.breakdown = [](std::optional<std::uint64_t> apps, std::optional<std::uint64_t> systemFiles) {
+        return StorageReader(StorageReader::machine()).breakdown(apps, systemFiles);
+    };
+    made.storage.measure = [] { return StorageReader(StorageReader::machine()).measureInstalled(); };
+    made.storage.measureRunner = [this](std::function<void()> work) { storage_.async(std::move(work)); };
     made.trust = &TrustReader::shared();
     made.readStartupItems = [] {
         StartupItemsReader::Environment environment = StartupItemsReader::machine();

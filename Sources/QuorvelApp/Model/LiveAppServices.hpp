@@ -41,6 +41,8 @@ private:
     SerialQueue utility_{"app.quorvel.utility", SerialQueue::Priority::utility};
     // Reads a person is waiting for (the process panel's details), never queued behind a stack sample.
     SerialQueue interactive_{"app.quorvel.interactive"};
+    // The walk of the system's and the apps' folders: long, so it never holds up the other background work.
+    SerialQueue storage_{"app.quorvel.storage", SerialQueue::Priority::utility};
     DesktopAlertNotifier notifier_;
     DesktopFocusStatus focus_;
     ChimeSoundPlayer sound_;

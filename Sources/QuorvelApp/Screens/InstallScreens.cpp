@@ -17,6 +17,7 @@
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
 #include "QuorvelApp/Screens/Report/ReportSheet.hpp"
 #include "QuorvelApp/Screens/Startup/StartupScreen.hpp"
+#include "QuorvelApp/Screens/Storage/StorageScreen.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/ScreenFactory.hpp"
 
@@ -47,6 +48,7 @@ void installScreens()
     add<StartupScreen>(Screen::startup);
     add<AskScreen>(Screen::ask);
     add<HistoryScreen>(Screen::history);
+    add<StorageScreen>(Screen::storage);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

@@ -16,6 +16,7 @@
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelApp/Helper/HelperClient.hpp"
 #include "QuorvelApp/Model/LiveAppServices.hpp"
+#include "QuorvelApp/Disks/UDisksVolumeService.hpp"
 #include "QuorvelApp/Model/QtMainExecutor.hpp"
 #include "QuorvelApp/Shell/HelperBridge.hpp"
 #include "Platform/LoginItem/AutostartLoginItem.hpp"
@@ -102,6 +103,9 @@ void AppDelegate::applicationDidFinishLaunching()
     services.dialogs = dialogs_.get();
     services_->workspace().clipboardWriter = clipboardWriter();
     services_->workspace().windowActivator = windowActivator();
+    // Disks are ejected through the desktop's disk service on the system bus.
+    disks_ = std::make_unique<UDisksVolumeService>();
+    services.storage.disks = disks_.get();
     model_ = std::make_unique<AppModel>(services);
     model_->start();
     connect(model_.get(), &AppModel::snapshotChanged, this, [] { traceStartup("first update published"); });

@@ -33,6 +33,7 @@ class CommandLineTool;
 class StatusItemController;
 class TerminationSignal;
 class TrayStatusItemHost;
+class UDisksVolumeService;
 
 class AppDelegate : public QObject {
 public:
@@ -68,6 +69,7 @@ private:
     std::unique_ptr<AppVolumeTapMaker> volumeTaps_;
     std::unique_ptr<DialogPresenter> dialogs_; // outlives the model that shows them
     std::unique_ptr<AppWidgetFeed> widgets_;   // likewise
+    std::unique_ptr<UDisksVolumeService> disks_; // likewise
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<RequestListener> requests_;
     std::unique_ptr<TerminationSignal> termination_;

@@ -67,6 +67,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "its on-device language model."},
         {"Ask about your Mac", "Ask about your computer"},
         {"Ask about your Mac.", "Ask about your computer."},
+        {"As macOS counts it, temporary files included", "As Linux counts it, temporary files included"},
         {"Asked macOS not to sleep", "Asked the system not to sleep"},
         {"Asks the user, in a Quorvel dialog, whether to quit an app. This tool never quits anything itself: "
          "only the user's click does. Quorvel refuses for parts of macOS and for anything that is not safe "
@@ -90,6 +91,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Check your Mac every", "Check your computer every"},
         {"Claude Code doesn't keep its limits on this Mac, and Quorvel won't go online to ask.",
          "Claude Code doesn't keep its limits on this computer, and Quorvel won't go online to ask."},
+        {"Caches, logs and Time Machine snapshots kept on this Mac. It looks large, but macOS clears most of it by "
+         "itself when space runs low. You don't need to delete it.",
+         "Caches, logs and downloaded package files kept on this computer. They can look large, but apps rebuild "
+         "their caches as needed and the system rotates its logs by itself. You don't need to delete them."},
         {"Each app's part of all the energy this Mac drew. The display and the rest of the Mac make up the "
          "difference.",
          "Each app's part of all the energy this computer drew. The display and the rest of the computer make up "
@@ -152,6 +157,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Menu Bar", "Panel"},
         {"Menu bar preview", "Panel preview"},
         {"No AI app found on this Mac", "No AI app found on this computer"},
+        {"Macintosh HD", "Startup disk"},
         {"No readable sensors on this Mac.", "No readable sensors on this computer."},
         {"No temperature reading, so macOS has them", "No temperature reading, so the system has them"},
         {"Nothing. Your Mac can sleep when it's idle.", "Nothing. Your computer can sleep when it's idle."},
@@ -168,6 +174,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"On battery, so macOS has them", "On battery, so the system has them"},
         {"Open System Settings", "Open Settings"},
         {"Pause during Focus", "Pause during Do Not Disturb"},
+        {"Quorvel counts it inside \u201CYour files and data\u201D. Splitting out Documents and Photos would mean "
+         "asking for access to those folders, so it doesn't.",
+         "Quorvel counts them inside \u201CYour files and data\u201D. Splitting out Documents and Pictures would "
+         "mean reading through every file you keep, so it doesn't."},
         {"Quorvel speaks up before your Mac slows down.", "Quorvel speaks up before your computer slows down."},
         {"Read from the record Codex keeps on this Mac, last written at %@. Nothing is sent anywhere. "
          "Experimental, and off by default.",
@@ -218,6 +228,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Approve it with an administrator's password, then come back."},
         {"Waiting for you to allow it in Login Items", "Waiting for your administrator's password"},
         {"When off, Quorvel lives in the menu bar only.", "Linux has no Dock, so this is only kept for you."},
+        {"What is System Data?", "Where do caches and logs go?"},
         {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your Mac.",
          "When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
@@ -281,11 +292,14 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Mac", "Computer"},
         {"Mac name: %@", "Computer name: %@"},
         {"Mac status", "Computer status"},
+        {"macOS can clear", "Linux can clear"},
         {"macOS didn't accept that change.", "The system didn't accept that change."},
         {"macOS hasn't let Quorvel see your Focus yet, so banners still show.",
          "Quorvel can't see your desktop's Do Not Disturb yet, so banners still show."},
         {"macOS is in charge", "The system is in charge"},
         {"macOS itself, always kept in place", "Linux itself, always kept in place"},
+        {"macOS needs room to work, so apps may slow down or stop saving when it runs out.",
+         "Linux needs room to work, so apps may slow down or stop saving when it runs out."},
         {"macOS", "Linux"},
         {"macOS %@", "%@"},
         {"macOS can't find the helper.", "The system can't find the helper."},

@@ -65,29 +65,90 @@ std::optional<StorageReader::Figures> statvfsFigures(const std::string& path)
     return figures;
 }
 
-void addAllocated(int folder, std::uint64_t& sum)
-{
-    DIR* dir = fdopendir(folder);
-    if (!dir) {
-        close(folder);
-        return;
-    }
-    while (dirent* entry = readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat info {};
-        if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (S_ISREG(info.st_mode)) {
-            sum += static_cast<std::uint64_t>(info.st_blocks) * 512;
-        } else if (S_ISDIR(info.st_mode)) {
-            int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (child >= 0)
-                addAllocated(child, sum);
+// Sums the allocated size of regular files below folders without following links, staying on one file system
+// when asked, and counting a file with several names once.
+class AllocationWalk {
+public:
+    explicit AllocationWalk(std::optional<dev_t> device) : device_(device) {}
+
+    std::uint64_t measure(const std::vector<std::string>& folders)
+    {
+        std::uint64_t before = bytes_;
+        for (const auto& folder : folders) {
+            int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat info {};
+            if (fstat(fd, &info) != 0 || (device_ && info.st_dev != *device_)) {
+                close(fd);
+                continue;
+            }
+            walk(fd);
         }
+        return bytes_ - before;
     }
-    closedir(dir);
+
+    std::uint64_t files() const { return files_; }
+
+private:
+    void walk(int folder)
+    {
+        DIR* dir = fdopendir(folder);
+        if (!dir) {
+            close(folder);
+            return;
+        }
+        while (dirent* entry = readdir(dir)) {
+            std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            struct stat info {};
+            if (fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (device_ && info.st_dev != *device_)
+                continue; // another file system mounted here
+            if (S_ISREG(info.st_mode)) {
+                if (info.st_nlink > 1 && !linked_.insert({info.st_dev, info.st_ino}).second)
+                    continue;
+                bytes_ += static_cast<std::uint64_t>(info.st_blocks) * 512;
+                ++files_;
+            } else if (S_ISDIR(info.st_mode)) {
+                int child = openat(dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+                if (child >= 0)
+                    walk(child);
+            }
+        }
+        closedir(dir);
+    }
+
+    std::optional<dev_t> device_;
+    std::set<std::pair<dev_t, ino_t>> linked_;
+    std::uint64_t bytes_ = 0;
+    std::uint64_t files_ = 0;
+};
+
+// The value of PRETTY_NAME in os-release text: quotes removed, backslash escapes resolved.
+std::optional<std::string> prettyName(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    for (int lines = 0; lines < 200 && std::getline(in, line); ++lines) {
+        if (!line.starts_with("PRETTY_NAME="))
+            continue;
+        std::string value = line.substr(12, 200);
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        std::string out;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size())
+                ++i;
+            if (static_cast<unsigned char>(value[i]) >= 0x20)
+                out += value[i];
+        }
+        if (!out.empty())
+            return out;
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -132,8 +193,19 @@ bool StorageReader::isBrowsable(const MountEntry& mount) const
            S_ISDIR(info.st_mode); // a bind-mounted single file is not a volume
 }
 
+std::optional<std::string> StorageReader::systemName() const
+{
+    if (auto name = prettyName(base() + "/etc/os-release"))
+        return name;
+    return prettyName(base() + "/usr/lib/os-release");
+}
+
 std::string StorageReader::volumeName(const MountEntry& mount) const
 {
+    // "/" is what holds the system, so a person knows it by the system's name.
+    if (mount.mountPoint == "/")
+        if (auto name = systemName())
+            return *name;
     if (mount.source.starts_with("/dev/")) {
         const std::string device = lastComponent(mount.source);
         const std::string folder = base() + "/dev/disk/by-label";
@@ -212,38 +284,39 @@ std::optional<std::uint64_t> StorageReader::used(const std::string& mountPoint) 
 }
 
 StorageBreakdown StorageReader::breakdown(const Figures& data, std::uint64_t dataUsed,
-                                          std::uint64_t systemUsed, std::optional<std::uint64_t> apps)
+                                          std::uint64_t systemFiles, std::optional<std::uint64_t> apps)
 {
     StorageBreakdown result;
     result.total = data.total;
-    result.macOS = systemUsed;
     result.apps = apps;
     result.free = static_cast<std::uint64_t>(std::max<std::int64_t>(data.availableImportant.value_or(0), 0));
     const std::uint64_t plain =
         static_cast<std::uint64_t>(std::max<std::int64_t>(data.available.value_or(0), 0));
     result.clearable = result.free >= plain ? result.free - plain : 0;
-    const std::uint64_t taken = apps.value_or(0) + result.clearable;
+    // Blocks kept back for the administrator are neither used nor available to the person: the system's.
+    const std::uint64_t reserved = data.total > dataUsed && data.total - dataUsed > plain ? data.total - dataUsed - plain : 0;
+    result.macOS = systemFiles + reserved;
+    const std::uint64_t taken = systemFiles + apps.value_or(0) + result.clearable;
     result.filesAndData = dataUsed > taken ? dataUsed - taken : 0;
     return result;
 }
 
-std::optional<StorageBreakdown> StorageReader::breakdown(std::optional<std::uint64_t> apps) const
+const MountEntry* StorageReader::dataVolume(const std::vector<MountEntry>& mounts) const
+{
+    return MountTable::holding(mounts, environment_.home.empty() ? "/" : environment_.home);
+}
+
+std::optional<StorageBreakdown> StorageReader::breakdown(std::optional<std::uint64_t> apps,
+                                                         std::optional<std::uint64_t> systemFiles) const
 {
     const auto mounts = MountTable::read(environment_.root);
-    const MountEntry* data = MountTable::holding(mounts, environment_.home.empty() ? "/" : environment_.home);
+    const MountEntry* data = dataVolume(mounts);
     if (!data || !environment_.figures)
         return std::nullopt;
     auto figures = environment_.figures(data->mountPoint);
     if (!figures || figures->total < 1)
         return std::nullopt;
-    std::uint64_t system = 0;
-    for (const auto& point : systemMountPoints()) {
-        bool mounted = std::any_of(mounts.begin(), mounts.end(),
-                                   [&](const MountEntry& m) { return m.mountPoint == point; });
-        if (mounted && point != data->mountPoint)
-            system += used(point).value_or(0);
-    }
-    return breakdown(*figures, used(data->mountPoint).value_or(0), system, apps);
+    return breakdown(*figures, used(data->mountPoint).value_or(0), systemFiles.value_or(0), apps);
 }
 
 std::vector<std::int32_t> StorageReader::holders(const std::string& mountPoint) const
@@ -262,24 +335,41 @@ std::vector<std::int32_t> StorageReader::holders(const std::string& mountPoint) 
 std::vector<std::string> StorageReader::appFolders() const
 {
     const std::string& home = environment_.home;
-    std::vector<std::string> folders = {base() + "/opt", base() + "/var/lib/flatpak/app",
-                                        base() + "/var/lib/snapd/snaps"};
+    std::vector<std::string> folders = {base() + "/opt", base() + "/var/lib/flatpak", base() + "/snap"};
     if (!home.empty()) {
-        folders.push_back(home + "/.local/share/flatpak/app");
-        folders.push_back(home + "/Applications");
+        folders.push_back(base() + home + "/.local/share/flatpak");
+        folders.push_back(base() + home + "/Applications");
     }
     return folders;
 }
 
+std::vector<std::string> StorageReader::systemFolders() const
+{
+    std::vector<std::string> folders;
+    for (const char* folder : {"/usr", "/boot", "/etc", "/var/lib/dpkg", "/var/lib/apt", "/var/cache/apt"})
+        folders.push_back(base() + folder);
+    return folders;
+}
+
+StorageReader::Installed StorageReader::measureInstalled() const
+{
+    const auto mounts = MountTable::read(environment_.root);
+    const MountEntry* data = dataVolume(mounts);
+    struct stat volume {};
+    if (!data || stat((base() + data->mountPoint).c_str(), &volume) != 0)
+        return {};
+    AllocationWalk walk(volume.st_dev);
+    Installed installed;
+    installed.system = walk.measure(systemFolders());
+    installed.apps = walk.measure(appFolders());
+    installed.files = walk.files();
+    return installed;
+}
+
 std::uint64_t StorageReader::measureApps(const std::vector<std::string>& folders)
 {
-    std::uint64_t sum = 0;
-    for (const auto& folder : folders) {
-        int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd >= 0)
-            addAllocated(fd, sum);
-    }
-    return sum;
+    AllocationWalk walk(std::nullopt);
+    return walk.measure(folders);
 }
 
 } // namespace quorvel

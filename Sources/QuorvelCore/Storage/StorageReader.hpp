@@ -1,6 +1,7 @@
 #pragma once
 // Answers the storage screen's questions: which volumes are mounted and how full they are, how the disk that
-// holds the user's files divides up, how much the installed apps take, and which processes hold a volume.
+// holds the user's files divides up, how much the system's own files and the installed apps take, and which
+// processes hold a volume.
 // Every call blocks on the file system (measuring apps walks whole trees); callers run them off the main
 // thread.
 
@@ -39,6 +40,16 @@ public:
         std::function<int(const std::string&, std::int32_t*, int)> holders;
     };
 
+    // What one walk of the system's own folders and the app folders found on the data volume.
+    struct Installed {
+        // Allocated bytes of the distribution's own trees (programs, boot files, settings, package data).
+        std::uint64_t system = 0;
+        std::uint64_t apps = 0;
+        // Regular files counted, for the measurement's speed.
+        std::uint64_t files = 0;
+        friend bool operator==(const Installed&, const Installed&) = default;
+    };
+
     explicit StorageReader(Environment environment) : environment_(std::move(environment)) {}
     // This machine: "/", $HOME, statvfs and the system-information module.
     static Environment machine();
@@ -48,30 +59,42 @@ public:
     // Used space of the volume mounted exactly at `mountPoint`; none when it is not a mount point.
     std::optional<std::uint64_t> used(const std::string& mountPoint) const;
     // The breakdown of the data volume (the file system holding the home folder); none when its figures
-    // cannot be read.
-    std::optional<StorageBreakdown> breakdown(std::optional<std::uint64_t> apps) const;
+    // cannot be read. `systemFiles` is the measured size of the system's own trees; without it only the
+    // blocks reserved for the administrator count as the system's.
+    std::optional<StorageBreakdown> breakdown(std::optional<std::uint64_t> apps,
+                                              std::optional<std::uint64_t> systemFiles = std::nullopt) const;
     // Distinct positive process ids holding files on the volume.
     std::vector<std::int32_t> holders(const std::string& mountPoint) const;
-    // Where apps are installed on Linux: /opt, flatpak and snap stores, and the user's own app folders.
+    // Where apps are installed on Linux: /opt, the flatpak and snap stores, and the user's own app folders.
     std::vector<std::string> appFolders() const;
+    // The distribution's own trees: programs, boot files, settings and the package manager's data.
+    std::vector<std::string> systemFolders() const;
+    // Walks the system's folders and the app folders, counting only what lies on the data volume (other
+    // file systems mounted below them are not entered). Slow: run it at background priority.
+    Installed measureInstalled() const;
 
-    // Bytes allocated to regular files under the folders; links are never followed and unreadable entries
-    // are passed over.
+    // Bytes allocated to regular files under the folders; links are never followed, unreadable entries
+    // are passed over and a file with several names counts once.
     static std::uint64_t measureApps(const std::vector<std::string>& folders);
 
-    // The arithmetic of the breakdown, given the data volume's figures and used space and the system's.
-    static StorageBreakdown breakdown(const Figures& data, std::uint64_t dataUsed, std::uint64_t systemUsed,
+    // The arithmetic of the breakdown, given the data volume's figures and used space (total less the free
+    // blocks) and the measured system trees. The blocks reserved for the administrator (total − used −
+    // available) are the system's too, so that the parts add up to the total.
+    static StorageBreakdown breakdown(const Figures& data, std::uint64_t dataUsed, std::uint64_t systemFiles,
                                       std::optional<std::uint64_t> apps);
     // Free space shown for a volume: available for important use when above 0, else plain available.
     static std::uint64_t freeSpace(const Figures& figures);
 
-    // The file systems whose used space counts as the system's own, when they are not the data volume.
+    // The file systems of the system's own parts, not offered as volumes.
     static const std::vector<std::string>& systemMountPoints();
+    // The distribution's name ("Debian GNU/Linux 12 (bookworm)") from os-release; none when unreadable.
+    std::optional<std::string> systemName() const;
 
 private:
     bool isBrowsable(const MountEntry& mount) const;
     std::string volumeName(const MountEntry& mount) const;
     void deviceKind(const MountEntry& mount, bool& internal, bool& ejectable) const;
+    const MountEntry* dataVolume(const std::vector<MountEntry>& mounts) const;
     std::string base() const { return environment_.root == "/" ? std::string() : environment_.root; }
 
     Environment environment_;
