@@ -171,6 +171,8 @@ TEST(HistoryView, Sentences)
          "Your Mac was busy twice. One was worth a look.",
          record + " The two biggest are marked."},
         {normal(1), normal(1), false, false, "Your Mac was busy once. It was normal.", record},
+        {normal(3), normal(1), false, false, "Your Mac was busy once. It was normal.",
+         record + " The biggest is marked."},
         {normal(2), normal(2), false, false, "Your Mac was busy twice. Both were normal.", record},
         {{mixed[0]}, {mixed[0]}, false, false, "Your Mac was busy once. It was worth a look.", record},
         {std::vector<Incident>(3, mixed[0]), std::vector<Incident>(3, mixed[0]), false, false,

@@ -144,7 +144,7 @@ std::pair<std::string, std::string> HistoryView::sentences(const std::vector<Inc
     std::string headline = trf("Your Mac was busy %@. %@", count, stateSentence(n, k));
     std::string detail = note;
     if (n < incidents.size())
-        detail += trf(" The %@ biggest are marked.", word(int(n)));
+        detail += n == 1 ? tr(" The biggest is marked.") : trf(" The %@ biggest are marked.", word(int(n)));
     return {headline, detail};
 }
 
