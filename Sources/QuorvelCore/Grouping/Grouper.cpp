@@ -288,6 +288,7 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
         return;
     std::erase_if(homes, ended);
     matches.eraseIf([&](const ProcessKey& key) { return !current.count(key); });
+    matchPool.dropUnused();
     std::erase_if(unmatched, [&](const ProcessKey& key) { return !current.count(key); });
 }
 
@@ -310,7 +311,7 @@ void Grouper::matchGuide(const ProcessSample& member, const Home& home, const Bu
         member.name, member.path, ProcessGuide::BundleIDProvider(ownBundleID),
         isApp ? info->bundleID : std::nullopt, isApp ? std::optional<std::string>(info->name) : std::nullopt);
     if (found)
-        matches.emplace(key, std::move(*found));
+        matches.emplace(key, matchPool.share(std::move(*found)));
     else if (member.path || member.source != ProcessSample::Source::libproc)
         unmatched.insert(key); // a process without its path yet is looked up again next pass
 }

@@ -11,6 +11,7 @@
 #include "Platform/Bundles/BundleInfoProviding.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
+#include "QuorvelCore/Grouping/GuideMatchPool.hpp"
 #include "QuorvelCore/Model/GuideMatches.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 
@@ -90,6 +91,8 @@ private:
     std::shared_ptr<const AppPathRules> rules;
     std::unordered_map<ProcessKey, Home> homes;
     GuideMatches matches;
+    // The distinct matches `matches` points to.
+    GuideMatchPool matchPool;
     std::unordered_set<ProcessKey> unmatched;
     // Origins read from the machine, once per process (processes without a path are placed every pass).
     std::unordered_map<ProcessKey, ProcessOrigin> origins;

@@ -102,6 +102,11 @@ public:
     {
         return matches_.try_emplace(key, std::make_shared<const GuideMatch>(std::move(match))).second;
     }
+    // The same, with a match that other processes may share.
+    bool emplace(const ProcessKey& key, std::shared_ptr<const GuideMatch> match)
+    {
+        return matches_.try_emplace(key, std::move(match)).second;
+    }
     void insert_or_assign(const ProcessKey& key, GuideMatch match)
     {
         matches_.insert_or_assign(key, std::make_shared<const GuideMatch>(std::move(match)));

@@ -1,0 +1,32 @@
+#pragma once
+// One shared copy of each distinct guide match. Every process of a program matches the same entry filled in
+// for the same app, so a machine with thousands of workers or helpers of one program holds that match once
+// instead of a full copy of the entry's texts per process.
+
+#include "QuorvelCore/Guide/GuideMatch.hpp"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace quorvel {
+
+class GuideMatchPool {
+public:
+    // The pooled match equal to `match`, added when there is none yet.
+    std::shared_ptr<const GuideMatch> share(GuideMatch match);
+
+    // Forgets the matches no process holds any more.
+    void dropUnused();
+
+    // Distinct matches held.
+    std::size_t size() const;
+
+private:
+    // By entry id: one entry is filled in for few apps, so each list stays short.
+    std::unordered_map<std::string, std::vector<std::shared_ptr<const GuideMatch>>> byEntry_;
+};
+
+} // namespace quorvel

@@ -1,0 +1,55 @@
+#include "GroupingTestSupport.hpp"
+#include "QuorvelCore/Grouping/GuideMatchPool.hpp"
+#include "QuorvelCore/Grouping/Grouper.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::testing;
+
+namespace {
+
+GuideMatch matchOf(const GuideEntry& item, GuideMatch::Via via = GuideMatch::Via::name,
+                   std::optional<std::string> partOf = std::nullopt)
+{
+    return GuideMatch{item, via, std::move(partOf)};
+}
+
+} // namespace
+
+TEST(GuideMatchPool, EqualMatchesShareOneCopyAndAnyDifferenceKeepsItsOwn)
+{
+    GuideEntry daemon = entry("daemon", {"daemon"}, GuideEntry::Maker::apple, "macOS");
+    GuideEntry filled = daemon.filling("Foo");
+    filled.headline = "Foo's daemon is working.";
+    GuideMatchPool pool;
+    auto first = pool.share(matchOf(daemon));
+    EXPECT_EQ(pool.share(matchOf(daemon)), first);
+    EXPECT_NE(pool.share(matchOf(filled)), first);
+    EXPECT_NE(pool.share(matchOf(daemon, GuideMatch::Via::parentApp, "Foo")), first);
+    EXPECT_NE(pool.share(matchOf(daemon, GuideMatch::Via::path)), first);
+    EXPECT_EQ(*pool.share(matchOf(daemon)), matchOf(daemon));
+    EXPECT_EQ(pool.size(), 4u);
+
+    pool.dropUnused(); // only `first` is still held
+    EXPECT_EQ(pool.size(), 1u);
+    EXPECT_EQ(pool.share(matchOf(daemon)), first);
+}
+
+TEST(GuideMatchPool, ProcessesOfOneProgramShareTheirMatchThroughTheGrouper)
+{
+    auto bundles = std::make_shared<FakeBundles>();
+    std::vector<GuideEntry> entries{entry("daemon", {"daemon"}, GuideEntry::Maker::apple, "macOS"),
+                                    entry("other", {"other"}, GuideEntry::Maker::apple, "macOS")};
+    Grouper grouper(std::make_shared<ProcessGuide>(entries), bundles);
+    std::vector<ProcessSample> processes{process(10, 1, "/usr/sbin/daemon"), process(11, 1, "/usr/sbin/daemon"),
+                                         process(12, 1, "/usr/sbin/other")};
+    grouper.group(processes, {}, {});
+    const GuideMatches& matches = grouper.guideMatches();
+    ASSERT_EQ(matches.size(), 3u);
+    const GuideEntry* first = matches.entryOf(processes[0].id());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, "daemon");
+    EXPECT_EQ(matches.entryOf(processes[1].id()), first);
+    EXPECT_EQ(matches.entryOf(processes[2].id())->id, "other");
+}
