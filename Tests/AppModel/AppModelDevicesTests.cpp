@@ -161,6 +161,7 @@ TEST(AppModelDevices, FansAndVolumeFollowTheNewestUpdateEvenWhileHidden)
     EXPECT_EQ(&mixer, &model.volume());
 
     mixer.setLevel(0.5, "app:player");
+    harness.main.runPending(); // the pass's read comes back to the main thread
     ASSERT_NE(taps.last, nullptr);
     EXPECT_EQ(taps.last->processes(), std::vector<std::uint32_t>{42});
     EXPECT_FLOAT_EQ(taps.last->gain, 0.25f);

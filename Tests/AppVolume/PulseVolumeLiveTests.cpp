@@ -47,6 +47,7 @@ TEST(PulseVolumeLive, TheMixerTurnsAnAppDownToAQuarterAndGivesItsVolumeBack)
     VolumeMixer mixer(std::move(environment));
 
     mixer.setLevel(0.5, player.id);
+    main.runPending(); // the pass: the sound state read (inline here) is applied on the main thread
     ASSERT_TRUE(mixer.hasTap(player.id)) << mixer.problem().value_or("");
     EXPECT_TRUE(mixer.tap(player.id)->hasHeardSound());
     std::string turnedDown = quorvel::testing::sinkInputs();

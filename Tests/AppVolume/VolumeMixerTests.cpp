@@ -72,8 +72,16 @@ struct Mixer {
         environment.main = &main;
         environment.clock = &clock;
         environment.after = [](double, std::function<void()>) {};
-        environment.background = [](std::function<void()> work) { work(); };
-        environment.readSound = [this] { return sound; };
+        environment.background = [this](std::function<void()> work) {
+            if (holdReads)
+                heldReads.push_back(std::move(work));
+            else
+                work();
+        };
+        environment.readSound = [this] {
+            ++reads;
+            return sound;
+        };
         environment.apps = [this] { return apps; };
         environment.taps = &maker;
         environment.launchArguments = std::move(launch);
@@ -81,6 +89,18 @@ struct Mixer {
         environment.timeOfDay = [] { return std::string("10:15:00"); };
         mixer = std::make_unique<VolumeMixer>(std::move(environment));
     }
+    // A change and the pass it asks for (read inline here, applied on the test's main thread).
+    void setLevel(double level)
+    {
+        mixer->setLevel(level, app);
+        main.runPending();
+    }
+    void toggleMute()
+    {
+        mixer->toggleMute(app);
+        main.runPending();
+    }
+
     const std::string app = "app:/usr/share/applications/browser.desktop";
     quorvel::testing::TemporaryFolder folder;
     SettingsStore settings;
@@ -89,6 +109,10 @@ struct Mixer {
     FakeMaker maker;
     SoundState sound;
     std::vector<AppGroup> apps;
+    // With holdReads, background work waits in heldReads until the test runs it.
+    bool holdReads = false;
+    std::vector<std::function<void()>> heldReads;
+    int reads = 0;
     std::unique_ptr<VolumeMixer> mixer;
 };
 
@@ -97,22 +121,22 @@ struct Mixer {
 TEST(VolumeMixer, FullVolumeNeedsNoTapAndMuteKeepsTheLevel)
 {
     Mixer m;
-    m.mixer->setLevel(0.3, m.app);
+    m.setLevel(0.3);
     ASSERT_TRUE(m.mixer->hasTap(m.app));
     EXPECT_EQ(m.maker.last->processes(), (std::vector<std::uint32_t>{42, 43}));
     EXPECT_FLOAT_EQ(m.maker.last->gain, 0.09f);
-    m.mixer->toggleMute(m.app);
+    m.toggleMute();
     EXPECT_EQ(m.mixer->setting(m.app), AppVolumeSetting(0.3, true));
     EXPECT_EQ(m.maker.last->gain, 0);
-    m.mixer->toggleMute(m.app);
+    m.toggleMute();
     EXPECT_FLOAT_EQ(m.maker.last->gain, 0.09f);
-    m.mixer->toggleMute(m.app);
-    m.mixer->setLevel(0, m.app);
+    m.toggleMute();
+    m.setLevel(0);
     EXPECT_TRUE(m.mixer->setting(m.app).muted); // a muted slider moved to 0 stays muted
-    m.mixer->setLevel(0.2, m.app);
+    m.setLevel(0.2);
     EXPECT_FALSE(m.mixer->setting(m.app).muted);
     FakeTap* tap = m.maker.last;
-    m.mixer->setLevel(0.996, m.app);
+    m.setLevel(0.996);
     EXPECT_FALSE(m.mixer->hasTap(m.app));
     EXPECT_TRUE(tap->stopped);
 }
@@ -120,7 +144,7 @@ TEST(VolumeMixer, FullVolumeNeedsNoTapAndMuteKeepsTheLevel)
 TEST(VolumeMixer, ATapIsReplacedWhenItsProcessesOrOutputChange)
 {
     Mixer m;
-    m.mixer->setLevel(0.5, m.app);
+    m.setLevel(0.5);
     FakeTap* first = m.maker.last;
     m.sound.processes.push_back({44, 1001, true, false});
     m.mixer->apply(m.sound, m.apps);
@@ -141,10 +165,10 @@ TEST(VolumeMixer, AFailedTapIsNotRetriedForThirtySecondsOfUptime)
 {
     Mixer m;
     m.maker.fail = true;
-    m.mixer->setLevel(0.5, m.app);
+    m.setLevel(0.5);
     EXPECT_EQ(m.mixer->problem(), "Quorvel couldn't change Browser's volume, so it plays as before.");
     m.clock.advance(29);
-    m.mixer->setLevel(0.4, m.app);
+    m.setLevel(0.4);
     EXPECT_EQ(m.maker.made, 1);
     m.clock.setNow(0); // a wall-clock step changes nothing
     m.maker.fail = false;
@@ -157,7 +181,7 @@ TEST(VolumeMixer, AFailedTapIsNotRetriedForThirtySecondsOfUptime)
 TEST(VolumeMixer, ASilentTapWhileUnknownMeansRefusedButAnAppliedOneDoesNot)
 {
     Mixer heard;
-    heard.mixer->setLevel(0.5, heard.app);
+    heard.setLevel(0.5);
     heard.clock.advance(5);
     heard.mixer->apply(heard.sound, heard.apps);
     EXPECT_EQ(heard.mixer->permission(), AudioCapturePermission::State::unknown);
@@ -165,7 +189,7 @@ TEST(VolumeMixer, ASilentTapWhileUnknownMeansRefusedButAnAppliedOneDoesNot)
 
     Mixer silent;
     silent.maker.heard = false;
-    silent.mixer->setLevel(0.5, silent.app);
+    silent.setLevel(0.5);
     silent.clock.advance(4);
     silent.mixer->apply(silent.sound, silent.apps);
     EXPECT_TRUE(silent.mixer->hasTap(silent.app)); // not more than 4 s yet
@@ -192,7 +216,7 @@ TEST(VolumeMixer, PresetIsReadOnceFromTheLaunchArguments)
 TEST(VolumeMixer, TheLogLineAndItsFileNeverFollowALink)
 {
     Mixer m;
-    m.mixer->setLevel(0.5, m.app);
+    m.setLevel(0.5);
     EXPECT_EQ(m.mixer->logLine(m.sound),
               "10:15:00  on true, permission unknown, output sink.a, settings "
               "[\"app:/usr/share/applications/browser.desktop\": \"0.50\"], taps "
@@ -210,4 +234,49 @@ TEST(VolumeMixer, TheLogLineAndItsFileNeverFollowALink)
     plain.mixer->apply(plain.sound, plain.apps);
     plain.mixer->apply(plain.sound, plain.apps);
     EXPECT_EQ(m.folder.read("plain.log").size(), 2 * plain.mixer->logLine(plain.sound).size());
+}
+
+TEST(VolumeMixer, ADraggedSliderReadsTheServerOffTheMainThreadOneReadAtATime)
+{
+    Mixer m;
+    m.holdReads = true;
+    for (double level : {0.9, 0.8, 0.7, 0.6, 0.5, 0.4, 0.3, 0.2})
+        m.mixer->setLevel(level, m.app);
+    // Each change is stored at once; the server was not read on this thread and only one read is out.
+    EXPECT_EQ(m.mixer->setting(m.app).level, 0.2);
+    EXPECT_EQ(m.reads, 0);
+    ASSERT_EQ(m.heldReads.size(), 1u);
+    EXPECT_FALSE(m.mixer->hasTap(m.app));
+
+    auto runHeld = [&m] {
+        std::vector<std::function<void()>> held = std::move(m.heldReads);
+        m.heldReads.clear();
+        for (auto& work : held)
+            work();
+        m.main.runPending();
+    };
+    runHeld();
+    // The changes made while the read was out are taken up by exactly one more pass.
+    ASSERT_TRUE(m.mixer->hasTap(m.app));
+    ASSERT_EQ(m.heldReads.size(), 1u);
+    m.mixer->setLevel(0.5, m.app);
+    EXPECT_EQ(m.heldReads.size(), 1u);
+    runHeld();
+    EXPECT_FLOAT_EQ(m.maker.last->gain, 0.25f);
+    runHeld(); // the pass asked for by the last change
+    EXPECT_TRUE(m.heldReads.empty());
+    EXPECT_EQ(m.reads, 3);
+    EXPECT_EQ(m.maker.made, 1);
+}
+
+TEST(VolumeMixer, APassComingBackAfterTheMixerWentTouchesNothing)
+{
+    Mixer m;
+    m.holdReads = true;
+    m.mixer->setLevel(0.5, m.app);
+    m.mixer.reset();
+    for (auto& work : m.heldReads)
+        work();
+    EXPECT_EQ(m.main.runPending(), 1u);
+    EXPECT_EQ(m.maker.made, 0);
 }

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -65,7 +68,14 @@ TEST(AppDelegateQuit, AnAppTurnedDownPlaysAtItsOwnVolumeAfterQuorvelQuits)
         const std::string player = groupHolding(delegate.model(), server.player);
         ASSERT_FALSE(player.empty());
 
-        delegate.model().volume().setLevel(0.5, player);
+        VolumeMixer& mixer = delegate.model().volume();
+        mixer.setLevel(0.5, player);
+        // The pass reads the server off the main thread and comes back through the event loop.
+        for (int i = 0; i < 500 && !mixer.hasTap(player); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_TRUE(mixer.hasTap(player)) << mixer.problem().value_or("");
         const std::string turnedDown = quorvel::testing::sinkInputs();
         EXPECT_NE(turnedDown.find("/  25%"), std::string::npos) << turnedDown;
 

@@ -1,9 +1,15 @@
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 
 #include "Platform/Settings/AtomicFile.hpp"
+#include "Platform/Bluetooth/BluetoothRegistry.hpp"
+#include "Platform/Sound/AudioServer.hpp"
+#include "QuorvelCore/Devices/AppVolume/AppVolumeTap.hpp"
+#include "QuorvelCore/Devices/BluetoothReader.hpp"
+#include "QuorvelCore/Devices/SoundReader.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace quorvel {
 
@@ -32,6 +38,52 @@ const Value& child(const Value& object, std::string_view key)
     const Value* found = json::member(object, key);
     return found ? *found : empty;
 }
+
+// The accessories of a fixture's "bluetooth" object: {"<service class>": [ {dictionary}, ... ], ...}.
+class FixtureBluetooth final : public BluetoothRegistry {
+public:
+    explicit FixtureBluetooth(Value object) : object_(std::move(object)) {}
+    std::vector<Value> services(std::string_view serviceClass) const override
+    {
+        std::vector<Value> found;
+        const Value* list = json::member(object_, serviceClass);
+        if (list && list->is_array())
+            for (const Value& element : *list)
+                found.push_back(element);
+        return found;
+    }
+
+private:
+    Value object_;
+};
+
+// Per-app volume taps that change nothing: each takes its gain and counts as heard.
+class QuietTap final : public AppVolumeTap {
+public:
+    QuietTap(std::vector<std::uint32_t> processes, std::string output) : processes_(std::move(processes)), output_(std::move(output)) {}
+    const std::vector<std::uint32_t>& processes() const override { return processes_; }
+    const std::string& outputUID() const override { return output_; }
+    void setGain(float) override {}
+    bool hasHeardSound() const override { return true; }
+    void stop() override {}
+
+private:
+    std::vector<std::uint32_t> processes_;
+    std::string output_;
+};
+
+} // namespace
+
+class AppModelFixture::QuietTaps final : public AppVolumeTapMaker {
+public:
+    std::unique_ptr<AppVolumeTap> make(const std::vector<std::uint32_t>& processes, const std::string& output, int,
+                                       float, AppVolumeTap::Failure&) override
+    {
+        return std::make_unique<QuietTap>(processes, output);
+    }
+};
+
+namespace {
 
 std::vector<const Value*> elements(const Value& object, std::string_view key)
 {
@@ -408,6 +460,10 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
                                  std::shared_ptr<HistoryStore> history)
     : settings_(folder / "settings.json")
 {
+    // Settings the screens read when they are made (per-app volume switched on, say).
+    if (const Value* defaults = json::member(state, "defaults"); defaults && defaults->is_object())
+        for (const auto& [key, value] : defaults->items())
+            settings_.set(key, value);
     AppServices services;
     services.workspace = workspace;
     services.settings = &settings_;
@@ -434,6 +490,18 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
         services.helperRunning = [running] { return running; };
         services.fanControlOn = [switchedOn] { return switchedOn; };
     }
+    // The sound server as `pactl --format=json list` prints it (with the default device names), and the
+    // Bluetooth accessories by service class.
+    SoundState sound;
+    if (const Value* server = json::member(state, "sound"))
+        if (std::optional<std::string> text = json::dump(*server))
+            if (std::optional<AudioServerState> parsed = parsePactlJson(*text))
+                sound = SoundReader::state(*parsed, ::getpid());
+    services.readSound = [sound] { return sound; };
+    taps_ = std::make_unique<QuietTaps>();
+    services.volumeTaps = taps_.get();
+    const std::vector<BluetoothDevice> devices = BluetoothReader::read(FixtureBluetooth(child(state, "bluetooth")));
+    services.readBluetooth = [devices] { return devices; };
     model_ = std::make_unique<AppModel>(std::move(services));
     AppModel::PublishedState published = decode(state);
     published.history = std::move(history);
@@ -447,6 +515,8 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
             expanded.insert(id->get<std::string>());
     model_->setExpanded(std::move(expanded));
 }
+
+AppModelFixture::~AppModelFixture() = default;
 
 std::unique_ptr<AppModelFixture> AppModelFixture::load(const std::filesystem::path& file,
                                                        const std::filesystem::path& folder,

@@ -4,10 +4,12 @@
 // ("powerHolds": [{pid, type, reason}]), a fixed wall clock ("now"), a stand-in fan helper ("fans": {mode
 // "curve"/"custom"/"automatic", share, helperRunning, fanControl}) that agrees to every hold, and optionally a history
 // file for the charts. Screen tests and the screenshot tool draw every screen from such a file. Its services are quiet fakes: nothing samples, notifies or writes
-// outside the given support folder.
+// outside the given support folder, and per-app volume's taps change nothing.
 //
 // The file is our own test material, read leniently: missing fields keep their defaults. See
-// Tests/Fixtures/AppModel/busy.json for every field (and developer.json for the top-level "home").
+// Tests/Fixtures/AppModel/busy.json for every field (developer.json for the top-level "home", sound.json for
+// "sound", the sound server as pactl prints it, "bluetooth", the accessories by service class, and
+// "defaults", settings stored before the model is made).
 
 #include "QuorvelApp/Model/AppModel.hpp"
 
@@ -30,6 +32,7 @@ public:
     // `history`, when given, is what the screens chart (read with the fixture's inline loads).
     AppModelFixture(const json::Value& state, const std::filesystem::path& folder, Workspace* workspace = nullptr,
                     std::shared_ptr<HistoryStore> history = nullptr);
+    ~AppModelFixture();
     // Absent when the file cannot be read or is not a JSON object, or when a history file is named and cannot
     // be opened.
     static std::unique_ptr<AppModelFixture> load(const std::filesystem::path& file,
@@ -54,9 +57,12 @@ public:
     static GraphicsServices graphics(const json::Value& value);
 
 private:
+    class QuietTaps;
+
     ManualMainExecutor main_;
     SettingsStore settings_;
     std::unique_ptr<FakeClock> clock_;
+    std::unique_ptr<QuietTaps> taps_;
     std::unique_ptr<AppModel> model_;
 };
 

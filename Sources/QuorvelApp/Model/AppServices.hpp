@@ -7,6 +7,7 @@
 #include "QuorvelCore/Alerts/AlertEvent.hpp"
 #include "QuorvelCore/Clock/Calendar.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
+#include "QuorvelCore/Devices/BluetoothDevice.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
 #include "QuorvelCore/Sampling/Sampler.hpp"
@@ -238,6 +239,9 @@ struct AppServices {
     // off the main thread). Without them the mixer makes no taps.
     AppVolumeTapMaker* volumeTaps = nullptr;
     std::function<SoundState()> readSound;
+    // The Bluetooth accessories that report a battery (the system bus and sysfs); blocking, run off the main
+    // thread. Without it none are listed.
+    std::function<std::vector<BluetoothDevice>()> readBluetooth;
     WidgetFeedSink* widgets = nullptr;
     GraphicsServices graphics;
     // What keeps the machine awake (logind's inhibitor locks); blocking, called off the main thread. Without

@@ -5,6 +5,7 @@
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
 #include "QuorvelApp/Screens/Ask/AskScreen.hpp"
 #include "QuorvelApp/Screens/Battery/BatteryScreen.hpp"
+#include "QuorvelApp/Screens/Bluetooth/BluetoothScreen.hpp"
 #include "QuorvelApp/Screens/Cpu/CPUScreen.hpp"
 #include "QuorvelApp/Screens/Developer/DeveloperScreen.hpp"
 #include "QuorvelApp/Screens/Graphics/GraphicsScreen.hpp"
@@ -16,6 +17,7 @@
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/ProcessPanel.hpp"
 #include "QuorvelApp/Screens/Report/ReportSheet.hpp"
+#include "QuorvelApp/Screens/Sound/SoundScreen.hpp"
 #include "QuorvelApp/Screens/Startup/StartupScreen.hpp"
 #include "QuorvelApp/Screens/Storage/StorageScreen.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
@@ -49,6 +51,8 @@ void installScreens()
     add<AskScreen>(Screen::ask);
     add<HistoryScreen>(Screen::history);
     add<StorageScreen>(Screen::storage);
+    add<SoundScreen>(Screen::sound);
+    add<BluetoothScreen>(Screen::bluetooth);
 
     AppsScreen::panelBuilder() = [](AppModel& model) -> QWidget* { return new ProcessPanel(model); };
     MainWindow::fixSheetBuilder() = [](AppModel& model) -> QWidget* { return new FixSheet(model); };

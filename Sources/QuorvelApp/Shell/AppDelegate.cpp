@@ -33,6 +33,7 @@
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
 #include "QuorvelCore/Devices/AppVolume/PulseAppVolumeTap.hpp"
 #include "QuorvelCore/Devices/AppVolume/VolumeMixer.hpp"
+#include "QuorvelCore/Devices/BluetoothReader.hpp"
 #include "QuorvelCore/Devices/SoundReader.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
@@ -95,6 +96,7 @@ void AppDelegate::applicationDidFinishLaunching()
     volumeTaps_ = std::make_unique<PulseAppVolumeTapMaker>();
     services.volumeTaps = volumeTaps_.get();
     services.readSound = [] { return SoundReader::read(); };
+    services.readBluetooth = [] { return BluetoothReader::read(); };
     // The widgets' snapshot and icons in the shared folder, written while something is visible.
     widgets_ = std::make_unique<AppWidgetFeed>(*main_);
     services.widgets = widgets_.get();

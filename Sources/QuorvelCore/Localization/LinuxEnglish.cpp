@@ -56,6 +56,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "first."},
         {"About %lld%% of that went to the display and the rest of the Mac, not to any one app.",
          "About %lld%% of that went to the display and the rest of the computer, not to any one app."},
+        {"AirPods and other headphones aren't listed yet: current macOS doesn't share their left, right and case "
+         "levels with other apps.",
+         "Headphones show one level here: Linux doesn't share their left, right and case levels with other "
+         "apps."},
         {"Answers about this Mac, worked out on this Mac", "Answers about this computer, worked out on this computer"},
         {"Answers come from your Mac's own data and Quorvel's process guide. Apple Intelligence isn't "
          "available on this Mac, so answers come without the conversational touch.",
@@ -133,6 +137,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
          "it's safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions "
          "below."},
+        {"In use by macOS", "In use by Linux"},
         {"Installed for the whole Mac. Changing these needs an administrator.",
          "Installed for the whole computer. Changing these needs an administrator."},
         {"It is off, and nothing listens for connections. When it is on, the AI app starts Quorvel's helper "
@@ -146,6 +151,10 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"It would start %@, which is no longer on this Mac.",
          "It would start %@, which is no longer on this computer."},
         {"Keeping your Mac awake", "Keeping your computer awake"},
+        {"Keyboards, mice and trackpads that tell macOS their battery level show up here while they are "
+         "connected.",
+         "Keyboards, mice and trackpads that tell Linux their battery level show up here while they are "
+         "connected."},
         {"Let %@ start with your Mac again?", "Let %@ start with your computer again?"},
         {"Let Claude, Codex or Cursor ask Quorvel about your Mac. Read-only. Quitting anything needs your OK.",
          "Let Claude, Codex or Cursor ask Quorvel about your computer. Read-only. Quitting anything needs your OK."},
@@ -168,12 +177,18 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "processes, about 1 in 3. The helper reads those exactly too. It only reads: it never changes your "
          "files and never quits anything."},
         {"On this Mac", "On this computer"},
+        {"On. Apps at 100% play as macOS has them; Quorvel only touches the ones you change.",
+         "On. Apps at 100% play as the system has them; Quorvel only touches the ones you change."},
         {"Open Login Items", "Open Startup Settings"},
         {"On battery, macOS keeps the fans as slow as it safely can.",
          "On battery, the system keeps the fans as slow as it safely can."},
         {"On battery, so macOS has them", "On battery, so the system has them"},
         {"Open System Settings", "Open Settings"},
+        {"Part of macOS \u00B7 %@", "Part of Linux \u00B7 %@"},
         {"Pause during Focus", "Pause during Do Not Disturb"},
+        {"Per-app volume needs the Audio Recording permission. Quorvel never records or saves any sound.",
+         "Per-app volume sets each app's own volume on the sound server. Quorvel never records or saves any "
+         "sound."},
         {"Quorvel counts it inside \u201CYour files and data\u201D. Splitting out Documents and Photos would mean "
          "asking for access to those folders, so it doesn't.",
          "Quorvel counts them inside \u201CYour files and data\u201D. Splitting out Documents and Pictures would "
@@ -183,6 +198,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Experimental, and off by default.",
          "Read from the record Codex keeps on this computer, last written at %@. Nothing is sent anywhere. "
          "Experimental, and off by default."},
+        {"Read from what each device tells macOS. Quorvel doesn't connect to them.",
+         "Read from what each device tells Linux. Quorvel doesn't connect to them."},
         {"Reading what starts with your Mac\u2026", "Reading what starts with your computer\u2026"},
         {"Reading your Mac\u2026", "Reading your computer\u2026"},
         {"Reads the records the agents keep on this Mac. Nothing is sent anywhere. Experimental, and off by "
@@ -224,8 +241,13 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Finder.",
          "This one is installed for every user, so removing it needs an administrator. Move it to the Trash in "
          "Files."},
+        {"This version of macOS doesn't say which app is making sound. Update to macOS 14.2 or later to see it "
+         "here.",
+         "The sound server doesn't say which app is making sound, so none is named here."},
         {"Turn Quorvel on in Login Items & Extensions, then come back.",
          "Approve it with an administrator's password, then come back."},
+        {"Turn an app down or mute it here. macOS asks you to allow Audio Recording first.",
+         "Turn an app down or mute it here. Quorvel sets its volume on the sound server."},
         {"Waiting for you to allow it in Login Items", "Waiting for your administrator's password"},
         {"When off, Quorvel lives in the menu bar only.", "Linux has no Dock, so this is only kept for you."},
         {"What is System Data?", "Where do caches and logs go?"},

@@ -1,9 +1,22 @@
 #include "QuorvelCore/Devices/AppVolume/PulseAppVolumeTap.hpp"
 
+#include "Platform/Dispatch/SerialQueue.hpp"
+
 #include <algorithm>
 #include <cmath>
 
 namespace quorvel {
+
+namespace {
+
+// One worker for every tap: gains reach the server in the order they were asked for.
+SerialQueue& worker()
+{
+    static SerialQueue queue("app.quorvel.volume", SerialQueue::Priority::utility);
+    return queue;
+}
+
+} // namespace
 
 std::unique_ptr<PulseAppVolumeTap> PulseAppVolumeTap::make(const std::vector<std::uint32_t>& processes,
                                                            const std::string& outputUID, float gain,
@@ -21,12 +34,13 @@ std::unique_ptr<PulseAppVolumeTap> PulseAppVolumeTap::make(const std::vector<std
     std::unique_ptr<PulseAppVolumeTap> tap(new PulseAppVolumeTap(processes, outputUID, control));
     for (const PlaybackStreamVolume& stream : *streams)
         if (stream.pid && std::find(processes.begin(), processes.end(), stream.index) != processes.end())
-            tap->pids_.push_back(*stream.pid);
-    if (tap->pids_.empty()) {
+            tap->streams_->pids.push_back(*stream.pid);
+    if (tap->streams_->pids.empty()) {
         failure = {AppVolumeTap::Failure::Kind::tap, 0};
         return nullptr;
     }
-    if (!tap->applyGain(gain)) {
+    // The tap is not shared with the worker yet, so its first gain is applied here.
+    if (!tap->streams_->apply(gain)) {
         tap->stop();
         failure = {AppVolumeTap::Failure::Kind::start, 0};
         return nullptr;
@@ -39,42 +53,63 @@ PulseAppVolumeTap::~PulseAppVolumeTap()
     stop();
 }
 
-bool PulseAppVolumeTap::applyGain(float gain)
+bool PulseAppVolumeTap::Streams::apply(float gain)
 {
-    gain_ = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
-    std::optional<std::vector<PlaybackStreamVolume>> streams = control_.list();
+    gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
+    std::optional<std::vector<PlaybackStreamVolume>> streams = control.list();
     if (!streams)
         return false;
-    const auto raw = static_cast<std::uint32_t>(std::lround(double(gain_) * PulseStreamControl::normalVolume));
-    const bool muted = gain_ == 0;
+    const auto raw = static_cast<std::uint32_t>(std::lround(double(gain) * PulseStreamControl::normalVolume));
+    const bool muted = gain == 0;
     bool applied = true;
     for (const PlaybackStreamVolume& stream : *streams) {
-        if (!stream.pid || std::find(pids_.begin(), pids_.end(), *stream.pid) == pids_.end())
+        if (!stream.pid || std::find(pids.begin(), pids.end(), *stream.pid) == pids.end())
             continue;
         // New streams of the app are taken over too; the volume they had is what comes back at the end.
-        saved_.emplace(stream.index, stream);
+        saved.emplace(stream.index, stream);
         std::vector<std::uint32_t> channels(stream.channels.size(), raw);
-        applied = control_.set(stream.index, channels, muted) && applied;
+        applied = control.set(stream.index, channels, muted) && applied;
     }
     // Heard: the server reports the tapped streams at the volume asked for.
-    if (std::optional<std::vector<PlaybackStreamVolume>> after = control_.list()) {
-        bool matches = !saved_.empty();
+    if (std::optional<std::vector<PlaybackStreamVolume>> after = control.list()) {
+        bool matches = !saved.empty();
         for (const PlaybackStreamVolume& stream : *after) {
-            if (!saved_.count(stream.index))
+            if (!saved.count(stream.index))
                 continue;
             for (std::uint32_t channel : stream.channels)
                 matches = matches && (channel + 1 >= raw && channel <= raw + 1);
             matches = matches && stream.muted == muted;
         }
-        heard_ = heard_ || (applied && matches);
+        if (applied && matches)
+            heard = true;
     }
     return applied;
 }
 
+void PulseAppVolumeTap::Streams::restore()
+{
+    std::optional<std::vector<PlaybackStreamVolume>> streams = control.list();
+    if (!streams)
+        return;
+    for (const PlaybackStreamVolume& stream : *streams)
+        if (auto found = saved.find(stream.index); found != saved.end())
+            control.set(stream.index, found->second.channels, found->second.muted);
+    saved.clear();
+}
+
 void PulseAppVolumeTap::setGain(float gain)
 {
-    if (!stopped_)
-        applyGain(gain);
+    if (stopped_)
+        return;
+    streams_->wanted = gain;
+    // A job already waiting picks up this gain; at most one waits per tap.
+    if (streams_->queued.exchange(true))
+        return;
+    worker().async([streams = streams_] {
+        streams->queued = false;
+        if (!streams->stopped)
+            streams->apply(streams->wanted.load());
+    });
 }
 
 void PulseAppVolumeTap::stop()
@@ -82,13 +117,18 @@ void PulseAppVolumeTap::stop()
     if (stopped_)
         return;
     stopped_ = true;
-    std::optional<std::vector<PlaybackStreamVolume>> streams = control_.list();
-    if (!streams)
-        return;
-    for (const PlaybackStreamVolume& stream : *streams)
-        if (auto saved = saved_.find(stream.index); saved != saved_.end())
-            control_.set(stream.index, saved->second.channels, saved->second.muted);
-    saved_.clear();
+    std::shared_ptr<Streams> streams = streams_;
+    worker().async([streams] {
+        streams->stopped = true;
+        streams->restore();
+    });
+    // The streams are back at their own volume before this returns.
+    worker().drain();
+}
+
+void PulseAppVolumeTap::settle()
+{
+    worker().drain();
 }
 
 } // namespace quorvel

@@ -96,7 +96,7 @@ void VolumeMixer::setLevel(double level, const std::string& app)
     next.muted = current.muted && next.level == 0;
     settings_[app] = next;
     changed();
-    passNow();
+    requestPass();
     startLoopIfNeeded();
 }
 
@@ -105,13 +105,38 @@ void VolumeMixer::toggleMute(const std::string& app)
     AppVolumeSetting current = setting(app);
     settings_[app] = AppVolumeSetting(current.level, !current.muted);
     changed();
-    passNow();
+    requestPass();
     startLoopIfNeeded();
 }
 
-void VolumeMixer::passNow()
+void VolumeMixer::requestPass()
 {
-    apply(env_.readSound(), env_.apps());
+    // A change while a read is out is taken up by one more pass when it comes back.
+    if (passRunning_) {
+        passAgain_ = true;
+        return;
+    }
+    passRunning_ = true;
+    std::weak_ptr<bool> alive = alive_;
+    // The read and the executor are copied: the mixer may go while the read is out.
+    env_.background([this, alive, read = env_.readSound, main = env_.main] {
+        SoundState sound = read();
+        main->post([this, alive, sound = std::move(sound)] {
+            auto flag = alive.lock();
+            if (flag && *flag)
+                finishPass(sound);
+        });
+    });
+}
+
+void VolumeMixer::finishPass(const SoundState& sound)
+{
+    passRunning_ = false;
+    apply(sound, env_.apps());
+    if (passAgain_) {
+        passAgain_ = false;
+        requestPass();
+    }
 }
 
 void VolumeMixer::startLoopIfNeeded()

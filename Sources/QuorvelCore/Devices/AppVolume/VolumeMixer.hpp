@@ -66,6 +66,9 @@ public:
 
     void turnOn();
     void turnOff();
+    // Both store the setting at once and then bring the sound server in line with it: the sound state is read
+    // off the main thread and applied back on it, one read at a time, so a slider dragged across many values
+    // costs one pass per read with the newest settings, and the main thread never waits on the server.
     void setLevel(double level, const std::string& app);
     void toggleMute(const std::string& app);
     void apply(const SoundState& sound, const std::vector<AppGroup>& apps);
@@ -78,7 +81,8 @@ public:
 
 private:
     void changed();
-    void passNow();
+    void requestPass();
+    void finishPass(const SoundState& sound);
     void startLoopIfNeeded();
     void loopTick(std::uint64_t generation);
     void stop(const std::string& app);
@@ -93,6 +97,8 @@ private:
     std::map<std::string, std::unique_ptr<AppVolumeTap>> taps_;
     std::map<std::string, double> tapStarted_;
     std::map<std::string, double> failedAt_;
+    bool passRunning_ = false;
+    bool passAgain_ = false;
     bool looping_ = false;
     std::uint64_t loopGeneration_ = 0;
     bool presetApplied_ = false;
