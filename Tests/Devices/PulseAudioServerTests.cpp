@@ -81,7 +81,8 @@ TEST(PulseAudioServer, ReadsARealServer)
     EXPECT_EQ(idle.outputUID, "quorvel_test");
     EXPECT_EQ(idle.volume, 1.0);
     EXPECT_EQ(idle.isMuted, false);
-    EXPECT_EQ(idle.inputName, "Monitor of Quorvel_Test");
+    // The null sink's monitor is the server's default input here, and a monitor is not a microphone.
+    EXPECT_EQ(idle.inputName, std::nullopt);
     EXPECT_TRUE(idle.knowsPrograms);
 
     pid_t player = testing::spawnQuietly({"/usr/bin/pacat", "--playback", "--raw", "/dev/zero"});

@@ -51,6 +51,13 @@ TEST(SoundReader, MissingPartsStayEmpty)
     server.defaultSinkName = "other"; // a device without a mute switch
     EXPECT_EQ(SoundReader::state(server, 1).isMuted, std::nullopt);
 
+    // A default input that only records an output (a machine without a microphone) is no microphone.
+    server.sources = {{2, "other.monitor", "Monitor of Other", std::nullopt, {1}, false, true}};
+    server.defaultSourceName = "other.monitor";
+    EXPECT_EQ(SoundReader::state(server, 1).inputName, std::nullopt);
+    server.sources[0].isMonitor = false;
+    EXPECT_EQ(SoundReader::state(server, 1).inputName, "Monitor of Other");
+
     server.streamsRead = false;
     SoundState without = SoundReader::state(server, 1);
     EXPECT_FALSE(without.knowsPrograms);

@@ -70,7 +70,8 @@ SoundState SoundReader::state(const AudioServerState& server, pid_t ownPid)
                     return !source.isMonitor && source.card == output->card;
                 }));
     }
-    if (const AudioDevice* input = named(server.sources, server.defaultSourceName))
+    // A monitor records what an output plays; a machine without a microphone has one as its default input.
+    if (const AudioDevice* input = named(server.sources, server.defaultSourceName); input && !input->isMonitor)
         state.inputName = displayName(*input);
 
     if (!server.streamsRead)

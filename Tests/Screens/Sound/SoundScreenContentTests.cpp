@@ -38,7 +38,8 @@ Snapshot snapshot()
         group("app:music", "Music", AppGroup::Kind::app, {process(10, "music"), process(11, "music-helper")}),
         group("app:player", "Player", AppGroup::Kind::app, {process(20, "player")}),
         group("macos", "Linux", AppGroup::Kind::macOS,
-              {process(30, "pipewire"), process(31, "pipewire"), process(32, "speechd")})};
+              {process(30, "pipewire"), process(31, "pipewire"), process(32, "speechd")}),
+        group("exe:/usr/bin/pacat", "pacat", AppGroup::Kind::unknown, {process(40, "pacat")})};
     GuideMatch match;
     match.entry.displayName = "Speech service";
     made.guide[ProcessKey{32, 1032}] = match;
@@ -53,14 +54,18 @@ soundScreen::Inputs loaded(SoundState sound)
 
 TEST(SoundScreenContent, UsersAreListedOnceInSnapshotOrder)
 {
-    const std::vector<soundScreen::User> users = soundScreen::users(snapshot(), {32, 11, 31, 10, 30, 999});
-    ASSERT_EQ(users.size(), 3u);
+    const std::vector<soundScreen::User> users =
+        soundScreen::users(snapshot(), {32, 11, 31, 10, 30, 999, 40});
+    ASSERT_EQ(users.size(), 4u);
     EXPECT_EQ(users[0], (soundScreen::User{"app:music", "Music", "Doing Music",
                                            "/usr/share/applications/Music.desktop", false}));
     // Two system processes of one name are one row; a process without a guide entry keeps its own name.
     EXPECT_EQ(users[1], (soundScreen::User{"p:pipewire", "pipewire", "Part of macOS", std::nullopt, true}));
     EXPECT_EQ(users[2], (soundScreen::User{"p:speechd", "Speech service", "Part of macOS \u00B7 speechd",
                                            std::nullopt, true}));
+    // A program of its own, started from a terminal, is the person's program, not the system's.
+    EXPECT_EQ(users[3],
+              (soundScreen::User{"exe:/usr/bin/pacat", "pacat", "Doing pacat", std::nullopt, false}));
 }
 
 TEST(SoundScreenContent, HeaderStatusTitleAndDetail)
@@ -156,14 +161,19 @@ TEST(AppVolumeListContent, RowsLeaveOutThisAppTheSystemAndSilentApps)
     apps.apps.push_back(group("app:quorvel", "Quorvel", AppGroup::Kind::app, {process(500, "quorvel")}));
     apps.apps.push_back(group("app:quiet", "Quiet", AppGroup::Kind::app, {process(600, "quiet")}));
     SoundState sound;
-    sound.processes = {
-        {1, 11, false, false}, {2, 30, true, false}, {3, 500, true, false}, {4, 20, true, false}};
+    sound.processes = {{1, 11, false, false},
+                       {2, 30, true, false},
+                       {3, 500, true, false},
+                       {4, 20, true, false},
+                       {5, 40, true, false}};
     const std::vector<appVolumeList::Row> rows = appVolumeList::rows(apps.apps, sound, {}, 500);
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0],
+    ASSERT_EQ(rows.size(), 3u);
+    // A program of its own plays and can be turned down like an app.
+    EXPECT_EQ(rows[0], (appVolumeList::Row{"exe:/usr/bin/pacat", "pacat", std::nullopt, true}));
+    EXPECT_EQ(rows[1],
               (appVolumeList::Row{"app:player", "Player", "/usr/share/applications/Player.desktop", true}));
-    EXPECT_EQ(rows[1].id, "app:music");
-    EXPECT_FALSE(rows[1].playing);
+    EXPECT_EQ(rows[2].id, "app:music");
+    EXPECT_FALSE(rows[2].playing);
 }
 
 TEST(AppVolumeListContent, ElevenAppsArePlayingFirstThenChangedThenByName)

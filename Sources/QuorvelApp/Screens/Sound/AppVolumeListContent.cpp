@@ -58,7 +58,9 @@ std::vector<Row> rows(const std::vector<AppGroup>& apps, const SoundState& sound
     }
     std::vector<Row> found;
     for (const AppGroup& group : apps) {
-        if (group.kind != AppGroup::Kind::app)
+        // Every program a person runs can be turned down, an app or an executable of its own; the system's
+        // rows never are.
+        if (group.isSystemRow())
             continue;
         const bool isOwn = std::any_of(group.processes.begin(), group.processes.end(),
                                        [&](const ProcessSample& process) { return process.pid == ownPid; });

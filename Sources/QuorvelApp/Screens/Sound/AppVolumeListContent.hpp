@@ -1,5 +1,6 @@
 #pragma once
-// What the per-app volume block says: one row per app with an audio stream now (never this app itself),
+// What the per-app volume block says: one row per app or program of its own with an audio stream now (never
+// the system's rows, never this app itself),
 // playing ones first, then those the person changed, then by name; the switch's texts, each row's state word
 // and value text. Qt-free.
 

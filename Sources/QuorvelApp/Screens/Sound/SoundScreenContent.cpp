@@ -14,7 +14,9 @@ namespace {
 
 User userOf(const AppGroup& group, const ProcessSample& process, const Snapshot& snapshot)
 {
-    if (group.kind == AppGroup::Kind::app)
+    // Apps and programs of their own (a player started from a terminal) are listed by their group; only the
+    // system's rows are named by process.
+    if (!group.isSystemRow())
         return {group.id, group.name, group.doing, group.bundlePath, false};
     User user{"p:" + process.name, process.name, tr("Part of macOS"), std::nullopt, true};
     if (const GuideEntry* entry = snapshot.guide.entryOf(ProcessKey{process.pid, process.startTime})) {

@@ -16,7 +16,8 @@
 
 namespace quorvel::soundScreen {
 
-// One row of the playing or microphone list: an app, or a part of the system by process name.
+// One row of the playing or microphone list: an app or a program of its own, or a part of the system by
+// process name.
 struct User {
     // The app group's id, or "p:" and the process name for a part of the system.
     std::string id;
