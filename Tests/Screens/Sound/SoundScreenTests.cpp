@@ -187,5 +187,21 @@ TEST(SoundScreen, SwitchingOffHidesTheSlidersAndForgetsEveryLevel)
     EXPECT_FALSE(shown.screen.volumeList()->showsProblem());
 }
 
+TEST(SoundScreen, TheNewestScreenFollowsTheMixerWhenTheOldOneGoesAfterIt)
+{
+    // Switching screens deletes the old one later, after the new one is made.
+    testing::TemporaryFolder folder;
+    AppModelFixture model(fixture(), folder.path());
+    auto old = std::make_unique<SoundScreen>(model.model());
+    SoundScreen current(model.model());
+    old.reset();
+    model.model().volume().toggleMute(firefox);
+    model.main().runPending();
+    QApplication::processEvents();
+    auto* mute = current.volumeList()->row(firefox)->findChild<MuteButton*>();
+    ASSERT_NE(mute, nullptr);
+    EXPECT_TRUE(mute->isMuted());
+}
+
 } // namespace
 } // namespace quorvel

@@ -19,6 +19,7 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace quorvel {
@@ -104,14 +105,15 @@ SoundScreen::SoundScreen(AppModel& model, QWidget* parent)
     connect(&next_, &QTimer::timeout, this, [this] { readSound(); });
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::hasDataChanged})
         connect(&model_, signal, this, [this] { refreshes_.scheduleRefresh(this, [this] { refresh(); }); });
-    mixer_.setOnChange([this] { refreshes_.scheduleRefresh(this, [this] { refresh(); }); });
+    // The mixer has one observer, the newest Sound screen. A screen that goes is deleted later, possibly
+    // after the next one is made, so it leaves the observer in place; the guard makes a stale one harmless.
+    QPointer<SoundScreen> alive(this);
+    mixer_.setOnChange([alive] {
+        if (alive)
+            alive->refreshes_.scheduleRefresh(alive, [screen = alive.data()] { screen->refresh(); });
+    });
     refresh();
     readSound();
-}
-
-SoundScreen::~SoundScreen()
-{
-    mixer_.setOnChange({});
 }
 
 QWidget* SoundScreen::buildCards()

@@ -29,7 +29,6 @@ public:
     static constexpr int refreshMilliseconds = 2000;
 
     explicit SoundScreen(AppModel& model, QWidget* parent = nullptr);
-    ~SoundScreen() override;
 
     PartHeader* header() const { return header_; }
     AppVolumeList* volumeList() const { return volumeList_; }
