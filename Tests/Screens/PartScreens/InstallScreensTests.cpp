@@ -22,14 +22,17 @@ TEST(InstallScreens, RegistersEveryBuiltScreen)
     auto fixture = AppModelFixture::load(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json", folder.path());
     ASSERT_TRUE(fixture);
     for (Screen screen : {Screen::overview, Screen::apps, Screen::cpu, Screen::memory, Screen::graphics,
-                          Screen::network, Screen::developer, Screen::battery, Screen::heat}) {
+                          Screen::network, Screen::developer, Screen::battery, Screen::heat, Screen::sound,
+                          Screen::bluetooth}) {
         std::unique_ptr<QWidget> built(ScreenFactory::shared().build(screen, fixture->model()));
         ASSERT_NE(built, nullptr);
         EXPECT_EQ(dynamic_cast<Pane*>(built.get()), nullptr) << rawValue(screen);
         EXPECT_EQ(built->property("screen").toString().toStdString(), rawValue(screen));
     }
-    // A screen nobody built yet still opens, as its titled pane.
-    std::unique_ptr<QWidget> placeholder(ScreenFactory::shared().build(Screen::bluetooth, fixture->model()));
+    // A screen nobody registered still opens, as its titled pane (a factory of its own, so the test does not
+    // depend on which screens are built so far).
+    ScreenFactory empty;
+    std::unique_ptr<QWidget> placeholder(empty.build(Screen::bluetooth, fixture->model()));
     EXPECT_NE(dynamic_cast<Pane*>(placeholder.get()), nullptr);
 }
 
