@@ -3,6 +3,7 @@
 #include "QuorvelApp/Alerts/AlertDeliveryTitle.hpp"
 #include "QuorvelApp/Design/AppIcon.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
+#include "QuorvelApp/Design/ClearScrollArea.hpp"
 #include "QuorvelApp/Design/InlinePopUp.hpp"
 #include "QuorvelApp/Design/Surfaces.hpp"
 #include "QuorvelApp/Design/SymbolView.hpp"
@@ -146,14 +147,7 @@ AlertsScreen::AlertsScreen(AppModel& model, QWidget* parent)
     stack->addLayout(columns);
     stack->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    auto* scroll = clearScrollArea(content);
     pane_->content()->addWidget(scroll, 1);
 
     recent_.replace(buildRecent());

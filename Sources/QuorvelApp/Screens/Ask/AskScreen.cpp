@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/Ask/AskScreen.hpp"
 
 #include "Platform/Settings/SettingsStore.hpp"
+#include "QuorvelApp/Design/ClearScrollArea.hpp"
 #include "QuorvelApp/Design/GlassCapsule.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
@@ -78,15 +79,7 @@ AskScreen::AskScreen(AppModel& model, QWidget* parent)
     column_->addStretch(1);
     pageLayout->addLayout(centred(columnWidget));
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    scroll_->setWidget(page);
-    // The scroll area fills what it holds with the window colour; the pane's own surface shows instead.
-    page->setAutoFillBackground(false);
+    scroll_ = clearScrollArea(page);
     pane_->content()->addWidget(scroll_, 1);
 
     QScrollBar* bar = scroll_->verticalScrollBar();

@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/History/HistoryScreen.hpp"
 
 #include "QuorvelApp/Design/AppIcon.hpp"
+#include "QuorvelApp/Design/ClearScrollArea.hpp"
 #include "QuorvelApp/Design/ClockTime.hpp"
 #include "QuorvelApp/Design/SegmentedPicker.hpp"
 #include "QuorvelApp/Design/Surfaces.hpp"
@@ -134,14 +135,7 @@ HistoryScreen::HistoryScreen(AppModel& model, QWidget* parent)
     body_ = SectionBody(slot);
     stack->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    auto* scroll = clearScrollArea(content);
     pane_->content()->addWidget(scroll, 1);
 
     pane_->setSubtitle(q(historyScreen::subtitle(view_, clockTime::weekdayDateTime)));

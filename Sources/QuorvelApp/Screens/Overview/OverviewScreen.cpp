@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/Overview/OverviewScreen.hpp"
 
+#include "QuorvelApp/Design/ClearScrollArea.hpp"
 #include "QuorvelApp/Design/ToolbarButton.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Overview/CPUChartCard.hpp"
@@ -53,16 +54,7 @@ OverviewScreen::OverviewScreen(AppModel& model, QWidget* parent)
     stack->addWidget(new EarlierToday(model_));
     stack->addStretch(1);
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    scroll_->setWidget(sections);
-    // The pane paints the surface; the scroll area fills nothing (setWidget switched filling on).
-    sections->setAutoFillBackground(false);
+    scroll_ = clearScrollArea(sections);
     pane_->content()->addWidget(scroll_, 1);
 
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::hasDataChanged})

@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/PartScreens/PartScreenFrame.hpp"
 
+#include "QuorvelApp/Design/ClearScrollArea.hpp"
 #include "QuorvelApp/Design/SegmentedPicker.hpp"
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
@@ -21,16 +22,7 @@ PartScreenFrame::PartScreenFrame(QWidget* owner, const QString& title) : pane_(n
     column_->setContentsMargins(24, 6, 28, 24);
     column_->setSpacing(blockSpacing);
 
-    scroll_ = new QScrollArea;
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setAutoFillBackground(false);
-    scroll_->setWidget(content);
-    // The pane paints the surface; the scroll area fills nothing (setWidget switched filling on).
-    content->setAutoFillBackground(false);
+    scroll_ = clearScrollArea(content);
     pane_->content()->addWidget(scroll_, 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Design/AppIcon.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
+#include "QuorvelApp/Design/ClearScrollArea.hpp"
 #include "QuorvelApp/Design/LinkButton.hpp"
 #include "QuorvelApp/Design/MenuPalette.hpp"
 #include "QuorvelApp/Design/SearchField.hpp"
@@ -123,14 +124,7 @@ StartupScreen::StartupScreen(AppModel& model, QWidget* parent)
     body_ = SectionBody(slot);
     stack->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    auto* scroll = clearScrollArea(content);
     pane_->content()->addWidget(scroll, 1);
 
     refresh();
