@@ -36,6 +36,21 @@ TEST(GuideMatchPool, EqualMatchesShareOneCopyAndAnyDifferenceKeepsItsOwn)
     EXPECT_EQ(pool.share(matchOf(daemon)), first);
 }
 
+TEST(GuideMatchPool, ManyAppsFillingOneEntryKeepTheirOwnTexts)
+{
+    GuideEntry helper = entry("helper", {"helper"}, GuideEntry::Maker::thirdParty, "{app}");
+    helper.displayName = "{app} Helper";
+    helper.headline = "{app} Helper works for {app}.";
+    GuideMatchPool pool;
+    std::vector<std::shared_ptr<const GuideMatch>> held;
+    for (int app = 0; app < 500; ++app)
+        held.push_back(pool.share(matchOf(helper.filling("App" + std::to_string(app)))));
+    EXPECT_EQ(pool.size(), 500u);
+    EXPECT_EQ(held[321]->entry.displayName, "App321 Helper");
+    EXPECT_EQ(held[321]->entry.headline, "App321 Helper works for App321.");
+    EXPECT_EQ(pool.share(matchOf(helper.filling("App321"))), held[321]);
+}
+
 TEST(GuideMatchPool, ProcessesOfOneProgramShareTheirMatchThroughTheGrouper)
 {
     auto bundles = std::make_shared<FakeBundles>();

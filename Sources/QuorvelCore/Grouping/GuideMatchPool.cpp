@@ -6,9 +6,25 @@
 
 namespace quorvel {
 
+std::string GuideMatchPool::keyOf(const GuideMatch& match)
+{
+    std::string key;
+    const GuideEntry& entry = match.entry;
+    key.reserve(entry.id.size() + entry.displayName.size() + entry.belongsTo.size() + entry.headline.size() + 8);
+    for (const std::string* part : {&entry.id, &entry.displayName, &entry.belongsTo, &entry.headline}) {
+        key += *part;
+        key += '\0';
+    }
+    key += static_cast<char>('0' + static_cast<int>(match.via));
+    if (match.partOf)
+        key += *match.partOf;
+    return key;
+}
+
 std::shared_ptr<const GuideMatch> GuideMatchPool::share(GuideMatch match)
 {
-    std::vector<std::shared_ptr<const GuideMatch>>& same = byEntry_[match.entry.id];
+    // Equal keys are compared in full, so two matches share only when every text is the same.
+    std::vector<std::shared_ptr<const GuideMatch>>& same = byKey_[keyOf(match)];
     for (const std::shared_ptr<const GuideMatch>& pooled : same)
         if (*pooled == match)
             return pooled;
@@ -18,16 +34,16 @@ std::shared_ptr<const GuideMatch> GuideMatchPool::share(GuideMatch match)
 
 void GuideMatchPool::dropUnused()
 {
-    for (auto item = byEntry_.begin(); item != byEntry_.end();) {
+    for (auto item = byKey_.begin(); item != byKey_.end();) {
         std::erase_if(item->second, [](const auto& pooled) { return pooled.use_count() == 1; });
-        item = item->second.empty() ? byEntry_.erase(item) : std::next(item);
+        item = item->second.empty() ? byKey_.erase(item) : std::next(item);
     }
 }
 
 std::size_t GuideMatchPool::size() const
 {
     std::size_t count = 0;
-    for (const auto& [id, same] : byEntry_)
+    for (const auto& [id, same] : byKey_)
         count += same.size();
     return count;
 }

@@ -25,8 +25,11 @@ public:
     std::size_t size() const;
 
 private:
-    // By entry id: one entry is filled in for few apps, so each list stays short.
-    std::unordered_map<std::string, std::vector<std::shared_ptr<const GuideMatch>>> byEntry_;
+    // By the entry and the texts a filling changes (name, owner, headline) and how it matched, so a flood of
+    // apps that fill one entry each gets lists of one instead of one long list to compare against.
+    static std::string keyOf(const GuideMatch& match);
+
+    std::unordered_map<std::string, std::vector<std::shared_ptr<const GuideMatch>>> byKey_;
 };
 
 } // namespace quorvel
