@@ -8,6 +8,7 @@
 #include "QuorvelApp/Screens/Agents/AgentsHeader.hpp"
 #include "QuorvelApp/Screens/Agents/LimitsCard.hpp"
 #include "QuorvelApp/Screens/Agents/TokensCard.hpp"
+#include "QuorvelApp/Screens/PartScreens/RowTable.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
@@ -68,19 +69,10 @@ AgentsScreen::~AgentsScreen() = default;
 
 QWidget* AgentsScreen::buildTable()
 {
-    auto* table = new QWidget;
-    auto* column = new QVBoxLayout(table);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(AgentSessionRow::heading());
-    empty_ = new TextLabel(QString(), Fonts::body13, Theme::label3);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setMinimumHeight(84);
-    column->addWidget(empty_);
-    rowsColumn_ = new QVBoxLayout;
-    rowsColumn_->setSpacing(0);
-    column->addLayout(rowsColumn_);
-    return table;
+    const RowTable table = makeRowTable(AgentSessionRow::heading(), QString());
+    empty_ = table.empty;
+    rowsColumn_ = table.rows;
+    return table.widget;
 }
 
 QWidget* AgentsScreen::buildCards()

@@ -9,6 +9,7 @@
 #include "QuorvelApp/Model/AppModel.hpp"
 #include "QuorvelApp/Screens/Developer/DevServerRow.hpp"
 #include "QuorvelApp/Screens/Developer/DeveloperFactSection.hpp"
+#include "QuorvelApp/Screens/PartScreens/RowTable.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
@@ -113,19 +114,11 @@ QWidget* DeveloperScreen::buildHeader()
 
 QWidget* DeveloperScreen::buildTable()
 {
-    auto* table = new QWidget;
-    auto* column = new QVBoxLayout(table);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(DevServerRow::heading());
-    empty_ = new TextLabel(q(quorvel::tr("Nothing is listening from a project folder right now.")), Fonts::body13, Theme::label3);
-    empty_->setAlignment(Qt::AlignCenter);
-    empty_->setMinimumHeight(84);
-    column->addWidget(empty_);
-    rowsColumn_ = new QVBoxLayout;
-    rowsColumn_->setSpacing(0);
-    column->addLayout(rowsColumn_);
-    return table;
+    const RowTable table =
+        makeRowTable(DevServerRow::heading(), q(quorvel::tr("Nothing is listening from a project folder right now.")));
+    empty_ = table.empty;
+    rowsColumn_ = table.rows;
+    return table.widget;
 }
 
 QWidget* DeveloperScreen::buildSections()
