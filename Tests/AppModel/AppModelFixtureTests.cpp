@@ -6,6 +6,9 @@
 #include "Support/TestPaths.hpp"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,27 @@ TEST(AppModelFixture, DecodesWhatThePartScreensShow)
     EXPECT_EQ(model.machine().efficiencyCores, 8);
     EXPECT_EQ(model.machine().detailLine(), "Intel Core i7-1365U \u00B7 16 GB");
     EXPECT_EQ(model.history(), nullptr);
+}
+
+// Every state of the listing can be shown from a fixture, so the screens' texts for each can be looked at.
+TEST(AppModelFixture, ReadsEachCompletenessByName)
+{
+    std::ifstream file(std::string(QUORVEL_FIXTURES_DIR) + "/AppModel/busy.json");
+    const std::string busy{std::istreambuf_iterator<char>(file), {}};
+    const std::pair<const char*, Completeness> cases[] = {{"full", Completeness::full},
+                                                          {"partial", Completeness::partial},
+                                                          {"listingFailed", Completeness::listingFailed},
+                                                          {"ownProcessesOnly", Completeness::ownProcessesOnly},
+                                                          {"something else", Completeness::ownProcessesOnly}};
+    for (const auto& [name, expected] : cases) {
+        testing::TemporaryFolder folder;
+        nlohmann::json fixture = nlohmann::json::parse(busy);
+        fixture["snapshot"]["completeness"] = name;
+        folder.write("fixture.json", fixture.dump());
+        auto loaded = AppModelFixture::load(folder.path("fixture.json"), folder.path());
+        ASSERT_TRUE(loaded) << name;
+        EXPECT_EQ(loaded->model().snapshot().completeness, expected) << name;
+    }
 }
 
 TEST(AppModelFixture, OpensAHistoryFileOrRefusesTheFixture)

@@ -101,6 +101,18 @@ template <class Enum> std::optional<Enum> raw(const Value& object, std::string_v
     return name ? fromRaw<Enum>(*name) : std::nullopt;
 }
 
+// A fixture's "completeness": any of the four states by name; anything else reads as estimates for others.
+Completeness completeness(const std::string& name)
+{
+    if (name == "full")
+        return Completeness::full;
+    if (name == "partial")
+        return Completeness::partial;
+    if (name == "listingFailed")
+        return Completeness::listingFailed;
+    return Completeness::ownProcessesOnly;
+}
+
 // Fan calls that agree to every hold and release and report no status: the fixture's stand-in helper.
 FanCalls agreeingFanCalls()
 {
@@ -329,7 +341,7 @@ Snapshot AppModelFixture::snapshot(const Value& value)
     pass.system = system(child(value, "system"));
     for (const Value* port : elements(value, "ports"))
         pass.ports.push_back(listeningPort(*port));
-    pass.completeness = text(value, "completeness") == "full" ? Completeness::full : Completeness::ownProcessesOnly;
+    pass.completeness = completeness(text(value, "completeness"));
     const Value& cost = child(value, "selfCost");
     pass.selfCost = {number(cost, "cpuOfOneCore"), integer<std::uint64_t>(cost, "footprint")};
     for (const Value* item : elements(value, "normalBusy")) {
