@@ -1,7 +1,8 @@
 // The companion tool as an AI app meets it: from process start to the reply to "initialize" (target well
-// under 50 ms), tool calls once the first look is taken (target at most 20 ms each on this machine's live
-// data), and the resident memory of `quorvel mcp` after ten calls (target at most 8 MB). Each reports its
-// p50 and p99 in milliseconds.
+// under 50 ms), from process start to the first get_status reply (target at most 1.5 s: it waits for two
+// passes a second apart), tool calls once the first look is taken (target at most 20 ms each on this
+// machine's live data), and the resident memory of `quorvel mcp` after ten calls (target at most 8 MB). Each
+// reports its p50 and p99 in milliseconds, and those that grow with the machine its process count.
 
 #include "QuorvelShared/Json.hpp"
 #include "Support/TemporaryFolder.hpp"
@@ -10,9 +11,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
-#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +130,17 @@ void reportPercentiles(benchmark::State& state, std::vector<double> milliseconds
     state.counters["p99_ms"] = at(0.99);
 }
 
+// Processes on the machine now: the sampler's tables and the pass it keeps grow with them.
+int processCount()
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+        if (std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])))
+            ++count;
+    return count;
+}
+
 void StartToInitializeReply(benchmark::State& state)
 {
     std::signal(SIGPIPE, SIG_IGN);
@@ -146,6 +158,29 @@ void StartToInitializeReply(benchmark::State& state)
     state.counters["target_ms"] = 50;
 }
 BENCHMARK(StartToInitializeReply)->Iterations(40)->Unit(benchmark::kMillisecond);
+
+// An AI app's first question: initialize, then get_status, timed from the spawn. The first answer needs CPU
+// rates, so it waits for the sampler's second pass, due a second after the first one began.
+void StartToFirstStatusReply(benchmark::State& state)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::vector<double> times;
+    int processes = processCount();
+    for (auto _ : state) {
+        auto start = Clock::now();
+        Server server;
+        server.ask(
+            R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})");
+        std::string reply = server.ask(call(2, "get_status"));
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (reply.find("\"isError\":false") == std::string::npos)
+            state.SkipWithError(("get_status failed: " + reply).c_str());
+    }
+    reportPercentiles(state, times);
+    state.counters["processes"] = (processes + processCount()) / 2;
+    state.counters["target_ms"] = 1500;
+}
+BENCHMARK(StartToFirstStatusReply)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void ToolCallAfterFirstLook(benchmark::State& state, std::string tool, std::string arguments)
 {
@@ -176,17 +211,6 @@ BENCHMARK_CAPTURE(ToolCallAfterFirstLook, explain_process, "explain_process", R"
 BENCHMARK_CAPTURE(ToolCallAfterFirstLook, list_open_ports, "list_open_ports", "{}")
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
-
-// Processes on the machine now: the sampler's tables and the pass it keeps grow with them.
-int processCount()
-{
-    int count = 0;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
-        if (std::isdigit(static_cast<unsigned char>(entry.path().filename().string()[0])))
-            ++count;
-    return count;
-}
 
 // Besides the resident size, the part of it that is the server's own (anonymous memory) and its proportional
 // share (shared library pages divided among the processes that map them).

@@ -4,21 +4,19 @@
 #include "Platform/Requests/RequestPoster.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
-#include "QuorvelCore/Sampling/ForegroundSamplerQueue.hpp"
 #include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelCore/Sampling/ForegroundSamplerQueue.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 #include "QuorvelShared/RequestContract.hpp"
 
 #include <chrono>
-#include <malloc.h>
 #include <ctime>
+#include <malloc.h>
 #include <thread>
 
 namespace quorvel {
 namespace {
 
-// The gap between the two passes of a look: CPU shares need two readings of the counters.
-constexpr auto lookGap = std::chrono::seconds(1);
 // While the server runs, its sampler reads the machine this often.
 constexpr double serverInterval = 5;
 // A first call waits for the second pass, the first with CPU rates, at most this long. It is far longer than
@@ -78,8 +76,11 @@ MacAnswers CompanionHost::lookOnce(bool withPorts)
 {
     Sampler& look = sampler();
     look.setPortsWanted(withPorts);
+    // CPU shares need two readings of the counters: the second pass starts as the running sampler's does.
+    auto began = std::chrono::steady_clock::now();
     look.sampleNow();
-    std::this_thread::sleep_for(lookGap);
+    std::chrono::duration<double> firstPass = std::chrono::steady_clock::now() - began;
+    std::this_thread::sleep_for(std::chrono::duration<double>(Sampler::secondPassWait(firstPass.count())));
     return answersFor(std::make_shared<const Sampler::Update>(look.sampleNow()));
 }
 
@@ -96,7 +97,7 @@ MacAnswers CompanionHost::latest(bool wantPorts)
 {
     Sampler& running = sampler();
     if (!started_) {
-        // The start runs a pass at once and a second one a second later, the first with CPU rates.
+        // The start runs a pass at once and a second one a second after it began, the first with CPU rates.
         started_ = true;
         running.setOnUpdate([this](Sampler::Update update) {
             auto shared = std::make_shared<const Sampler::Update>(std::move(update));

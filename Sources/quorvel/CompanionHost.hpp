@@ -26,7 +26,8 @@ public:
     CompanionHost(const CompanionHost&) = delete;
     CompanionHost& operator=(const CompanionHost&) = delete;
 
-    // A look of about a second (two passes a second apart), for one answer on the command line.
+    // A look of about a second (two passes a second apart, the second at least half a second after the first
+    // ended), for one answer on the command line.
     MacAnswers lookOnce(bool withPorts);
 
     // The latest reading of a sampler that starts at the first call and keeps running with the host; the

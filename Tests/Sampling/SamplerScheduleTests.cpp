@@ -25,6 +25,30 @@ TEST(SamplerSchedule, HiddenBeforeStartGivesTheHiddenFirstPeriodAndTwoPassesAtSt
     EXPECT_EQ(rig.updates.size(), 3u);
 }
 
+TEST(SamplerSchedule, SecondPassIsDueASecondAfterTheFirstBeganAndHalfASecondAfterASlowOneEnded)
+{
+    struct Case {
+        double firstPass;
+        double wait;
+    };
+    for (Case c : {Case{0, 1.0}, Case{0.25, 0.75}, Case{0.5, 0.5}, Case{0.8, 0.5}, Case{3, 0.5}}) {
+        SCOPED_TRACE(c.firstPass);
+        SamplerRig rig;
+        double began = rig.clock.uptime();
+        // The pass takes `firstPass` seconds of the clock while it lists the processes.
+        rig.readers->onList = [&] { rig.clock.advance(c.firstPass); };
+        rig.sampler->start();
+        rig.queue->run();
+
+        ASSERT_EQ(rig.queue->delayed.size(), 1u);
+        EXPECT_DOUBLE_EQ(rig.queue->delayed[0].first, c.wait);
+        double due = rig.clock.uptime() + rig.queue->delayed[0].first;
+        EXPECT_DOUBLE_EQ(due, began + std::max(1.0, c.firstPass + 0.5));
+        rig.queue->runDelayed();
+        EXPECT_EQ(rig.updates.size(), 2u);
+    }
+}
+
 TEST(SamplerSchedule, StartWhileVisibleUsesTheVisiblePeriodWithATenthAsLeeway)
 {
     Sampler::Options options;

@@ -74,9 +74,17 @@ void Sampler::start()
         if (timer_)
             return;
         schedule();
+        double began = clock_->uptime();
         publish();
-        queue_->asyncAfter(secondPassDelay, [this] { publish(); });
+        queue_->asyncAfter(secondPassWait(clock_->uptime() - began), [this] { publish(); });
     });
+}
+
+double Sampler::secondPassWait(double firstPassSeconds)
+{
+    if (!std::isfinite(firstPassSeconds) || firstPassSeconds < 0)
+        return secondPassDelay;
+    return std::max(secondPassDelay - firstPassSeconds, secondPassFloor);
 }
 
 void Sampler::stop()

@@ -6,7 +6,8 @@
 //
 // The period is the user's visible interval while the main window or the popover shows, the hidden interval
 // otherwise, and the longer saving interval while hidden on battery or when the machine is hot. The first
-// pass runs at start, a second one a second later, then one every period.
+// pass runs at start, a second one a second after the first started (at least half a second after it
+// ended), then one every period.
 
 #include "Platform/Bundles/AppPathRules.hpp"
 #include "Platform/Bundles/BundleInfoProviding.hpp"
@@ -106,7 +107,15 @@ public:
     static constexpr double gpuHidden = 30;
     static constexpr double trafficVisible = 5;
     static constexpr double portsVisible = 10;
+    // The second pass starts this long after the first one started, so the first CPU rates come about a
+    // second after start however long the first pass took...
     static constexpr double secondPassDelay = 1.0;
+    // ...but never sooner than this after the first pass ended: every process is read again at least half a
+    // second after its first reading, so its rate spans 50 clock ticks (a 2 % step of one core), not the
+    // few milliseconds between the end of a slow first pass and the start of the next.
+    static constexpr double secondPassFloor = 0.5;
+    // How long to wait after a first pass that took `firstPassSeconds` before the second one.
+    static double secondPassWait(double firstPassSeconds);
 
 private:
     static constexpr double never = -std::numeric_limits<double>::infinity();
