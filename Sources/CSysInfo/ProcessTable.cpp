@@ -60,6 +60,38 @@ template <typename Array> void giveBack(Array& array)
     Array().swap(array);
 }
 
+// An open or read that failed because the process is gone: its folder no longer exists (ENOENT), or a kept
+// descriptor's process ended (ESRCH). Anything else (out of descriptors, no permission) says nothing about
+// it.
+bool processGone(int error)
+{
+    return error == ENOENT || error == ESRCH;
+}
+
+// The number after "\nprocesses " in /proc/stat's text; false when there is none or it is 0 (no kernel that
+// has booted far enough to be read has made no process: a 0 is a stand-in, not a count).
+bool parseForkCount(const char* text, size_t length, uint64_t* forks)
+{
+    static constexpr char key[] = "\nprocesses ";
+    const char* end = text + length;
+    const char* line = static_cast<const char*>(memmem(text, length, key, sizeof key - 1));
+    if (line == nullptr)
+        return false;
+    uint64_t value = 0;
+    const char* p = line + sizeof key - 1;
+    const char* digits = p;
+    for (; p < end && *p >= '0' && *p <= '9' && p - digits < 20; ++p)
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+    if (p == digits || (p < end && *p != '\n'))
+        return false;
+    *forks = value;
+    return value > 0;
+}
+
+constexpr size_t direntBufferSize = 64 * 1024;
+// /proc/stat is printed whole on each read and grows with the machine's CPUs and interrupts; past this the
+// fork count is not read and every pass lists.
+constexpr size_t procStatLimit = 1024 * 1024;
 constexpr size_t statTextSize = 1024;
 constexpr size_t schedstatTextSize = 96;
 constexpr size_t statusTextSize = 8192; // status with a long Groups line
@@ -77,17 +109,22 @@ void ProcessTable::reset()
         closeEntry(entry);
     // Given back, not only emptied: a reset table costs nothing until it lists again.
     giveBack(entries_);
-    giveBack(spare_);
     giveBack(pids_);
     giveBack(ended_);
+    giveBack(endedForNextPass_);
     giveBack(overflow_);
     giveBack(direntBuffer_);
     lastTotal_ = -1;
-    if (procFd_ >= 0) {
-        close(procFd_);
-        procFd_ = -1;
+    for (int* fd : {&procFd_, &procStatFd_}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
     }
     keptDescriptors_ = 0;
+    listed_ = false;
+    listings_ = 0;
+    othersHidden_ = -1;
 }
 
 bool ProcessTable::openProcDirectory()
@@ -105,10 +142,42 @@ bool ProcessTable::openProcDirectory()
     return procFd_ >= 0;
 }
 
+bool ProcessTable::readForkCount(uint64_t* forks)
+{
+    if (procStatFd_ < 0) {
+        char path[PATH_MAX];
+        if (!rootPath(path, sizeof path, "proc/stat") || (procStatFd_ = openRegular(path)) < 0)
+            return false;
+    }
+    // The listing's buffer is free until the listing.
+    if (direntBuffer_.empty())
+        direntBuffer_.resize(direntBufferSize);
+    for (;;) {
+        ssize_t length = preadText(procStatFd_, direntBuffer_.data(), direntBuffer_.size());
+        if (length <= 0)
+            return false;
+        if (static_cast<size_t>(length) + 1 < direntBuffer_.size())
+            return parseForkCount(direntBuffer_.data(), static_cast<size_t>(length), forks);
+        if (direntBuffer_.size() >= procStatLimit)
+            return false; // the count may be past what was read
+        direntBuffer_.resize(direntBuffer_.size() * 2);
+    }
+}
+
+bool ProcessTable::listingStillHolds(bool forksKnown, uint64_t forks)
+{
+    if (!listed_ || !forksKnown || forks != forksAtListing_ || pass_ - listedPass_ >= relistPasses)
+        return false;
+    // With other users' processes hidden, one comes into sight without a fork when it changes to our user.
+    if (othersHidden_ < 0)
+        othersHidden_ = csi_processes_hidden() != 0 ? 1 : 0;
+    return othersHidden_ == 0;
+}
+
 bool ProcessTable::enumeratePids()
 {
     if (direntBuffer_.empty())
-        direntBuffer_.resize(64 * 1024);
+        direntBuffer_.resize(direntBufferSize);
     if (lseek(procFd_, 0, SEEK_SET) < 0)
         return false;
     pids_.clear();
@@ -134,34 +203,49 @@ bool ProcessTable::enumeratePids()
 
 void ProcessTable::mergeEntries()
 {
-    spare_.clear();
-    spare_.reserve(pids_.size() + pids_.size() / 8 + 64);
-    auto old = entries_.begin();
-    auto endOld = [this](Entry& gone) {
-        ended_.push_back(gone.pid);
-        closeEntry(gone);
-    };
-    for (int32_t pid : pids_) {
-        while (old != entries_.end() && old->pid < pid)
-            endOld(*old++);
-        if (old != entries_.end() && old->pid == pid) {
-            spare_.push_back(*old++);
+    // In place, in two sweeps over arrays both in pid order, so a pass needs no second array as large as the
+    // table. First the processes no longer listed are closed and the rest moved down over them...
+    size_t kept = 0;
+    size_t listed = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        Entry& entry = entries_[i];
+        while (listed < pids_.size() && pids_[listed] < entry.pid)
+            ++listed;
+        if (listed < pids_.size() && pids_[listed] == entry.pid) {
+            if (kept != i)
+                entries_[kept] = entry;
+            ++kept;
+            ++listed;
         } else {
-            Entry fresh;
-            fresh.pid = pid;
-            spare_.push_back(fresh);
+            ended_.push_back(entry.pid);
+            closeEntry(entry);
         }
     }
-    while (old != entries_.end())
-        endOld(*old++);
-    entries_.swap(spare_);
-    // The old array is not kept for the next pass: at thousands of processes it is as large as the table, and
-    // taking a fresh one costs far less than the pass reads.
-    giveBack(spare_);
-    for (const Entry& entry : entries_)
-        if (entry.stat.state == 'Z')
-            ended_.push_back(entry.pid);
-    std::sort(ended_.begin(), ended_.end());
+    if (kept == pids_.size()) { // no new process: the common case
+        entries_.resize(kept);
+        return;
+    }
+    // ...then the new ones are put in their places from the top down, moving each kept entry up at most once.
+    if (pids_.size() > entries_.capacity())
+        entries_.reserve(pids_.size() + pids_.size() / 8 + 64);
+    entries_.resize(pids_.size());
+    size_t from = kept;
+    for (size_t to = pids_.size(); to > from;) {
+        --to;
+        if (from > 0 && entries_[from - 1].pid == pids_[to]) {
+            entries_[to] = entries_[--from];
+        } else {
+            entries_[to] = Entry{};
+            entries_[to].pid = pids_[to];
+        }
+    }
+}
+
+void ProcessTable::dropGoneEntries()
+{
+    auto gone =
+        std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.gone; });
+    entries_.erase(gone, entries_.end());
 }
 
 bool ProcessTable::parentEnded(int32_t ppid) const
@@ -218,18 +302,25 @@ ssize_t ProcessTable::readKept(int* fd, int32_t pid, const char* file, char* tex
 bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* length)
 {
     bool keep = keptDescriptors_ < descriptorBudget_;
+    errno = 0; // an empty read sets none
     *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
     if (*length > 0)
         return true;
     // A kept descriptor of a process that ended fails; the pid may already belong to a new process.
-    if (entry.statFd < 0 && !entry.seen)
+    if (entry.statFd < 0 && !entry.seen) {
+        entry.gone = processGone(errno);
         return false;
+    }
     if (entry.seen)
         noteEnded(entry.pid); // its children were handed on
     closeEntry(entry);
     forgetUsage(entry);
+    errno = 0;
     *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
-    return *length > 0;
+    if (*length > 0)
+        return true;
+    entry.gone = entry.statFd < 0 && processGone(errno);
+    return false;
 }
 
 bool ProcessTable::statStillHolds(Entry& entry, bool idleDue)
@@ -285,14 +376,16 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     StatFields stat;
     if (statStillHolds(entry, idleDue))
         stat = entry.stat;
-    else if (!readStat(entry, text, statTextSize, &length) || !parseStat(text, static_cast<size_t>(length), &stat))
+    else if (!readStat(entry, text, statTextSize, &length) ||
+             !parseStat(text, static_cast<size_t>(length), &stat))
         return false;
     // The moment of this process's own reading: its rate is its CPU time over the time between two of them,
     // however long the rest of the pass took.
     struct timespec now {};
-    uint64_t readAt = clock_gettime(CLOCK_MONOTONIC, &now) == 0
-                          ? static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec)
-                          : 0;
+    uint64_t readAt =
+        clock_gettime(CLOCK_MONOTONIC, &now) == 0
+            ? static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec)
+            : 0;
     if (entry.seen && entry.stat.startTicks != stat.startTicks) {
         // Same pid, another process: nothing cached belongs to it, and the old one's children were handed on.
         noteEnded(entry.pid);
@@ -349,30 +442,50 @@ int ProcessTable::list(csi_proc* out, int capacity, bool wantThreads)
 {
     if (out == nullptr || capacity <= 0)
         return 0;
-    if (!openProcDirectory() || !enumeratePids())
+    if (!openProcDirectory())
         return 0;
+    uint64_t forks = 0;
+    bool forksKnown = readForkCount(&forks); // before the listing: a fork during it moves the count
     ended_.clear();
-    mergeEntries();
+    if (!listingStillHolds(forksKnown, forks)) {
+        if (!enumeratePids())
+            return 0;
+        mergeEntries();
+        ++listings_;
+        listed_ = forksKnown;
+        forksAtListing_ = forks;
+        listedPass_ = pass_;
+    }
+    ended_.insert(ended_.end(), endedForNextPass_.begin(), endedForNextPass_.end());
+    endedForNextPass_.clear();
+    std::sort(ended_.begin(), ended_.end());
+    ended_.erase(std::unique(ended_.begin(), ended_.end()), ended_.end());
     raiseDescriptorLimit(entries_.size());
     ++pass_;
     uid_t caller = callerUid();
     int written = 0;
     overflow_.clear();
+    bool anyGone = false;
     for (Entry& entry : entries_) {
         if (written < capacity) {
             if (readEntry(entry, &out[written], wantThreads, caller))
                 ++written;
-            continue;
+        } else {
+            Overflow spilled{};
+            if (readEntry(entry, &spilled.record, wantThreads, caller)) {
+                spilled.cpuSinceLastPass = entry.cpuSinceLastPass;
+                overflow_.push_back(spilled);
+            }
         }
-        Overflow spilled{};
-        if (readEntry(entry, &spilled.record, wantThreads, caller)) {
-            spilled.cpuSinceLastPass = entry.cpuSinceLastPass;
-            overflow_.push_back(spilled);
-        }
+        if (entry.gone || entry.stat.state == 'Z')
+            endedForNextPass_.push_back(entry.pid);
+        anyGone = anyGone || entry.gone;
     }
     lastTotal_ = written + static_cast<int>(overflow_.size());
     if (!overflow_.empty())
         written = keepMostActive(out, capacity, written);
+    if (anyGone)
+        dropGoneEntries();
     shrinkToMachine();
     return written;
 }
@@ -407,7 +520,8 @@ int ProcessTable::keepMostActive(csi_proc* out, int capacity, int written)
               [](const Overflow& a, const Overflow& b) { return a.record.pid < b.record.pid; });
     for (int i = 0; i < capacity; ++i)
         out[i] = overflow_[static_cast<size_t>(i)].record;
-    giveBack(overflow_); // a machine past the caller's capacity is rare: its spill is not kept for the next pass
+    giveBack(
+        overflow_); // a machine past the caller's capacity is rare: its spill is not kept for the next pass
     return capacity;
 }
 

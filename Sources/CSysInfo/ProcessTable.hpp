@@ -14,22 +14,31 @@ namespace quorvel::csysinfo {
 // Reading /proc/<pid>/stat through a kept descriptor costs a third of opening it each time, so every process
 // keeps its stat descriptor for its whole life and the table re-reads it with pread each pass. The costlier
 // files (status for uid and memory, io for disk bytes) are re-read only for processes whose CPU time moved
-// since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Its arrays follow the
-// machine's size: a pass allocates the table's next array and little else.
+// since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Its arrays follow
+// the machine's size, and are updated in place: a pass on a machine of steady size allocates nothing.
 //
 // Most processes sleep through a pass. For a single-threaded one, /proc/<pid>/schedstat (its run time, far
-// cheaper for the kernel to print than stat) tells whether it ran since its stat was read; when it did not, its
-// stat is unchanged and the cached one is used. Two fields can change without the process running: its parent
-// (when the parent ends, the process is handed to another) and, rarely, its name (written by another
+// cheaper for the kernel to print than stat) tells whether it ran since its stat was read; when it did not,
+// its stat is unchanged and the cached one is used. Two fields can change without the process running: its
+// parent (when the parent ends, the process is handed to another) and, rarely, its name (written by another
 // process). So stat is read anyway when its parent ended or turned zombie, and at the idle cadence.
 //
-// Every process is read whatever the caller's capacity. When more are found than fit, the most active ones are
-// kept (CPU time since the last pass, then memory), never the lowest pids: Linux hands out pids in rising
+// Listing /proc costs as much as a fifth of a pass on a machine of thousands of processes, and on most passes
+// no process has started. The kernel counts every fork and clone since boot (the "processes" line of
+// /proc/stat); a new process, and a pid used again, both need one. So while that count stands where it stood
+// just before the last listing, the pids can only have become fewer, and the last listing is used again: a
+// process that ended is found when its kept descriptor no longer reads. Without the count (a fixture, a
+// system that does not print it), and where processes can come into sight without a fork (/proc hiding other
+// users' processes), every pass lists; and every relistPasses passes one lists anyway.
+//
+// Every process is read whatever the caller's capacity. When more are found than fit, the most active ones
+// are kept (CPU time since the last pass, then memory), never the lowest pids: Linux hands out pids in rising
 // order, so a cut by pid would drop the programs just started. total() tells the caller how many there were.
 // The table's own arrays follow the machine down as well as up.
 class ProcessTable {
 public:
     static constexpr unsigned idleRefreshPasses = 30;
+    static constexpr unsigned relistPasses = 30;
 
     ProcessTable() = default;
     ProcessTable(const ProcessTable&) = delete;
@@ -45,6 +54,8 @@ public:
     void reset();
 
     size_t keptDescriptors() const { return keptDescriptors_; }
+    // How many times /proc was listed since the table was made or reset.
+    unsigned listings() const { return listings_; }
 
 private:
     struct Entry {
@@ -56,6 +67,7 @@ private:
         bool seen = false;      // stat was read at least once
         bool hasStatus = false; // status was read at least once
         bool hasIo = false;     // io was read at least once
+        bool gone = false;      // its files are gone: the process ended this pass
         StatFields stat;        // the last one read
         uint64_t runTime = 0;   // from schedstat, read before `stat`; 0 when unknown
         uint32_t uid = 0;
@@ -74,8 +86,11 @@ private:
     };
 
     bool openProcDirectory();
+    bool readForkCount(uint64_t* forks);
+    bool listingStillHolds(bool forksKnown, uint64_t forks);
     bool enumeratePids();
     void mergeEntries();
+    void dropGoneEntries();
     void raiseDescriptorLimit(size_t processes);
     bool readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller);
     bool readStat(Entry& entry, char* text, size_t size, ssize_t* length);
@@ -90,16 +105,25 @@ private:
     void shrinkToMachine();
 
     int procFd_ = -1;
+    int procStatFd_ = -1;
     unsigned generation_ = 0;
     unsigned pass_ = 0;
+    unsigned listings_ = 0;
+    // The fork count read just before the last listing, and that pass; valid while `listed_`.
+    bool listed_ = false;
+    uint64_t forksAtListing_ = 0;
+    unsigned listedPass_ = 0;
+    int othersHidden_ = -1; // /proc hides other users' processes; -1 until known
     size_t keptDescriptors_ = 0;
     size_t descriptorBudget_ = 0;
     std::vector<char> direntBuffer_;
     std::vector<int32_t> pids_;
     std::vector<Entry> entries_;
-    std::vector<Entry> spare_;
     // Processes gone since the last pass or seen as zombies, in pid order: their children were handed on.
     std::vector<int32_t> ended_;
+    // What this pass saw end or found a zombie, for the next pass's `ended_`: a child with a lower pid than
+    // its parent was read before the parent was.
+    std::vector<int32_t> endedForNextPass_;
     std::vector<Overflow> overflow_;
     int lastTotal_ = -1;
 };

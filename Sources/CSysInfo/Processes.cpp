@@ -82,7 +82,8 @@ extern "C" int csi_read_process(int32_t pid, csi_proc* out)
 
 extern "C" int csi_processes_hidden(void)
 {
-    // The proc mount's options: "hidepid=1/2" (older kernels) or "hidepid=noaccess/invisible" (5.8 on).
+    // The proc mount's options: "hidepid=1/2" (older kernels) or "hidepid=noaccess/invisible/ptraceable" (5.8
+    // on, where 4 is ptraceable).
     // Root sees everything either way.
     if (callerUid() == 0)
         return 0;
@@ -102,7 +103,8 @@ extern "C" int csi_processes_hidden(void)
         if (separator == std::string_view::npos)
             continue;
         std::string_view options = line.substr(separator);
-        for (std::string_view hidden : {"hidepid=1", "hidepid=2", "hidepid=noaccess", "hidepid=invisible"})
+        for (std::string_view hidden : {"hidepid=1", "hidepid=2", "hidepid=4", "hidepid=noaccess",
+                                        "hidepid=invisible", "hidepid=ptraceable"})
             if (options.find(hidden) != std::string_view::npos)
                 return 1;
     }

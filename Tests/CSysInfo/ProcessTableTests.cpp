@@ -45,6 +45,34 @@ std::string statusOf(uint32_t uid, uint64_t rssAnonKb)
            std::to_string(rssAnonKb) + " kB\n";
 }
 
+// What the kernel does when a process ends: its folder goes, and a descriptor kept on one of its files no
+// longer reads (a fixture's deleted file still would).
+void endProcess(const std::filesystem::path& proc, int pid)
+{
+    auto folder = proc / std::to_string(pid);
+    for (const auto& file : std::filesystem::directory_iterator(folder))
+        if (file.is_regular_file())
+            writeFile(file.path(), "");
+    std::filesystem::remove_all(folder);
+}
+
+// A single-threaded process of uid 1000 that did not run since it was last read (its schedstat stands).
+void startProcess(const std::filesystem::path& proc, int pid, int ppid, uint64_t start = 5000)
+{
+    auto folder = proc / std::to_string(pid);
+    std::filesystem::create_directories(folder);
+    writeFile(folder / "stat", std::to_string(pid) + " (worker) S " + std::to_string(ppid) +
+                                   " 1 1 0 -1 0 0 0 0 0 3 0 0 0 20 0 1 0 " + std::to_string(start) + " 0 0\n");
+    writeFile(folder / "status", statusOf(1000, 100));
+    writeFile(folder / "schedstat", "5000000 0 1\n");
+}
+
+// /proc/stat with `forkLine` ("processes N\n", or nothing) after the lines every fixture has.
+void setForkCount(const std::filesystem::path& proc, const std::string& forkLine)
+{
+    writeFile(proc / "stat", "cpu  100 0 100 1000 0 0 0 0 0 0\nbtime 1700000000\n" + forkLine);
+}
+
 } // namespace
 
 TEST(ProcessTable, EveryProcessCarriesUsageOnlyOwnOnesTheirDiskBytes)
@@ -231,7 +259,7 @@ TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
     EXPECT_FALSE(reused->has_io);
     EXPECT_EQ(reused->disk_read, 0u);
 
-    std::filesystem::remove_all(tree.path() / "proc/200");
+    endProcess(tree.path() / "proc", 200);
     count = table.list(records.data(), 16, false);
     EXPECT_EQ(count, 2);
     EXPECT_EQ(find(records, count, 200), nullptr);
@@ -258,7 +286,7 @@ TEST(ProcessTable, AProcessThatDidNotRunKeepsItsStatUntilItRunsOrItsParentEnds)
         void (*endParent)(const std::filesystem::path& proc);
     };
     const Case cases[] = {
-        {"parent gone", [](const std::filesystem::path& proc) { std::filesystem::remove_all(proc / "90"); }},
+        {"parent gone", [](const std::filesystem::path& proc) { endProcess(proc, 90); }},
         {"parent a zombie",
          [](const std::filesystem::path& proc) {
              writeFile(proc / "90/stat", "90 (gnome-launcher) Z 1 90 90 0 -1 0 0 0 0 0 6 5 0 0 20 0 1 0 1000 0 0\n");
@@ -298,6 +326,144 @@ TEST(ProcessTable, AProcessThatDidNotRunKeepsItsStatUntilItRunsOrItsParentEnds)
         writeFile(proc / "100/stat", workerStat(1, 500, 2));
         EXPECT_EQ(pass().cpu_ticks, 500 * nanosecondsPerTick) << c.label;
     }
+}
+
+// Only a fixture can start a process without the fork count moving: that is how these tests see whether /proc
+// was listed again.
+TEST(ProcessTable, ANewProcessIsSeenAtOnceUnlessTheForkCountStandsStill)
+{
+    struct Case {
+        const char* label;
+        const char* forksBefore;
+        const char* forksAfter;
+        uint32_t caller = 1000;
+        const char* procMountOptions = "rw";
+        bool seenAtOnce;
+    };
+    const Case cases[] = {
+        {"count moved", "processes 500\n", "processes 501\n", 1000, "rw", true},
+        {"no count", "", "", 1000, "rw", true},
+        {"count of 0", "processes 0\n", "processes 0\n", 1000, "rw", true},
+        {"count unreadable", "processes 500\n", "processes x500\n", 1000, "rw", true},
+        {"other users' processes hidden", "processes 500\n", "processes 500\n", 1000, "rw,hidepid=invisible",
+         true},
+        {"hidden, but root sees all", "processes 500\n", "processes 500\n", 0, "rw,hidepid=invisible", false},
+        {"count stands", "processes 500\n", "processes 500\n", 1000, "rw", false},
+    };
+    for (const Case& c : cases) {
+        FixtureCopy tree("machine");
+        FixtureRoot root(tree.path(), c.caller);
+        auto proc = tree.path() / "proc";
+        writeFile(proc / "self/mountinfo",
+                  std::string("22 28 0:21 / /proc rw,relatime - proc proc ") + c.procMountOptions + "\n");
+        setForkCount(proc, c.forksBefore);
+        ProcessTable table;
+        std::vector<csi_proc> records(16);
+        ASSERT_EQ(table.list(records.data(), 16, false), 3) << c.label;
+
+        startProcess(proc, 300, 100);
+        setForkCount(proc, c.forksAfter);
+        int count = table.list(records.data(), 16, false);
+        EXPECT_EQ(find(records, count, 300) != nullptr, c.seenAtOnce) << c.label;
+        EXPECT_EQ(table.total(), c.seenAtOnce ? 4 : 3) << c.label;
+        if (c.seenAtOnce)
+            continue;
+        // Listed again at the latest after relistPasses passes, whatever the count says.
+        unsigned passes = 1;
+        while (find(records, count, 300) == nullptr && passes <= ProcessTable::relistPasses) {
+            count = table.list(records.data(), 16, false);
+            ++passes;
+        }
+        EXPECT_NE(find(records, count, 300), nullptr) << c.label;
+        EXPECT_LE(passes, ProcessTable::relistPasses) << c.label;
+    }
+}
+
+TEST(ProcessTable, AProcessThatEndsIsDroppedAndItsChildrenHandedOnWhileTheForkCountStands)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    auto proc = tree.path() / "proc";
+    startProcess(proc, 50, 200);  // a child with a lower pid than its parent (pids wrapped)
+    startProcess(proc, 300, 90);
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    int count = 0;
+    auto ppidOf = [&](int32_t pid) {
+        const csi_proc* record = find(records, count, pid);
+        return record != nullptr ? record->ppid : -1;
+    };
+    for (int pass = 0; pass < 2; ++pass) // run times known from here on
+        count = table.list(records.data(), 16, false);
+    ASSERT_EQ(count, 5);
+    unsigned listings = table.listings();
+    size_t keptBefore = table.keptDescriptors();
+
+    // Both parents end; their children are handed to init without running.
+    endProcess(proc, 90);
+    endProcess(proc, 200);
+    for (int pid : {50, 300})
+        writeFile(proc / std::to_string(pid) / "stat",
+                  std::to_string(pid) + " (worker) S 1 1 1 0 -1 0 0 0 0 0 3 0 0 0 20 0 1 0 5000 0 0\n");
+    count = table.list(records.data(), 16, false);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(table.total(), 3);
+    EXPECT_EQ(find(records, count, 90), nullptr);
+    EXPECT_EQ(find(records, count, 200), nullptr);
+    EXPECT_EQ(ppidOf(300), 1);
+    EXPECT_LT(table.keptDescriptors(), keptBefore);
+    count = table.list(records.data(), 16, false);
+    EXPECT_EQ(ppidOf(50), 1); // read before its parent was found gone: handed on at the next pass
+    EXPECT_EQ(table.listings(), listings);
+
+    // A zombie stays listed until it is reaped.
+    writeFile(proc / "100/stat", workerStat(1, 150, 1, 'Z'));
+    count = table.list(records.data(), 16, false);
+    EXPECT_NE(find(records, count, 100), nullptr);
+    endProcess(proc, 100);
+    count = table.list(records.data(), 16, false);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(table.listings(), listings);
+}
+
+TEST(ProcessTable, ProcessesThatComeAndGoInEveryPatternAreListedInPlace)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    auto proc = tree.path() / "proc";
+    ProcessTable table;
+    std::vector<csi_proc> records(512);
+    std::vector<int32_t> running{90, 100, 200};
+    uint64_t forks = 500;
+    // Each round ends some and starts others: at the bottom, between, at the top, all of them, none.
+    for (int round = 1; round <= 12; ++round) {
+        std::vector<int32_t> next;
+        for (int32_t pid : running) {
+            if ((pid + round) % 3 == 0)
+                endProcess(proc, pid);
+            else
+                next.push_back(pid);
+        }
+        int starting = round % 4 == 0 ? 0 : 5 * round;
+        for (int i = 0; i < starting; ++i) {
+            int32_t pid = 10 + ((round * 37 + i * 53) % 400);
+            if (!std::filesystem::exists(proc / std::to_string(pid))) {
+                startProcess(proc, pid, 1);
+                next.push_back(pid);
+            }
+        }
+        std::sort(next.begin(), next.end());
+        running = next;
+        setForkCount(proc, "processes " + std::to_string(forks += starting) + "\n");
+        int count = table.list(records.data(), int(records.size()), false);
+        std::vector<int32_t> listed;
+        for (int i = 0; i < count; ++i)
+            listed.push_back(records[i].pid);
+        EXPECT_EQ(listed, running) << "round " << round;
+        EXPECT_EQ(table.total(), int(running.size())) << "round " << round;
+    }
+    table.reset();
+    EXPECT_EQ(table.keptDescriptors(), 0u);
 }
 
 TEST(ProcessBuffer, FollowsTheMachineUpAndDownAndSaysWhenItCut)
