@@ -59,7 +59,7 @@ MacAnswers::Answer answer(const CommandLine& line, CompanionHost& host)
     }
     std::shared_ptr<const HistoryStore> store = host.history();
     return MacAnswers::history(store.get(), line.hours, static_cast<double>(std::time(nullptr)),
-                               DateText::localTimeZone());
+                               DateText::localTimeZone);
 }
 
 } // namespace

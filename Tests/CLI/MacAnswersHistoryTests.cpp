@@ -88,6 +88,24 @@ TEST(MacAnswersHistory, TwentyIncidentsShowTheLastTwelveAndListAll)
               "1 thing stood out in the last 24 hours:");
 }
 
+TEST(MacAnswersHistory, TheZoneIsAskedForOnlyToWriteAnIncidentsTime)
+{
+    int asked = 0;
+    auto zone = [&asked] {
+        ++asked;
+        return std::string("Asia/Kolkata");
+    };
+    MacAnswers::history(nullptr, 24, now, zone);
+    MacAnswers::history(storeWith({}).get(), 24, now, zone);
+    EXPECT_EQ(asked, 0);
+
+    auto store =
+        storeWith({incident(now - 3600, now - 3000, "Thing A"), incident(now - 1800, now - 1200, "Thing B")});
+    MacAnswers::Answer answer = MacAnswers::history(store.get(), 24, now, zone);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(lines(answer.text)[1], "  12:30  Thing A");
+}
+
 TEST(MacAnswersHistory, TopAppsByEnergyOrCPU)
 {
     auto minute = [](std::string key, std::int64_t cpuSeconds, std::optional<std::int64_t> energy) {

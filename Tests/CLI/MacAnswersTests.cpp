@@ -228,6 +228,22 @@ TEST(AnswerText, CellsCountUserPerceivedCharacters)
     EXPECT_EQ(AnswerText::cell("abcdef", 4), "abcd");
     EXPECT_EQ(AnswerText::cell("e\u0301te\u0301", 3), "e\u0301te\u0301");
     EXPECT_EQ(AnswerText::cell("\U0001F469\u200D\U0001F4BB x", 2), "\U0001F469\u200D\U0001F4BB ");
+    // Plain ASCII is cut by bytes, but CR LF stays one character as the break rules say; other controls
+    // are one character each.
+    EXPECT_EQ(AnswerText::cell("a\r\nbc", 2), "a\r\n");
+    EXPECT_EQ(AnswerText::cell("a\rb\nc", 3), "a\rb");
+    EXPECT_EQ(AnswerText::cell("a\tb", 5), "a\tb  ");
+    EXPECT_EQ(AnswerText::cell("", 2), "  ");
+    EXPECT_EQ(AnswerText::cell("abc", 0), "");
+    EXPECT_EQ(AnswerText::cell("abc", -1), "");
+    EXPECT_EQ(AnswerText::cell("caf\u00e9s", 4), "caf\u00e9");
+    // Names compare with full case folding; ASCII on both sides compares by letter.
+    EXPECT_TRUE(AnswerText::sameIgnoringCase("Firefox", "fIREFOX"));
+    EXPECT_FALSE(AnswerText::sameIgnoringCase("Firefox", "Firefo"));
+    EXPECT_FALSE(AnswerText::sameIgnoringCase("a[", "A{"));
+    EXPECT_TRUE(AnswerText::sameIgnoringCase("strasse", "STRA\u00dfE"));
+    EXPECT_TRUE(AnswerText::sameIgnoringCase("\u212a", "k"));
+    EXPECT_TRUE(AnswerText::sameIgnoringCase("\u00c9t\u00e9", "\u00e9T\u00c9"));
     EXPECT_EQ(AnswerText::whole(0.5), "1");
     EXPECT_EQ(AnswerText::whole(-0.5), "-1");
     EXPECT_TRUE(AnswerText::oneDecimal(std::nan("")).is_null());

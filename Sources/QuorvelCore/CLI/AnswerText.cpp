@@ -12,8 +12,35 @@
 
 namespace quorvel::AnswerText {
 
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Plain ASCII without a CR LF pair: every byte is one user-perceived character (the only ASCII pair that
+// forms one character is CR LF), so no break rules need loading.
+bool isOneCharacterPerByte(std::string_view text)
+{
+    return isAscii(text) && text.find("\r\n") == std::string_view::npos;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
 std::string cell(std::string_view text, int width)
 {
+    size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
+    if (isOneCharacterPerByte(text)) {
+        std::string result(text.substr(0, wanted));
+        result.append(wanted - result.size(), ' ');
+        return result;
+    }
     icu::UnicodeString unicode =
         icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     // Where each user-perceived character ends; code points stand in when ICU has no break rules.
@@ -30,7 +57,6 @@ std::string cell(std::string_view text, int width)
         for (int32_t i = 0; i < unicode.length(); i = unicode.moveIndex32(i, 1))
             ends.push_back(unicode.moveIndex32(i, 1));
     }
-    size_t wanted = width > 0 ? static_cast<size_t>(width) : 0;
     std::string result;
     if (ends.size() > wanted) {
         icu::UnicodeString(unicode, 0, wanted == 0 ? 0 : ends[wanted - 1]).toUTF8String(result);
@@ -57,6 +83,11 @@ json::Value oneDecimal(double value)
 
 bool sameIgnoringCase(std::string_view left, std::string_view right)
 {
+    // Case folding changes no ASCII character but A-Z, so two ASCII texts compare byte by byte. (An ASCII
+    // text can still equal a non-ASCII one: "ss" and "\u00df", "k" and the Kelvin sign.)
+    if (isAscii(left) && isAscii(right))
+        return std::equal(left.begin(), left.end(), right.begin(), right.end(),
+                          [](char a, char b) { return asciiLower(a) == asciiLower(b); });
     auto unicode = [](std::string_view text) {
         return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     };

@@ -12,6 +12,7 @@
 #include "QuorvelCore/Verdict/Verdict.hpp"
 #include "QuorvelShared/Json.hpp"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ public:
     // What stood out over the last `hours` (kept within 1 and 168) before `now`, times written in
     // `timeZone`. No store: the answer says there is no history yet.
     static Answer history(const HistoryStore* store, int hours, double now, std::string_view timeZone);
+    // The same with the zone asked for only when an incident's time is written: finding the machine's zone
+    // loads the time zone rules, which an answer without incidents never needs.
+    static Answer history(const HistoryStore* store, int hours, double now,
+                          const std::function<std::string()>& timeZone);
 
     // "Quorvel isn't open, so this is from a look of a few seconds. ..."
     static std::string watchNote();

@@ -40,6 +40,12 @@ json::Value incidentJson(const Incident& incident)
 MacAnswers::Answer MacAnswers::history(const HistoryStore* store, int hours, double now,
                                        std::string_view timeZone)
 {
+    return history(store, hours, now, [timeZone] { return std::string(timeZone); });
+}
+
+MacAnswers::Answer MacAnswers::history(const HistoryStore* store, int hours, double now,
+                                       const std::function<std::string()>& timeZone)
+{
     if (!store)
         return {tr("There is no history yet. Quorvel records it while the app is running."),
                 {{"available", false}}};
@@ -61,10 +67,11 @@ MacAnswers::Answer MacAnswers::history(const HistoryStore* store, int hours, dou
                                 : trf("%lld things", static_cast<long long>(incidents.size()));
         lines.push_back(count + trf(" stood out in %@:", period));
         size_t first = incidents.size() > incidentsShown ? incidents.size() - incidentsShown : 0;
+        std::string zone = timeZone();
         for (size_t i = first; i < incidents.size(); ++i) {
             const Incident& incident = incidents[i];
             std::string time =
-                DateText::formatted(incident.start, pattern, Format::locale().identifier, timeZone);
+                DateText::formatted(incident.start, pattern, Format::locale().identifier, zone);
             lines.push_back("  " + time + "  " + incident.title + (incident.end ? "" : tr(" (still going)")));
         }
     }

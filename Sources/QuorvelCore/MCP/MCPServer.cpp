@@ -182,7 +182,7 @@ json::Value MCPServer::call(const std::string& name, const json::Value& argument
     if (name == "get_history") {
         std::shared_ptr<const HistoryStore> store = environment_.history();
         int hours = integerArgument(json::member(arguments, "hours")).value_or(24);
-        return success(MacAnswers::history(store.get(), hours, environment_.now(), environment_.timeZone()));
+        return success(MacAnswers::history(store.get(), hours, environment_.now(), environment_.timeZone));
     }
     if (name == "ask_to_quit_app")
         return askToQuit(arguments);
