@@ -110,3 +110,37 @@ TEST(ListeningPort, IdPutsPidFirst)
     ListeningPort port{3000, 812, "node", true, std::nullopt};
     EXPECT_EQ(port.id(), "812:3000");
 }
+
+TEST(GuideMatches, ACopyKeepsItsMatchesWhileTheOriginalChanges)
+{
+    auto matched = [](std::string id) {
+        GuideMatch match;
+        match.entry.id = std::move(id);
+        return match;
+    };
+    GuideMatches live;
+    live.emplace(ProcessKey{1, 10}, matched("one"));
+    live.emplace(ProcessKey{2, 20}, matched("two"));
+    GuideMatches snapshot = live;
+    EXPECT_EQ(snapshot.entryOf(ProcessKey{1, 10}), live.entryOf(ProcessKey{1, 10})); // one shared table
+
+    live.erase(ProcessKey{1, 10});
+    live.emplace(ProcessKey{3, 30}, matched("three"));
+    live.eraseIf([](const ProcessKey& key) { return key.pid == 2; });
+    EXPECT_FALSE(live.emplace(ProcessKey{3, 30}, matched("other")));
+    EXPECT_EQ(live.size(), 1u);
+    EXPECT_EQ(live.at(ProcessKey{3, 30}).entry.id, "three");
+
+    ASSERT_EQ(snapshot.size(), 2u);
+    EXPECT_EQ(snapshot.at(ProcessKey{1, 10}).entry.id, "one");
+    EXPECT_EQ(snapshot.at(ProcessKey{2, 20}).entry.id, "two");
+    EXPECT_EQ(snapshot.find(ProcessKey{3, 30}), snapshot.end());
+
+    GuideMatches empty;
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(empty.begin(), empty.end());
+    EXPECT_EQ(empty.erase(ProcessKey{1, 10}), 0u);
+    snapshot.clear();
+    EXPECT_TRUE(snapshot.empty());
+    EXPECT_EQ(live.size(), 1u);
+}

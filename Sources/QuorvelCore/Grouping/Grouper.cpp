@@ -86,39 +86,78 @@ std::string Grouper::label(SafeToQuit kind)
 
 std::optional<Grouper::Home> Grouper::rememberedHome(const ProcessKey& key) const
 {
-    auto found = homes.find(key);
-    if (found == homes.end())
+    auto found = known.find(key);
+    if (found == known.end())
         return std::nullopt;
-    return found->second;
+    return found->second.home;
 }
 
-const Grouper::Home* Grouper::knownHome(const ProcessSample& process) const
+size_t Grouper::rememberedHomes() const
 {
-    auto found = homes.find(process.id());
-    return found == homes.end() ? nullptr : &found->second;
+    return static_cast<size_t>(
+        std::count_if(known.begin(), known.end(), [](const auto& item) { return item.second.home.has_value(); }));
+}
+
+size_t Grouper::unmatchedCount() const
+{
+    return static_cast<size_t>(
+        std::count_if(known.begin(), known.end(), [](const auto& item) { return item.second.unmatched; }));
+}
+
+void Grouper::ByPid::fill(const std::vector<ProcessSample>& processes)
+{
+    items_.clear();
+    items_.reserve(processes.size());
+    for (const ProcessSample& process : processes)
+        items_.emplace_back(process.pid, &process);
+    // The table lists in pid order; a stable sort keeps the later of two equal pids last.
+    auto byID = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(items_.begin(), items_.end(), byID))
+        std::stable_sort(items_.begin(), items_.end(), byID);
+}
+
+const ProcessSample* Grouper::ByPid::find(std::int32_t pid) const
+{
+    auto after = std::upper_bound(items_.begin(), items_.end(), pid,
+                                  [](std::int32_t id, const auto& item) { return id < item.first; });
+    if (after == items_.begin() || std::prev(after)->first != pid)
+        return nullptr;
+    return std::prev(after)->second;
+}
+
+Grouper::Known& Grouper::knownOf(const ProcessSample& process) const
+{
+    return *knownOfPass[static_cast<size_t>(&process - passFirst)];
 }
 
 void Grouper::remember(const ProcessSample& process, const Home& home)
 {
     if (process.path || process.pid == 0)
-        homes.insert_or_assign(process.id(), home);
+        knownOf(process).home = home;
 }
 
 void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
 {
+    ++pass;
+    passFirst = processes.data();
+    knownOfPass.clear();
+    knownOfPass.reserve(processes.size());
     for (const ProcessSample& process : processes) {
-        auto [entry, inserted] = programs.try_emplace(process.id());
-        Program& known = entry->second;
-        if (!inserted && known.path == process.path && (process.path || known.name == process.name))
+        auto [entry, inserted] = known.try_emplace(process.id());
+        Known& record = entry->second;
+        knownOfPass.push_back(&record);
+        record.seen = pass;
+        Program& program = record.program;
+        if (!inserted && program.path == process.path && (process.path || program.name == process.name))
             continue;
-        known.path = process.path;
-        known.name = process.name;
+        program.path = process.path;
+        program.name = process.name;
         if (inserted)
             continue;
         // The process runs another program since it was placed: place it and match it again.
-        homes.erase(process.id());
+        record.home.reset();
+        record.unmatched = false;
         matches.erase(process.id());
-        unmatched.erase(process.id());
     }
 }
 
@@ -139,13 +178,10 @@ std::optional<std::string> Grouper::subsystem(const ProcessSample& process) cons
 // of another maker it is that program's, except for shells and interpreters, which run anyone's work.
 std::optional<ProcessOrigin> Grouper::originOf(const ProcessSample& process)
 {
-    ProcessKey key = process.id();
-    if (auto known = origins.find(key); known != origins.end())
-        return known->second;
-    std::optional<ProcessOrigin> origin = rules->originOf(process.pid, process.ppid, process.uid);
-    if (origin)
-        origins.emplace(key, *origin);
-    return origin;
+    Known& record = knownOf(process);
+    if (!record.origin)
+        record.origin = rules->originOf(process.pid, process.ppid, process.uid);
+    return record.origin;
 }
 
 bool Grouper::isSystemLike(const ProcessSample& process)
@@ -205,14 +241,13 @@ BundleInfo Grouper::appInfo(const std::string& appPath)
     return BundleInfo{folderName(appPath), std::nullopt, std::nullopt, false};
 }
 
-Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& byPid,
-                                   const ResponsibleMap& responsible, int depth)
+Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ResponsibleMap& responsible, int depth)
 {
     // 1. The app of the process the system holds responsible for this one.
     if (auto entry = responsible.find(process.pid);
         entry != responsible.end() && entry->second != process.pid) {
-        if (auto owner = byPid.find(entry->second); owner != byPid.end()) {
-            std::optional<std::string> app = appHolding(*owner->second);
+        if (const ProcessSample* owner = byPid.find(entry->second)) {
+            std::optional<std::string> app = appHolding(*owner);
             if (app && isAppRow(*app))
                 return Home::app(*app);
         }
@@ -236,14 +271,13 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const ByPid& by
     };
     // 4. The parent's home.
     if (process.ppid > 1 && depth < parentWalkLimit) {
-        auto parentEntry = byPid.find(process.ppid);
-        if (parentEntry != byPid.end()) {
-            const ProcessSample& parent = *parentEntry->second;
+        if (const ProcessSample* parentEntry = byPid.find(process.ppid)) {
+            const ProcessSample& parent = *parentEntry;
             Home parentHome;
-            if (const Home* known = knownHome(parent)) {
-                parentHome = *known;
+            if (const std::optional<Home>& remembered = knownOf(parent).home) {
+                parentHome = *remembered;
             } else {
-                parentHome = resolveHome(parent, byPid, responsible, depth + 1);
+                parentHome = resolveHome(parent, responsible, depth + 1);
                 remember(parent, parentHome);
             }
             switch (parentHome.kind) {
@@ -274,28 +308,21 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
     // A quarter above the table: a machine that starts and ends processes all the time (a build) keeps its
     // caches near its process count instead of letting them double before they are trimmed.
     size_t limit = processes.size() + processes.size() / 4 + 64;
-    bool trimHomes = homes.size() > limit;
-    if (!trimHomes && origins.size() <= limit && programs.size() <= limit)
+    if (known.size() <= limit)
         return;
-    std::unordered_set<ProcessKey> current;
-    current.reserve(processes.size());
-    for (const ProcessSample& process : processes)
-        current.insert(process.id());
-    auto ended = [&](const auto& item) { return !current.count(item.first); };
-    std::erase_if(origins, ended);
-    std::erase_if(programs, ended);
-    if (!trimHomes)
-        return;
-    std::erase_if(homes, ended);
-    matches.eraseIf([&](const ProcessKey& key) { return !current.count(key); });
+    std::erase_if(known, [this](const auto& item) { return item.second.seen != pass; });
+    matches.eraseIf([this](const ProcessKey& key) {
+        auto found = known.find(key);
+        return found == known.end() || found->second.seen != pass;
+    });
     matchPool.dropUnused();
-    std::erase_if(unmatched, [&](const ProcessKey& key) { return !current.count(key); });
 }
 
 void Grouper::matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info)
 {
+    Known& record = knownOf(member);
     ProcessKey key = member.id();
-    if (matches.count(key) || unmatched.count(key))
+    if (record.unmatched || matches.count(key))
         return;
     auto ownBundleID = [this, &member]() -> std::optional<std::string> {
         if (!member.path)
@@ -313,7 +340,7 @@ void Grouper::matchGuide(const ProcessSample& member, const Home& home, const Bu
     if (found)
         matches.emplace(key, matchPool.share(std::move(*found)));
     else if (member.path || member.source != ProcessSample::Source::libproc)
-        unmatched.insert(key); // a process without its path yet is looked up again next pass
+        record.unmatched = true; // a process without its path yet is looked up again next pass
 }
 
 const GuideMatch* Grouper::matchOf(const ProcessSample& process) const
@@ -326,25 +353,22 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
                                      const ResponsibleMap& responsible, const std::set<std::string>& promoted)
 {
     // 1. Processes by id; a later one replaces an earlier one.
-    ByPid byPid;
-    byPid.reserve(processes.size());
-    for (const ProcessSample& process : processes)
-        byPid[process.pid] = &process;
+    byPid.fill(processes);
 
-    // 2. Forget ended processes once the caches have grown well past the table, and what a process knew
-    // before it ran another program.
-    trimCaches(processes);
+    // 2. Forget what a process knew before it ran another program, and ended processes once the caches have
+    // grown well past the table.
     forgetChangedPrograms(processes);
+    trimCaches(processes);
 
     // 3. Homes, in order of first appearance.
     std::vector<std::pair<Home, Members>> byHome;
     std::unordered_map<Home, size_t, HomeHash> homeIndex;
     for (const ProcessSample& process : processes) {
         Home home;
-        if (const Home* known = knownHome(process)) {
-            home = *known;
+        if (const std::optional<Home>& remembered = knownOf(process).home) {
+            home = *remembered;
         } else {
-            home = resolveHome(process, byPid, responsible, 0);
+            home = resolveHome(process, responsible, 0);
             remember(process, home);
         }
         auto [slot, inserted] = homeIndex.emplace(home, byHome.size());

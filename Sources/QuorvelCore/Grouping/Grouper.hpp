@@ -78,41 +78,63 @@ public:
 
     // The remembered home of a process, for inspection.
     std::optional<Home> rememberedHome(const ProcessKey& key) const;
-    size_t rememberedHomes() const { return homes.size(); }
-    size_t unmatchedCount() const { return unmatched.size(); }
+    size_t rememberedHomes() const;
+    size_t unmatchedCount() const;
 
 private:
-    using ByPid = std::unordered_map<std::int32_t, const ProcessSample*>;
     // Members point into the pass's process list; rows copy them once, in their final order.
     using Members = std::vector<const ProcessSample*>;
 
-    std::shared_ptr<const ProcessGuide> guide;
-    std::shared_ptr<BundleInfoProviding> bundles;
-    std::shared_ptr<const AppPathRules> rules;
-    std::unordered_map<ProcessKey, Home> homes;
-    GuideMatches matches;
-    // The distinct matches `matches` points to.
-    GuideMatchPool matchPool;
-    std::unordered_set<ProcessKey> unmatched;
-    // Origins read from the machine, once per process (processes without a path are placed every pass).
-    std::unordered_map<ProcessKey, ProcessOrigin> origins;
-    // The program each process was placed and matched as (its path, else its name): a process that runs
-    // another program since (exec) is placed and matched again.
+    // The program a process was placed and matched as (its path, else its name): a process that runs another
+    // program since (exec) is placed and matched again.
     struct Program {
         std::optional<std::string> path;
         std::string name;
     };
-    std::unordered_map<ProcessKey, Program> programs;
+    // What is remembered of one process between passes, in one record so a pass finds it with one lookup.
+    struct Known {
+        Program program;
+        // Remembered for processes with a path (and the kernel); the others are placed every pass.
+        std::optional<Home> home;
+        // Read from the machine, once per process (kept when the process runs another program).
+        std::optional<ProcessOrigin> origin;
+        // The guide had no entry; not asked again until the process runs another program.
+        bool unmatched = false;
+        // The pass that last listed the process.
+        std::uint64_t seen = 0;
+    };
+    // The pass's processes by id, sorted by pid; of two processes with one id the later one counts.
+    class ByPid {
+    public:
+        void fill(const std::vector<ProcessSample>& processes);
+        const ProcessSample* find(std::int32_t pid) const;
+
+    private:
+        std::vector<std::pair<std::int32_t, const ProcessSample*>> items_;
+    };
+
+    std::shared_ptr<const ProcessGuide> guide;
+    std::shared_ptr<BundleInfoProviding> bundles;
+    std::shared_ptr<const AppPathRules> rules;
+    std::unordered_map<ProcessKey, Known> known;
+    // The record of each process of the pass, by its place in the pass's list.
+    std::vector<Known*> knownOfPass;
+    const ProcessSample* passFirst = nullptr;
+    std::uint64_t pass = 0;
+    GuideMatches matches;
+    // The distinct matches `matches` points to.
+    GuideMatchPool matchPool;
+    ByPid byPid;
     // The first guide entry that lists each bundle identifier (the guide never changes).
     std::unordered_map<std::string, SafeToQuit> safeByBundleID;
 
-    Home resolveHome(const ProcessSample& process, const ByPid& byPid, const ResponsibleMap& responsible,
-                     int depth);
+    Home resolveHome(const ProcessSample& process, const ResponsibleMap& responsible, int depth);
     std::optional<std::string> subsystem(const ProcessSample& process) const;
     std::optional<ProcessOrigin> originOf(const ProcessSample& process);
     bool isSystemLike(const ProcessSample& process);
     bool isSystemWork(const ProcessSample& process, ProcessOrigin origin) const;
-    const Home* knownHome(const ProcessSample& process) const;
+    // The record of a process of the pass (one of `processes`, not a copy).
+    Known& knownOf(const ProcessSample& process) const;
     void forgetChangedPrograms(const std::vector<ProcessSample>& processes);
     void remember(const ProcessSample& process, const Home& home);
     std::optional<std::string> appHolding(const ProcessSample& process) const;

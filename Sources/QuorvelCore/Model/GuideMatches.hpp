@@ -1,7 +1,8 @@
 #pragma once
-// The guide matches of a pass's processes, by process. Each match is held once and shared by every copy, so
-// handing a pass's matches to its snapshot costs one small node per process instead of a copy of every guide
-// entry's texts. Reads like a map of ProcessKey to GuideMatch; matches are never changed in place.
+// The guide matches of a pass's processes, by process. Each match is held once and shared by every copy, and
+// copies share one table until one of them changes, so handing a pass's matches to its snapshot copies
+// nothing while no process started, ended or ran another program. Reads like a map of ProcessKey to
+// GuideMatch; matches are never changed in place.
 
 #include "QuorvelCore/Guide/GuideMatch.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
@@ -9,6 +10,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <atomic>
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
@@ -76,23 +78,23 @@ public:
 
     GuideMatches() = default;
 
-    const_iterator begin() const { return const_iterator(matches_.begin()); }
-    const_iterator end() const { return const_iterator(matches_.end()); }
-    const_iterator find(const ProcessKey& key) const { return const_iterator(matches_.find(key)); }
-    size_type count(const ProcessKey& key) const { return matches_.count(key); }
-    bool contains(const ProcessKey& key) const { return matches_.count(key) != 0; }
-    size_type size() const { return matches_.size(); }
-    bool empty() const { return matches_.empty(); }
+    const_iterator begin() const { return const_iterator(read().begin()); }
+    const_iterator end() const { return const_iterator(read().end()); }
+    const_iterator find(const ProcessKey& key) const { return const_iterator(read().find(key)); }
+    size_type count(const ProcessKey& key) const { return read().count(key); }
+    bool contains(const ProcessKey& key) const { return read().count(key) != 0; }
+    size_type size() const { return read().size(); }
+    bool empty() const { return read().empty(); }
     // The guide entry matched to a process; null when it has none.
     const GuideEntry* entryOf(const ProcessKey& key) const
     {
-        auto found = matches_.find(key);
-        return found == matches_.end() ? nullptr : &found->second->entry;
+        auto found = read().find(key);
+        return found == read().end() ? nullptr : &found->second->entry;
     }
     const GuideMatch& at(const ProcessKey& key) const
     {
-        auto found = matches_.find(key);
-        if (found == matches_.end())
+        auto found = read().find(key);
+        if (found == read().end())
             throw std::out_of_range("no guide match for this process");
         return *found->second;
     }
@@ -100,28 +102,60 @@ public:
     // False (and nothing changed) when the process already has a match.
     bool emplace(const ProcessKey& key, GuideMatch match)
     {
-        return matches_.try_emplace(key, std::make_shared<const GuideMatch>(std::move(match))).second;
+        if (contains(key))
+            return false;
+        return write().try_emplace(key, std::make_shared<const GuideMatch>(std::move(match))).second;
     }
     // The same, with a match that other processes may share.
     bool emplace(const ProcessKey& key, std::shared_ptr<const GuideMatch> match)
     {
-        return matches_.try_emplace(key, std::move(match)).second;
+        if (contains(key))
+            return false;
+        return write().try_emplace(key, std::move(match)).second;
     }
     void insert_or_assign(const ProcessKey& key, GuideMatch match)
     {
-        matches_.insert_or_assign(key, std::make_shared<const GuideMatch>(std::move(match)));
+        write().insert_or_assign(key, std::make_shared<const GuideMatch>(std::move(match)));
     }
     Slot operator[](const ProcessKey& key) { return Slot(*this, key); }
-    size_type erase(const ProcessKey& key) { return matches_.erase(key); }
-    void clear() { matches_.clear(); }
+    size_type erase(const ProcessKey& key) { return contains(key) ? write().erase(key) : 0; }
+    void clear() { matches_.reset(); }
     // Removes the match of every process for which `ended(key)` is true.
     template <typename Predicate> void eraseIf(Predicate ended)
     {
-        std::erase_if(matches_, [&](const auto& item) { return ended(item.first); });
+        bool any = false;
+        for (const auto& item : read())
+            if (ended(item.first)) {
+                any = true;
+                break;
+            }
+        if (any)
+            std::erase_if(write(), [&](const auto& item) { return ended(item.first); });
     }
 
 private:
-    Storage matches_;
+    static const Storage& none()
+    {
+        static const Storage empty;
+        return empty;
+    }
+    const Storage& read() const { return matches_ ? *matches_ : none(); }
+    // The table of this copy alone: copied first while another copy (a snapshot on another thread) shares it.
+    Storage& write()
+    {
+        if (!matches_) {
+            matches_ = std::make_shared<Storage>();
+        } else if (matches_.use_count() > 1) {
+            matches_ = std::make_shared<Storage>(*matches_);
+        } else {
+            // The other copies are gone: what their threads did with the table happened before this change.
+            std::atomic_thread_fence(std::memory_order_acquire);
+        }
+        return *matches_;
+    }
+
+    // Null while empty; shared by copies until one of them changes.
+    std::shared_ptr<Storage> matches_;
 };
 
 } // namespace quorvel
