@@ -9,40 +9,14 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
 namespace quorvel::csysinfo {
 namespace {
-
-struct LinuxDirent64 {
-    uint64_t inode;
-    int64_t offset;
-    unsigned short length;
-    unsigned char type;
-    char name[];
-};
-
-bool parsePid(const char* name, int32_t* pid)
-{
-    if (name[0] < '1' || name[0] > '9')
-        return false;
-    int64_t value = 0;
-    for (const char* p = name; *p != '\0'; ++p) {
-        if (*p < '0' || *p > '9')
-            return false;
-        value = value * 10 + (*p - '0');
-        if (value > INT32_MAX)
-            return false;
-    }
-    *pid = static_cast<int32_t>(value);
-    return true;
-}
 
 void closeDescriptor(int* fd, size_t* kept)
 {
@@ -68,30 +42,6 @@ bool processGone(int error)
     return error == ENOENT || error == ESRCH;
 }
 
-// The number after "\nprocesses " in /proc/stat's text; false when there is none or it is 0 (no kernel that
-// has booted far enough to be read has made no process: a 0 is a stand-in, not a count).
-bool parseForkCount(const char* text, size_t length, uint64_t* forks)
-{
-    static constexpr char key[] = "\nprocesses ";
-    const char* end = text + length;
-    const char* line = static_cast<const char*>(memmem(text, length, key, sizeof key - 1));
-    if (line == nullptr)
-        return false;
-    uint64_t value = 0;
-    const char* p = line + sizeof key - 1;
-    const char* digits = p;
-    for (; p < end && *p >= '0' && *p <= '9' && p - digits < 20; ++p)
-        value = value * 10 + static_cast<uint64_t>(*p - '0');
-    if (p == digits || (p < end && *p != '\n'))
-        return false;
-    *forks = value;
-    return value > 0;
-}
-
-constexpr size_t direntBufferSize = 64 * 1024;
-// /proc/stat is printed whole on each read and grows with the machine's CPUs and interrupts; past this the
-// fork count is not read and every pass lists.
-constexpr size_t procStatLimit = 1024 * 1024;
 constexpr size_t statTextSize = 1024;
 constexpr size_t schedstatTextSize = 96;
 constexpr size_t statusTextSize = 8192; // status with a long Groups line
@@ -109,22 +59,16 @@ void ProcessTable::reset()
         closeEntry(entry);
     // Given back, not only emptied: a reset table costs nothing until it lists again.
     giveBack(entries_);
-    giveBack(pids_);
     giveBack(ended_);
     giveBack(endedForNextPass_);
     giveBack(overflow_);
-    giveBack(direntBuffer_);
     lastTotal_ = -1;
-    for (int* fd : {&procFd_, &procStatFd_}) {
-        if (*fd >= 0) {
-            close(*fd);
-            *fd = -1;
-        }
+    listing_.reset();
+    if (procFd_ >= 0) {
+        close(procFd_);
+        procFd_ = -1;
     }
-    keptDescriptors_ = 0;
-    listed_ = false;
-    listings_ = 0;
-    othersHidden_ = -1;
+    keptStat_ = keptSched_ = keptCostly_ = 0;
 }
 
 bool ProcessTable::openProcDirectory()
@@ -142,66 +86,24 @@ bool ProcessTable::openProcDirectory()
     return procFd_ >= 0;
 }
 
-bool ProcessTable::readForkCount(uint64_t* forks)
+bool ProcessTable::listProcesses()
 {
-    if (procStatFd_ < 0) {
-        char path[PATH_MAX];
-        if (!rootPath(path, sizeof path, "proc/stat") || (procStatFd_ = openRegular(path)) < 0)
-            return false;
-    }
-    // The listing's buffer is free until the listing.
-    if (direntBuffer_.empty())
-        direntBuffer_.resize(direntBufferSize);
-    for (;;) {
-        ssize_t length = preadText(procStatFd_, direntBuffer_.data(), direntBuffer_.size());
-        if (length <= 0)
-            return false;
-        if (static_cast<size_t>(length) + 1 < direntBuffer_.size())
-            return parseForkCount(direntBuffer_.data(), static_cast<size_t>(length), forks);
-        if (direntBuffer_.size() >= procStatLimit)
-            return false; // the count may be past what was read
-        direntBuffer_.resize(direntBuffer_.size() * 2);
-    }
-}
-
-bool ProcessTable::listingStillHolds(bool forksKnown, uint64_t forks)
-{
-    if (!listed_ || !forksKnown || forks != forksAtListing_ || pass_ - listedPass_ >= relistPasses)
+    switch (listing_.update(procFd_, pass_)) {
+    case PidListing::Result::Failed:
         return false;
-    // With other users' processes hidden, one comes into sight without a fork when it changes to our user.
-    if (othersHidden_ < 0)
-        othersHidden_ = csi_processes_hidden() != 0 ? 1 : 0;
-    return othersHidden_ == 0;
-}
-
-bool ProcessTable::enumeratePids()
-{
-    if (direntBuffer_.empty())
-        direntBuffer_.resize(direntBufferSize);
-    if (lseek(procFd_, 0, SEEK_SET) < 0)
-        return false;
-    pids_.clear();
-    for (;;) {
-        long got = syscall(SYS_getdents64, procFd_, direntBuffer_.data(), direntBuffer_.size());
-        if (got < 0)
-            return false;
-        if (got == 0)
-            break;
-        for (long offset = 0; offset < got;) {
-            auto* entry = reinterpret_cast<LinuxDirent64*>(direntBuffer_.data() + offset);
-            int32_t pid = 0;
-            if ((entry->type == DT_DIR || entry->type == DT_UNKNOWN) && parsePid(entry->name, &pid))
-                pids_.push_back(pid);
-            offset += entry->length;
-        }
+    case PidListing::Result::Unchanged:
+        break;
+    case PidListing::Result::Range:
+        addEntries(listing_.pids());
+        break;
+    case PidListing::Result::Whole:
+        mergeEntries(listing_.pids());
+        break;
     }
-    // procfs lists processes in pid order; a fixture directory does not.
-    if (!std::is_sorted(pids_.begin(), pids_.end()))
-        std::sort(pids_.begin(), pids_.end());
     return true;
 }
 
-void ProcessTable::mergeEntries()
+void ProcessTable::mergeEntries(const std::vector<int32_t>& pids)
 {
     // In place, in two sweeps over arrays both in pid order, so a pass needs no second array as large as the
     // table. First the processes no longer listed are closed and the rest moved down over them...
@@ -209,9 +111,9 @@ void ProcessTable::mergeEntries()
     size_t listed = 0;
     for (size_t i = 0; i < entries_.size(); ++i) {
         Entry& entry = entries_[i];
-        while (listed < pids_.size() && pids_[listed] < entry.pid)
+        while (listed < pids.size() && pids[listed] < entry.pid)
             ++listed;
-        if (listed < pids_.size() && pids_[listed] == entry.pid) {
+        if (listed < pids.size() && pids[listed] == entry.pid) {
             if (kept != i)
                 entries_[kept] = entry;
             ++kept;
@@ -221,22 +123,55 @@ void ProcessTable::mergeEntries()
             closeEntry(entry);
         }
     }
-    if (kept == pids_.size()) { // no new process: the common case
+    if (kept == pids.size()) { // no new process: the common case
         entries_.resize(kept);
         return;
     }
     // ...then the new ones are put in their places from the top down, moving each kept entry up at most once.
-    if (pids_.size() > entries_.capacity())
-        entries_.reserve(pids_.size() + pids_.size() / 8 + 64);
-    entries_.resize(pids_.size());
+    if (pids.size() > entries_.capacity())
+        entries_.reserve(pids.size() + pids.size() / 8 + 64);
+    entries_.resize(pids.size());
     size_t from = kept;
-    for (size_t to = pids_.size(); to > from;) {
+    for (size_t to = pids.size(); to > from;) {
         --to;
-        if (from > 0 && entries_[from - 1].pid == pids_[to]) {
+        if (from > 0 && entries_[from - 1].pid == pids[to]) {
             entries_[to] = entries_[--from];
         } else {
             entries_[to] = Entry{};
-            entries_[to].pid = pids_[to];
+            entries_[to].pid = pids[to];
+        }
+    }
+}
+
+void ProcessTable::addEntries(const std::vector<int32_t>& pids)
+{
+    // Pids listed that the table does not hold yet, put in their places from the top down. They are mostly
+    // above every pid held, so few entries move.
+    size_t fresh = 0;
+    auto byPid = [](const Entry& entry, int32_t pid) { return entry.pid < pid; };
+    auto held = [&](int32_t pid) {
+        auto at = std::lower_bound(entries_.begin(), entries_.end(), pid, byPid);
+        return at != entries_.end() && at->pid == pid;
+    };
+    for (int32_t pid : pids)
+        fresh += held(pid) ? 0 : 1;
+    if (fresh == 0)
+        return;
+    size_t size = entries_.size() + fresh;
+    if (size > entries_.capacity())
+        entries_.reserve(size + size / 8 + 64);
+    size_t from = entries_.size();
+    entries_.resize(size);
+    size_t next = pids.size();
+    for (size_t to = size; to > from;) {
+        while (next > 0 && from > 0 && entries_[from - 1].pid == pids[next - 1])
+            --next; // held already
+        --to;
+        if (next == 0 || (from > 0 && entries_[from - 1].pid > pids[next - 1])) {
+            entries_[to] = entries_[--from];
+        } else {
+            entries_[to] = Entry{};
+            entries_[to].pid = pids[--next];
         }
     }
 }
@@ -280,7 +215,8 @@ void ProcessTable::raiseDescriptorLimit(size_t processes)
     descriptorBudget_ = current > 1024 ? current - 512 : current / 2;
 }
 
-ssize_t ProcessTable::readKept(int* fd, int32_t pid, const char* file, char* text, size_t size, bool keep)
+ssize_t ProcessTable::readKept(int* fd, size_t* kept, int32_t pid, const char* file, char* text, size_t size,
+                               bool keep)
 {
     char relative[32];
     if (*fd < 0) {
@@ -294,16 +230,16 @@ ssize_t ProcessTable::readKept(int* fd, int32_t pid, const char* file, char* tex
             return got;
         }
         *fd = opened;
-        ++keptDescriptors_;
+        ++*kept;
     }
     return preadText(*fd, text, size);
 }
 
 bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* length)
 {
-    bool keep = keptDescriptors_ < descriptorBudget_;
+    bool keep = keptDescriptors() < descriptorBudget_;
     errno = 0; // an empty read sets none
-    *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
+    *length = readKept(&entry.statFd, &keptStat_, entry.pid, "stat", text, size, keep);
     if (*length > 0)
         return true;
     // A kept descriptor of a process that ended fails; the pid may already belong to a new process.
@@ -316,7 +252,7 @@ bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* leng
     closeEntry(entry);
     forgetUsage(entry);
     errno = 0;
-    *length = readKept(&entry.statFd, entry.pid, "stat", text, size, keep);
+    *length = readKept(&entry.statFd, &keptStat_, entry.pid, "stat", text, size, keep);
     if (*length > 0)
         return true;
     entry.gone = entry.statFd < 0 && processGone(errno);
@@ -328,11 +264,13 @@ bool ProcessTable::statStillHolds(Entry& entry, bool idleDue)
     // Another thread's CPU time is not in the main thread's run time.
     if (!entry.seen || entry.stat.threads != 1 || idleDue || parentEnded(entry.stat.ppid))
         return false;
-    bool keep = keptDescriptors_ + entries_.size() < descriptorBudget_;
+    // Room is left for a stat descriptor for every process.
+    bool keep =
+        keptDescriptors() + (entries_.size() - std::min(keptStat_, entries_.size())) < descriptorBudget_;
     if (entry.schedFd < 0 && !keep)
         return false; // opening schedstat each pass would cost more than it saves
     char text[schedstatTextSize];
-    ssize_t length = readKept(&entry.schedFd, entry.pid, "schedstat", text, sizeof text, true);
+    ssize_t length = readKept(&entry.schedFd, &keptSched_, entry.pid, "schedstat", text, sizeof text, true);
     uint64_t runTime = 0;
     if (length <= 0 || !parseRunTime(text, static_cast<size_t>(length), &runTime) || runTime == 0)
         return false; // no schedstat here (or no run times kept): stat tells
@@ -343,9 +281,16 @@ bool ProcessTable::statStillHolds(Entry& entry, bool idleDue)
 
 void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size)
 {
-    // Keep the costlier descriptors only while a stat descriptor for every process still fits.
-    bool keep = keptDescriptors_ + entries_.size() < descriptorBudget_;
-    ssize_t length = readKept(&entry.statusFd, entry.pid, "status", text, size, keep);
+    // The costlier files are read a few times a minute, stat and schedstat every pass: they are kept open
+    // only while a stat and a schedstat descriptor for every process still fit, and given back when they no
+    // longer do (the machine grew).
+    size_t everyPassRoom = 2 * entries_.size() - std::min(keptStat_ + keptSched_, 2 * entries_.size());
+    bool keep = keptDescriptors() + everyPassRoom < descriptorBudget_;
+    if (!keep) {
+        closeDescriptor(&entry.statusFd, &keptCostly_);
+        closeDescriptor(&entry.ioFd, &keptCostly_);
+    }
+    ssize_t length = readKept(&entry.statusFd, &keptCostly_, entry.pid, "status", text, size, keep);
     StatusFields status;
     if (length > 0 && parseStatus(text, static_cast<size_t>(length), &status)) {
         entry.hasStatus = true;
@@ -359,7 +304,7 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, si
     if (!own)
         return;
     // io is readable only for processes we may trace; elsewhere the counters stay 0.
-    length = readKept(&entry.ioFd, entry.pid, "io", text, size, keep);
+    length = readKept(&entry.ioFd, &keptCostly_, entry.pid, "io", text, size, keep);
     IoFields io;
     if (length > 0 && parseIo(text, static_cast<size_t>(length), &io)) {
         entry.hasIo = true;
@@ -389,9 +334,9 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     if (entry.seen && entry.stat.startTicks != stat.startTicks) {
         // Same pid, another process: nothing cached belongs to it, and the old one's children were handed on.
         noteEnded(entry.pid);
-        closeDescriptor(&entry.statusFd, &keptDescriptors_);
-        closeDescriptor(&entry.ioFd, &keptDescriptors_);
-        closeDescriptor(&entry.schedFd, &keptDescriptors_);
+        closeDescriptor(&entry.statusFd, &keptCostly_);
+        closeDescriptor(&entry.ioFd, &keptCostly_);
+        closeDescriptor(&entry.schedFd, &keptSched_);
         forgetUsage(entry);
     }
     if (stat.state == 'Z')
@@ -442,20 +387,9 @@ int ProcessTable::list(csi_proc* out, int capacity, bool wantThreads)
 {
     if (out == nullptr || capacity <= 0)
         return 0;
-    if (!openProcDirectory())
-        return 0;
-    uint64_t forks = 0;
-    bool forksKnown = readForkCount(&forks); // before the listing: a fork during it moves the count
     ended_.clear();
-    if (!listingStillHolds(forksKnown, forks)) {
-        if (!enumeratePids())
-            return 0;
-        mergeEntries();
-        ++listings_;
-        listed_ = forksKnown;
-        forksAtListing_ = forks;
-        listedPass_ = pass_;
-    }
+    if (!openProcDirectory() || !listProcesses())
+        return 0;
     ended_.insert(ended_.end(), endedForNextPass_.begin(), endedForNextPass_.end());
     endedForNextPass_.clear();
     std::sort(ended_.begin(), ended_.end());
@@ -494,9 +428,9 @@ int ProcessTable::total()
 {
     if (lastTotal_ >= 0)
         return lastTotal_;
-    if (!openProcDirectory() || !enumeratePids())
+    if (!openProcDirectory() || !listing_.listWhole(procFd_))
         return 0;
-    return static_cast<int>(pids_.size());
+    return static_cast<int>(listing_.pids().size());
 }
 
 int ProcessTable::keepMostActive(csi_proc* out, int capacity, int written)
@@ -532,18 +466,16 @@ void ProcessTable::shrinkToMachine()
     auto oversized = [](size_t capacity, size_t used) { return capacity > 2 * used + 256; };
     if (oversized(entries_.capacity(), entries_.size()))
         entries_.shrink_to_fit();
-    if (oversized(pids_.capacity(), pids_.size()))
-        pids_.shrink_to_fit();
     if (oversized(ended_.capacity(), ended_.size()))
         ended_.shrink_to_fit();
 }
 
 void ProcessTable::closeEntry(Entry& entry)
 {
-    closeDescriptor(&entry.statFd, &keptDescriptors_);
-    closeDescriptor(&entry.statusFd, &keptDescriptors_);
-    closeDescriptor(&entry.ioFd, &keptDescriptors_);
-    closeDescriptor(&entry.schedFd, &keptDescriptors_);
+    closeDescriptor(&entry.statFd, &keptStat_);
+    closeDescriptor(&entry.statusFd, &keptCostly_);
+    closeDescriptor(&entry.ioFd, &keptCostly_);
+    closeDescriptor(&entry.schedFd, &keptSched_);
 }
 
 void ProcessTable::forgetUsage(Entry& entry)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/PidListing.hpp"
 #include "CSysInfo/ProcFiles.hpp"
 
 #include <cstddef>
@@ -23,13 +24,9 @@ namespace quorvel::csysinfo {
 // parent (when the parent ends, the process is handed to another) and, rarely, its name (written by another
 // process). So stat is read anyway when its parent ended or turned zombie, and at the idle cadence.
 //
-// Listing /proc costs as much as a fifth of a pass on a machine of thousands of processes, and on most passes
-// no process has started. The kernel counts every fork and clone since boot (the "processes" line of
-// /proc/stat); a new process, and a pid used again, both need one. So while that count stands where it stood
-// just before the last listing, the pids can only have become fewer, and the last listing is used again: a
-// process that ended is found when its kept descriptor no longer reads. Without the count (a fixture, a
-// system that does not print it), and where processes can come into sight without a fork (/proc hiding other
-// users' processes), every pass lists; and every relistPasses passes one lists anyway.
+// Which processes there are comes from PidListing: most passes list no more of /proc than the pids handed
+// out since the last listings, and none when no process was forked since. Processes that ended are then found
+// here, when their kept descriptor no longer reads.
 //
 // Every process is read whatever the caller's capacity. When more are found than fit, the most active ones
 // are kept (CPU time since the last pass, then memory), never the lowest pids: Linux hands out pids in rising
@@ -38,7 +35,6 @@ namespace quorvel::csysinfo {
 class ProcessTable {
 public:
     static constexpr unsigned idleRefreshPasses = 30;
-    static constexpr unsigned relistPasses = 30;
 
     ProcessTable() = default;
     ProcessTable(const ProcessTable&) = delete;
@@ -53,9 +49,10 @@ public:
     // Closes every kept descriptor and forgets every process.
     void reset();
 
-    size_t keptDescriptors() const { return keptDescriptors_; }
-    // How many times /proc was listed since the table was made or reset.
-    unsigned listings() const { return listings_; }
+    size_t keptDescriptors() const { return keptStat_ + keptSched_ + keptCostly_; }
+    // How /proc was listed since the table was made or reset.
+    const PidListing& listing() const { return listing_; }
+    unsigned listings() const { return listing_.wholeListings() + listing_.rangeListings(); }
 
 private:
     struct Entry {
@@ -86,10 +83,9 @@ private:
     };
 
     bool openProcDirectory();
-    bool readForkCount(uint64_t* forks);
-    bool listingStillHolds(bool forksKnown, uint64_t forks);
-    bool enumeratePids();
-    void mergeEntries();
+    bool listProcesses();
+    void mergeEntries(const std::vector<int32_t>& pids);
+    void addEntries(const std::vector<int32_t>& pids);
     void dropGoneEntries();
     void raiseDescriptorLimit(size_t processes);
     bool readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller);
@@ -97,7 +93,8 @@ private:
     bool statStillHolds(Entry& entry, bool idleDue);
     bool parentEnded(int32_t ppid) const;
     void noteEnded(int32_t pid);
-    ssize_t readKept(int* fd, int32_t pid, const char* file, char* text, size_t size, bool keep);
+    ssize_t readKept(int* fd, size_t* kept, int32_t pid, const char* file, char* text, size_t size,
+                     bool keep);
     void refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size);
     void closeEntry(Entry& entry);
     void forgetUsage(Entry& entry);
@@ -105,19 +102,14 @@ private:
     void shrinkToMachine();
 
     int procFd_ = -1;
-    int procStatFd_ = -1;
     unsigned generation_ = 0;
     unsigned pass_ = 0;
-    unsigned listings_ = 0;
-    // The fork count read just before the last listing, and that pass; valid while `listed_`.
-    bool listed_ = false;
-    uint64_t forksAtListing_ = 0;
-    unsigned listedPass_ = 0;
-    int othersHidden_ = -1; // /proc hides other users' processes; -1 until known
-    size_t keptDescriptors_ = 0;
+    PidListing listing_;
+    // Kept descriptors: stat, schedstat, and status and io.
+    size_t keptStat_ = 0;
+    size_t keptSched_ = 0;
+    size_t keptCostly_ = 0;
     size_t descriptorBudget_ = 0;
-    std::vector<char> direntBuffer_;
-    std::vector<int32_t> pids_;
     std::vector<Entry> entries_;
     // Processes gone since the last pass or seen as zombies, in pid order: their children were handed on.
     std::vector<int32_t> ended_;

@@ -1,5 +1,6 @@
 // A few checks on the real /proc: the layers read this machine, not only fixtures.
 #include "CSysInfo/CSysInfo.h"
+#include "CSysInfo/ProcessTable.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,9 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -109,4 +112,36 @@ TEST(LiveMachine, OpenFileMakesItsVolumeHeld)
     EXPECT_TRUE(found);
     close(fd);
     unlink(path.c_str());
+}
+
+// However /proc is listed (whole, only the pids handed out since, or not at all while nothing forked), a child
+// started between two passes is listed at the next, and one that ended is gone from it.
+TEST(LiveMachine, AChildStartedOrEndedBetweenPassesIsSeenAtTheNext)
+{
+    quorvel::csysinfo::ProcessTable table;
+    std::vector<csi_proc> records(32768);
+    auto parentOf = [&](pid_t pid) {
+        int count = table.list(records.data(), int(records.size()), 0);
+        for (int i = 0; i < count; ++i)
+            if (records[i].pid == pid)
+                return records[i].ppid;
+        return -1;
+    };
+    for (int pass = 0; pass < 3; ++pass)
+        parentOf(getpid());
+    for (int round = 0; round < 5; ++round) {
+        pid_t child = fork();
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        ASSERT_GT(child, 0);
+        EXPECT_EQ(parentOf(child), getpid()) << "round " << round;
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        EXPECT_EQ(parentOf(child), -1) << "round " << round;
+    }
+    if (table.listing().listsByRange()) {
+        EXPECT_GT(table.listing().rangeListings(), 0u);
+    }
 }

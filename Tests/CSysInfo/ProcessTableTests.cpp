@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -62,7 +66,8 @@ void startProcess(const std::filesystem::path& proc, int pid, int ppid, uint64_t
     auto folder = proc / std::to_string(pid);
     std::filesystem::create_directories(folder);
     writeFile(folder / "stat", std::to_string(pid) + " (worker) S " + std::to_string(ppid) +
-                                   " 1 1 0 -1 0 0 0 0 0 3 0 0 0 20 0 1 0 " + std::to_string(start) + " 0 0\n");
+                                   " 1 1 0 -1 0 0 0 0 0 3 0 0 0 20 0 1 0 " + std::to_string(start) +
+                                   " 0 0\n");
     writeFile(folder / "status", statusOf(1000, 100));
     writeFile(folder / "schedstat", "5000000 0 1\n");
 }
@@ -289,7 +294,8 @@ TEST(ProcessTable, AProcessThatDidNotRunKeepsItsStatUntilItRunsOrItsParentEnds)
         {"parent gone", [](const std::filesystem::path& proc) { endProcess(proc, 90); }},
         {"parent a zombie",
          [](const std::filesystem::path& proc) {
-             writeFile(proc / "90/stat", "90 (gnome-launcher) Z 1 90 90 0 -1 0 0 0 0 0 6 5 0 0 20 0 1 0 1000 0 0\n");
+             writeFile(proc / "90/stat",
+                       "90 (gnome-launcher) Z 1 90 90 0 -1 0 0 0 0 0 6 5 0 0 20 0 1 0 1000 0 0\n");
          }},
     };
     for (const Case& c : cases) {
@@ -370,12 +376,12 @@ TEST(ProcessTable, ANewProcessIsSeenAtOnceUnlessTheForkCountStandsStill)
             continue;
         // Listed again at the latest after relistPasses passes, whatever the count says.
         unsigned passes = 1;
-        while (find(records, count, 300) == nullptr && passes <= ProcessTable::relistPasses) {
+        while (find(records, count, 300) == nullptr && passes <= PidListing::relistPasses) {
             count = table.list(records.data(), 16, false);
             ++passes;
         }
         EXPECT_NE(find(records, count, 300), nullptr) << c.label;
-        EXPECT_LE(passes, ProcessTable::relistPasses) << c.label;
+        EXPECT_LE(passes, PidListing::relistPasses) << c.label;
     }
 }
 
@@ -384,7 +390,7 @@ TEST(ProcessTable, AProcessThatEndsIsDroppedAndItsChildrenHandedOnWhileTheForkCo
     FixtureCopy tree("machine");
     FixtureRoot root(tree.path(), 1000);
     auto proc = tree.path() / "proc";
-    startProcess(proc, 50, 200);  // a child with a lower pid than its parent (pids wrapped)
+    startProcess(proc, 50, 200); // a child with a lower pid than its parent (pids wrapped)
     startProcess(proc, 300, 90);
     ProcessTable table;
     std::vector<csi_proc> records(16);
@@ -466,12 +472,51 @@ TEST(ProcessTable, ProcessesThatComeAndGoInEveryPatternAreListedInPlace)
     EXPECT_EQ(table.keptDescriptors(), 0u);
 }
 
+// With fewer descriptors than four per process (a low hard limit), the ones read every pass come first: a
+// process that did not run is known from its kept schedstat, not by reading its stat again.
+TEST(ProcessTable, ShortOfDescriptorsStatAndSchedstatAreKeptBeforeTheCostlierFiles)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    auto proc = tree.path() / "proc";
+    constexpr int processes = 400;
+    for (int pid = 1000; pid < 1000 + processes; ++pid)
+        startProcess(proc, pid, 1);
+    // In a child: the lowered hard limit cannot be raised again.
+    pid_t child = fork();
+    if (child == 0) {
+        struct rlimit limit {
+            1562, 1562
+        }; // a budget of 1,050 for the table: 2.6 per process
+        if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            _exit(2);
+        ProcessTable table;
+        std::vector<csi_proc> records(1024);
+        for (int pass = 0; pass < 3; ++pass)
+            table.list(records.data(), 1024, false);
+        for (int pid = 1000; pid < 1000 + processes; ++pid) // CPU time moved without running: only stat tells
+            writeFile(proc / std::to_string(pid) / "stat",
+                      std::to_string(pid) + " (worker) S 1 1 1 0 -1 0 0 0 0 0 9 0 0 0 20 0 1 0 5000 0 0\n");
+        int count = table.list(records.data(), 1024, false);
+        int statReadAgain = 0;
+        for (int i = 0; i < count; ++i)
+            statReadAgain += records[i].pid >= 1000 && records[i].cpu_ticks == 9 * nanosecondsPerTick ? 1 : 0;
+        // Only those whose idle refresh falls on this pass.
+        _exit(statReadAgain <= processes / int(ProcessTable::idleRefreshPasses) + 1 ? 0 : 1);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST(ProcessBuffer, FollowsTheMachineUpAndDownAndSaysWhenItCut)
 {
     using quorvel::csysinfo::ProcessBuffer;
     ProcessBuffer buffer;
-    int machine = 5000;     // processes there are
-    int lastTotal = 100;    // what the table read at its last listing (an old, smaller machine)
+    int machine = 5000;  // processes there are
+    int lastTotal = 100; // what the table read at its last listing (an old, smaller machine)
     int listings = 0;
     auto total = [&] { return lastTotal; };
     auto lister = [&](csi_proc* out, int capacity) {
