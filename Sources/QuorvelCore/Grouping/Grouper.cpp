@@ -363,18 +363,27 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     // 3. Homes, in order of first appearance.
     std::vector<std::pair<Home, Members>> byHome;
     std::unordered_map<Home, size_t, HomeHash> homeIndex;
+    size_t lastSlot = 0;
     for (const ProcessSample& process : processes) {
-        Home home;
+        Home resolved;
+        const Home* home = nullptr;
         if (const std::optional<Home>& remembered = knownOf(process).home) {
-            home = *remembered;
+            home = &*remembered;
         } else {
-            home = resolveHome(process, responsible, 0);
-            remember(process, home);
+            resolved = resolveHome(process, responsible, 0);
+            remember(process, resolved);
+            home = &resolved;
         }
-        auto [slot, inserted] = homeIndex.emplace(home, byHome.size());
-        if (inserted)
-            byHome.emplace_back(std::move(home), Members{});
-        byHome[slot->second].second.push_back(&process);
+        // Neighbours in the list (a program's workers, a parent's children) often share a home.
+        if (byHome.empty() || !(byHome[lastSlot].first == *home)) {
+            auto slot = homeIndex.find(*home);
+            if (slot == homeIndex.end()) {
+                slot = homeIndex.emplace(*home, byHome.size()).first;
+                byHome.emplace_back(*home, Members{});
+            }
+            lastSlot = slot->second;
+        }
+        byHome[lastSlot].second.push_back(&process);
     }
 
     // 4. Facts of every app home.

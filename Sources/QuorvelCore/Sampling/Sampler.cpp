@@ -61,9 +61,12 @@ void Sampler::schedule()
 void Sampler::publish()
 {
     double before = interval();
-    Update update = sample();
-    if (onUpdate_)
-        onUpdate_(std::move(update));
+    {
+        Update update = sample();
+        if (onUpdate_)
+            onUpdate_(std::move(update));
+    }
+    giveBackMemory();
     if (timer_ && interval() != before)
         schedule();
 }
@@ -163,7 +166,10 @@ void Sampler::setPortsWanted(bool on)
 Sampler::Update Sampler::sampleNow()
 {
     Update update;
-    queue_->sync([this, &update] { update = sample(); });
+    queue_->sync([this, &update] {
+        update = sample();
+        giveBackMemory();
+    });
     return update;
 }
 

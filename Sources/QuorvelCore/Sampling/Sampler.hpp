@@ -131,7 +131,7 @@ private:
     NormalBusyDetector::Result group(const ProcessList::Result& list, double now,
                                      std::vector<AppGroup>& groups);
     Completeness completeness(const ProcessList::Result& list) const;
-    void giveBackMemory(int processCount);
+    void giveBackMemory();
     std::uint64_t uptimeNanoseconds() const;
 
     // Declared first so it is destroyed last; the destructor shuts it down before anything else goes.
@@ -172,8 +172,6 @@ private:
     double lastGPU_ = never;
     SamplerReaders::GPUShares gpuByPid_;
     SelfMeter self_;
-    // The most processes listed since memory was last given back.
-    std::size_t peakProcesses_ = 0;
 };
 
 } // namespace quorvel

@@ -54,7 +54,6 @@ Sampler::Update Sampler::sample()
     timeline_.record(snapshot, minuteStart_);
     update.snapshot = std::move(snapshot);
     update.timeline = timeline_;
-    giveBackMemory(update.snapshot.processCount);
     work_ += std::max(clock_->threadCPU() - cpuAtStart, 0.0);
     return update;
 }
@@ -168,19 +167,16 @@ NormalBusyDetector::Result Sampler::group(const ProcessList::Result& list, doubl
     return busy;
 }
 
-// Tracks, homes and matches of ended processes are pruned once the table has shrunk well below its peak;
-// the allocator keeps the freed memory for reuse unless told to give it back to the system.
-void Sampler::giveBackMemory(int processCount)
+// A pass frees its working memory when it ends (the table's records, the process list, the rows' copies:
+// megabytes on a machine of thousands of processes), but the allocator keeps freed memory for reuse, so the
+// sampler would hold its biggest pass's memory between passes. It is given back after every pass; the pages
+// are faulted in again by the next one, a small cost next to reading the processes. Called once the pass and
+// what its owner did with it are gone.
+void Sampler::giveBackMemory()
 {
-    std::size_t count = static_cast<std::size_t>(std::max(processCount, 0));
-    if (count > peakProcesses_) {
-        peakProcesses_ = count;
-        return;
-    }
-    if (count * 4 >= peakProcesses_ * 3)
-        return;
+    double cpuAtStart = clock_->threadCPU();
     malloc_trim(0);
-    peakProcesses_ = count;
+    work_ += std::max(clock_->threadCPU() - cpuAtStart, 0.0);
 }
 
 Completeness Sampler::completeness(const ProcessList::Result& list) const
