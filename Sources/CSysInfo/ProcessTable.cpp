@@ -259,10 +259,11 @@ bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* leng
     return false;
 }
 
-bool ProcessTable::statStillHolds(Entry& entry, bool idleDue)
+bool ProcessTable::statStillHolds(Entry& entry, bool* runTimeRead)
 {
+    *runTimeRead = false;
     // Another thread's CPU time is not in the main thread's run time.
-    if (!entry.seen || entry.stat.threads != 1 || idleDue || parentEnded(entry.stat.ppid))
+    if (!entry.seen || entry.stat.threads != 1 || parentEnded(entry.stat.ppid))
         return false;
     // Room is left for a stat descriptor for every process.
     bool keep =
@@ -276,10 +277,11 @@ bool ProcessTable::statStillHolds(Entry& entry, bool idleDue)
         return false; // no schedstat here (or no run times kept): stat tells
     bool ran = runTime != entry.runTime;
     entry.runTime = runTime; // stat, when read now, is read after this run time
+    *runTimeRead = true;
     return !ran;
 }
 
-void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size)
+void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRead, char* text, size_t size)
 {
     // The costlier files are read a few times a minute, stat and schedstat every pass: they are kept open
     // only while a stat and a schedstat descriptor for every process still fit, and given back when they no
@@ -303,6 +305,10 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, si
     bool own = caller == 0 || (entry.hasStatus && entry.uid == caller);
     if (!own)
         return;
+    // A process's disk bytes move only while it runs (its own reads and the pages it dirties, and the bytes
+    // of children it reaps), so they stand while its run time does.
+    if (entry.hasIo && runTimeRead && entry.runTime == entry.ioRunTime)
+        return;
     // io is readable only for processes we may trace; elsewhere the counters stay 0.
     length = readKept(&entry.ioFd, &keptCostly_, entry.pid, "io", text, size, keep);
     IoFields io;
@@ -310,6 +316,7 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, char* text, si
         entry.hasIo = true;
         entry.diskRead = io.readBytes;
         entry.diskWrite = io.writeBytes;
+        entry.ioRunTime = runTimeRead ? entry.runTime : 0;
     }
 }
 
@@ -319,7 +326,8 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     ssize_t length = 0;
     bool idleDue = (pass_ + static_cast<unsigned>(entry.pid)) % idleRefreshPasses == 0;
     StatFields stat;
-    if (statStillHolds(entry, idleDue))
+    bool runTimeRead = false;
+    if (statStillHolds(entry, &runTimeRead))
         stat = entry.stat;
     else if (!readStat(entry, text, statTextSize, &length) ||
              !parseStat(text, static_cast<size_t>(length), &stat))
@@ -349,7 +357,7 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     entry.stat = stat;
 
     if (firstSight || cpuMoved || idleDue || !entry.hasStatus)
-        refreshCostlyFiles(entry, caller, text, sizeof text);
+        refreshCostlyFiles(entry, caller, runTimeRead, text, sizeof text);
 
     memset(slot, 0, sizeof *slot);
     slot->pid = entry.pid;

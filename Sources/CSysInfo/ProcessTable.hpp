@@ -20,9 +20,11 @@ namespace quorvel::csysinfo {
 //
 // Most processes sleep through a pass. For a single-threaded one, /proc/<pid>/schedstat (its run time, far
 // cheaper for the kernel to print than stat) tells whether it ran since its stat was read; when it did not,
-// its stat is unchanged and the cached one is used. Two fields can change without the process running: its
-// parent (when the parent ends, the process is handed to another) and, rarely, its name (written by another
-// process). So stat is read anyway when its parent ended or turned zombie, and at the idle cadence.
+// its stat is unchanged and the cached one is used, at the idle cadence too: its name, threads, state and CPU
+// time change only while it runs (only the process itself may rename it), and the one field that changes
+// without it, its parent (when the parent ends, the process is handed to another), is read again whenever
+// its parent ended or turned zombie. Its disk bytes stand as well; its memory can shrink while it sleeps
+// (shared pages taken back), so status is read at the idle cadence whatever.
 //
 // Which processes there are comes from PidListing: most passes list no more of /proc than the pids handed
 // out since the last listings, and none when no process was forked since. Processes that ended are then found
@@ -67,6 +69,7 @@ private:
         bool gone = false;      // its files are gone: the process ended this pass
         StatFields stat;        // the last one read
         uint64_t runTime = 0;   // from schedstat, read before `stat`; 0 when unknown
+        uint64_t ioRunTime = 0; // the run time read before io was; 0 when unknown
         uint32_t uid = 0;
         uint64_t footprint = 0;
         uint64_t peakFootprint = 0;
@@ -90,12 +93,12 @@ private:
     void raiseDescriptorLimit(size_t processes);
     bool readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid_t caller);
     bool readStat(Entry& entry, char* text, size_t size, ssize_t* length);
-    bool statStillHolds(Entry& entry, bool idleDue);
+    bool statStillHolds(Entry& entry, bool* runTimeRead);
     bool parentEnded(int32_t ppid) const;
     void noteEnded(int32_t pid);
     ssize_t readKept(int* fd, size_t* kept, int32_t pid, const char* file, char* text, size_t size,
                      bool keep);
-    void refreshCostlyFiles(Entry& entry, uid_t caller, char* text, size_t size);
+    void refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRead, char* text, size_t size);
     void closeEntry(Entry& entry);
     void forgetUsage(Entry& entry);
     int keepMostActive(csi_proc* out, int capacity, int written);

@@ -472,6 +472,43 @@ TEST(ProcessTable, ProcessesThatComeAndGoInEveryPatternAreListedInPlace)
     EXPECT_EQ(table.keptDescriptors(), 0u);
 }
 
+// A single-threaded process that did not run keeps its stat and disk bytes at the idle cadence too; its
+// memory is read again then (shared pages can be taken back while it sleeps). One that ran, even for less
+// than a clock tick, has its disk bytes read again.
+TEST(ProcessTable, AtTheIdleCadenceOnlyMemoryIsReadAgainForAProcessThatDidNotRun)
+{
+    for (bool ranBriefly : {false, true}) {
+        FixtureCopy tree("machine");
+        FixtureRoot root(tree.path(), 1000);
+        auto folder = tree.path() / "proc/300";
+        startProcess(tree.path() / "proc", 300, 1);
+        writeFile(folder / "io", "read_bytes: 100\nwrite_bytes: 200\n");
+        ProcessTable table;
+        std::vector<csi_proc> records(16);
+        csi_proc worker{};
+        auto pass = [&] {
+            int count = table.list(records.data(), 16, false);
+            const csi_proc* found = find(records, count, 300);
+            worker = found != nullptr ? *found : csi_proc{};
+        };
+        for (int i = 0; i < int(ProcessTable::idleRefreshPasses); ++i) // every cadence come round once
+            pass();
+        if (ranBriefly)
+            writeFile(folder / "schedstat", "5000100 0 2\n");
+        pass();
+        writeFile(folder / "io", "read_bytes: 900\nwrite_bytes: 900\n");
+        writeFile(folder / "stat", "300 (renamed) S 1 1 1 0 -1 0 0 0 0 0 3 0 0 0 20 0 1 0 5000 0 0\n");
+        writeFile(folder / "status", statusOf(1000, 7000));
+        int passes = 0;
+        for (pass(); worker.footprint != 7000u * 1024 && passes <= int(ProcessTable::idleRefreshPasses);
+             pass())
+            ++passes;
+        EXPECT_LT(passes, int(ProcessTable::idleRefreshPasses)) << ranBriefly;
+        EXPECT_STREQ(worker.name, "worker") << ranBriefly;
+        EXPECT_EQ(worker.disk_read, ranBriefly ? 900u : 100u) << ranBriefly;
+    }
+}
+
 // With fewer descriptors than four per process (a low hard limit), the ones read every pass come first: a
 // process that did not run is known from its kept schedstat, not by reading its stat again.
 TEST(ProcessTable, ShortOfDescriptorsStatAndSchedstatAreKeptBeforeTheCostlierFiles)
