@@ -127,7 +127,7 @@ const ProcessSample* Grouper::ByPid::find(std::int32_t pid) const
 
 Grouper::Known& Grouper::knownOf(const ProcessSample& process) const
 {
-    return *knownOfPass[static_cast<size_t>(&process - passFirst)];
+    return knownOfPass.placed()[static_cast<size_t>(&process - passFirst)]->second;
 }
 
 void Grouper::remember(const ProcessSample& process, const Home& home)
@@ -140,12 +140,18 @@ void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
 {
     ++pass;
     passFirst = processes.data();
-    knownOfPass.clear();
-    knownOfPass.reserve(processes.size());
+    knownOfPass.start();
     for (const ProcessSample& process : processes) {
-        auto [entry, inserted] = known.try_emplace(process.id());
+        ProcessKey key = process.id();
+        auto* entry = knownOfPass.find(key);
+        bool inserted = false;
+        if (!entry) {
+            auto [at, added] = known.try_emplace(key);
+            entry = &*at;
+            inserted = added;
+        }
+        knownOfPass.place(*entry);
         Known& record = entry->second;
-        knownOfPass.push_back(&record);
         record.seen = pass;
         Program& program = record.program;
         if (!inserted && program.path == process.path && (process.path || program.name == process.name))

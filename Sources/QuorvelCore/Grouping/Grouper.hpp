@@ -13,6 +13,7 @@
 #include "QuorvelCore/Model/AppGroup.hpp"
 #include "QuorvelCore/Grouping/GuideMatchPool.hpp"
 #include "QuorvelCore/Model/GuideMatches.hpp"
+#include "QuorvelCore/Model/ListingOrder.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 
 #include <cstdint>
@@ -118,7 +119,7 @@ private:
     std::shared_ptr<const AppPathRules> rules;
     std::unordered_map<ProcessKey, Known> known;
     // The record of each process of the pass, by its place in the pass's list.
-    std::vector<Known*> knownOfPass;
+    ListingOrder<std::pair<const ProcessKey, Known>> knownOfPass;
     const ProcessSample* passFirst = nullptr;
     std::uint64_t pass = 0;
     GuideMatches matches;

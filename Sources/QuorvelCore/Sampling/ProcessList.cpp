@@ -39,6 +39,7 @@ ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& in
     int count = listing.count;
     result.listingFailed = count <= 0;
     result.partial = listing.partial;
+    order_.start();
     if (count > 0)
         result.samples.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -52,27 +53,35 @@ ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& in
     return result;
 }
 
+ProcessList::Track ProcessList::freshTrack(const Inputs& inputs, const csi_proc& record)
+{
+    Track fresh;
+    fresh.cpuTicks = record.cpu_ticks;
+    fresh.energy = record.energy_nj;
+    fresh.diskRead = record.disk_read;
+    fresh.diskWrite = record.disk_write;
+    fresh.at = inputs.nowNS;
+    fresh.name = recordName(record);
+    fresh.seen = inputs.tick;
+    fresh.hasBaseline = record.has_rusage;
+    fresh.hasDiskBaseline = record.has_io;
+    fresh.shortName = recordName(record);
+    return fresh;
+}
+
 ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs, const csi_proc& record,
                                   Result& result)
 {
     ProcessKey key{record.pid, record.start_usec};
-    auto found = tracks_.find(key);
-    bool existed = found != tracks_.end();
+    std::pair<const ProcessKey, Track>* entry = order_.find(key);
+    bool existed = entry != nullptr;
     if (!existed) {
-        Track fresh;
-        fresh.cpuTicks = record.cpu_ticks;
-        fresh.energy = record.energy_nj;
-        fresh.diskRead = record.disk_read;
-        fresh.diskWrite = record.disk_write;
-        fresh.at = inputs.nowNS;
-        fresh.name = recordName(record);
-        fresh.seen = inputs.tick;
-        fresh.hasBaseline = record.has_rusage;
-        fresh.hasDiskBaseline = record.has_io;
-        fresh.shortName = recordName(record);
-        found = tracks_.emplace(key, std::move(fresh)).first;
+        auto found = tracks_.find(key);
+        existed = found != tracks_.end();
+        entry = existed ? &*found : &*tracks_.emplace(key, freshTrack(inputs, record)).first;
     }
-    Track& track = found->second;
+    order_.place(*entry);
+    Track& track = entry->second;
     followExec(record, track);
 
     if (!track.path && track.pathAttempts < maxPathAttempts && record.pid >= 1) {

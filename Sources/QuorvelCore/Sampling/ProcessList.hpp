@@ -10,6 +10,7 @@
 #include "CSysInfo/CSysInfo.h"
 #include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
+#include "QuorvelCore/Model/ListingOrder.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 #include "QuorvelCore/Sampling/HelperBatches.hpp"
@@ -93,6 +94,7 @@ public:
     std::uint64_t lastPassWallUsec() const { return lastPassWallUsec_; }
 
 private:
+    static Track freshTrack(const Inputs& inputs, const csi_proc& record);
     ProcessSample sample(SamplerReaders& readers, const Inputs& inputs, const csi_proc& record,
                          Result& result);
     void ownUsage(const Inputs& inputs, const csi_proc& record, Track& track, bool existed,
@@ -104,6 +106,7 @@ private:
 
     csysinfo::ProcessBuffer buffer_;
     std::unordered_map<ProcessKey, Track> tracks_;
+    ListingOrder<std::pair<const ProcessKey, Track>> order_;
     std::uint64_t lastPassNS_ = 0;
     std::uint64_t lastPassWallUsec_ = 0;
 };
