@@ -68,7 +68,7 @@ void ProcessTable::reset()
         close(procFd_);
         procFd_ = -1;
     }
-    keptStat_ = keptSched_ = keptCostly_ = 0;
+    keptStat_ = keptSched_ = 0;
 }
 
 bool ProcessTable::openProcDirectory()
@@ -197,8 +197,8 @@ void ProcessTable::noteEnded(int32_t pid)
 
 void ProcessTable::raiseDescriptorLimit(size_t processes)
 {
-    // Up to four kept descriptors per process, and room left for the rest of the program.
-    size_t wanted = processes * 4 + 1024;
+    // One kept descriptor per process, and room left for the rest of the program.
+    size_t wanted = processes + processes / 8 + 1024;
     if (descriptorBudget_ != 0 && descriptorBudget_ + 512 >= wanted)
         return;
     struct rlimit limit {};
@@ -237,7 +237,14 @@ ssize_t ProcessTable::readKept(int* fd, size_t* kept, int32_t pid, const char* f
 
 bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* length)
 {
-    bool keep = keptDescriptors() < descriptorBudget_;
+    // stat is kept only where it is read every pass: a process of several threads, whose schedstat covers its
+    // main thread alone. A process seen for the first time is not known to be one yet.
+    bool everyPass = entry.seen && (entry.stat.threads != 1 || entry.noRunTime);
+    if (everyPass)
+        closeDescriptor(&entry.schedFd, &keptSched_);
+    else
+        closeDescriptor(&entry.statFd, &keptStat_);
+    bool keep = everyPass && keptDescriptors() < descriptorBudget_;
     errno = 0; // an empty read sets none
     *length = readKept(&entry.statFd, &keptStat_, entry.pid, "stat", text, size, keep);
     if (*length > 0)
@@ -263,36 +270,34 @@ bool ProcessTable::statStillHolds(Entry& entry, bool* runTimeRead)
 {
     *runTimeRead = false;
     // Another thread's CPU time is not in the main thread's run time.
-    if (!entry.seen || entry.stat.threads != 1 || parentEnded(entry.stat.ppid))
+    if (!entry.seen || entry.stat.threads != 1 || entry.noRunTime || parentEnded(entry.stat.ppid))
         return false;
-    // Room is left for a stat descriptor for every process.
-    bool keep =
-        keptDescriptors() + (entries_.size() - std::min(keptStat_, entries_.size())) < descriptorBudget_;
-    if (entry.schedFd < 0 && !keep)
+    if (entry.schedFd < 0 && keptDescriptors() >= descriptorBudget_)
         return false; // opening schedstat each pass would cost more than it saves
     char text[schedstatTextSize];
     ssize_t length = readKept(&entry.schedFd, &keptSched_, entry.pid, "schedstat", text, sizeof text, true);
     uint64_t runTime = 0;
-    if (length <= 0 || !parseRunTime(text, static_cast<size_t>(length), &runTime) || runTime == 0)
-        return false; // no schedstat here (or no run times kept): stat tells
+    if (length <= 0 || !parseRunTime(text, static_cast<size_t>(length), &runTime) || runTime == 0) {
+        // No schedstat here (or no run times kept): stat tells, every pass. A process that ended is dropped
+        // when its stat does not read either.
+        entry.noRunTime = true;
+        closeDescriptor(&entry.schedFd, &keptSched_);
+        return false;
+    }
     bool ran = runTime != entry.runTime;
     entry.runTime = runTime; // stat, when read now, is read after this run time
     *runTimeRead = true;
+    closeDescriptor(&entry.statFd, &keptStat_); // schedstat is this process's every-pass file now
     return !ran;
 }
 
 void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRead, char* text, size_t size)
 {
-    // The costlier files are read a few times a minute, stat and schedstat every pass: they are kept open
-    // only while a stat and a schedstat descriptor for every process still fit, and given back when they no
-    // longer do (the machine grew).
-    size_t everyPassRoom = 2 * entries_.size() - std::min(keptStat_ + keptSched_, 2 * entries_.size());
-    bool keep = keptDescriptors() + everyPassRoom < descriptorBudget_;
-    if (!keep) {
-        closeDescriptor(&entry.statusFd, &keptCostly_);
-        closeDescriptor(&entry.ioFd, &keptCostly_);
-    }
-    ssize_t length = readKept(&entry.statusFd, &keptCostly_, entry.pid, "status", text, size, keep);
+    // The costlier files are read only when the process ran or at the idle cadence, so they are opened for
+    // the read and closed again: every open /proc file holds a page of kernel memory for its text.
+    int none = -1;
+    size_t unused = 0;
+    ssize_t length = readKept(&none, &unused, entry.pid, "status", text, size, false);
     StatusFields status;
     if (length > 0 && parseStatus(text, static_cast<size_t>(length), &status)) {
         entry.hasStatus = true;
@@ -310,7 +315,7 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRe
     if (entry.hasIo && runTimeRead && entry.runTime == entry.ioRunTime)
         return;
     // io is readable only for processes we may trace; elsewhere the counters stay 0.
-    length = readKept(&entry.ioFd, &keptCostly_, entry.pid, "io", text, size, keep);
+    length = readKept(&none, &unused, entry.pid, "io", text, size, false);
     IoFields io;
     if (length > 0 && parseIo(text, static_cast<size_t>(length), &io)) {
         entry.hasIo = true;
@@ -342,8 +347,6 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     if (entry.seen && entry.stat.startTicks != stat.startTicks) {
         // Same pid, another process: nothing cached belongs to it, and the old one's children were handed on.
         noteEnded(entry.pid);
-        closeDescriptor(&entry.statusFd, &keptCostly_);
-        closeDescriptor(&entry.ioFd, &keptCostly_);
         closeDescriptor(&entry.schedFd, &keptSched_);
         forgetUsage(entry);
     }
@@ -368,8 +371,10 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     if (entry.hasStatus) {
         slot->uid = entry.uid;
     } else {
+        // A /proc file belongs to the process's user.
         struct stat owner {};
-        slot->uid = (entry.statFd >= 0 && fstat(entry.statFd, &owner) == 0) ? owner.st_uid : 0;
+        int kept = entry.statFd >= 0 ? entry.statFd : entry.schedFd;
+        slot->uid = (kept >= 0 && fstat(kept, &owner) == 0) ? owner.st_uid : 0;
     }
     // stat and status are readable for every process: CPU time, memory and threads of all of them. Disk
     // bytes are only the caller's to read (ptrace rules), or everyone's for root.
@@ -481,8 +486,6 @@ void ProcessTable::shrinkToMachine()
 void ProcessTable::closeEntry(Entry& entry)
 {
     closeDescriptor(&entry.statFd, &keptStat_);
-    closeDescriptor(&entry.statusFd, &keptCostly_);
-    closeDescriptor(&entry.ioFd, &keptCostly_);
     closeDescriptor(&entry.schedFd, &keptSched_);
 }
 
@@ -490,14 +493,10 @@ void ProcessTable::forgetUsage(Entry& entry)
 {
     int32_t pid = entry.pid;
     int statFd = entry.statFd;
-    int statusFd = entry.statusFd;
-    int ioFd = entry.ioFd;
     int schedFd = entry.schedFd;
     entry = Entry{};
     entry.pid = pid;
     entry.statFd = statFd;
-    entry.statusFd = statusFd;
-    entry.ioFd = ioFd;
     entry.schedFd = schedFd;
 }
 

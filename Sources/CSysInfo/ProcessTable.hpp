@@ -1,4 +1,4 @@
-// The process table behind csi_list_processes: one descriptor per process file kept open across passes.
+// The process table behind csi_list_processes: one descriptor per process kept open across passes.
 #pragma once
 
 #include "CSysInfo/CSysInfo.h"
@@ -12,11 +12,14 @@
 
 namespace quorvel::csysinfo {
 
-// Reading /proc/<pid>/stat through a kept descriptor costs a third of opening it each time, so every process
-// keeps its stat descriptor for its whole life and the table re-reads it with pread each pass. The costlier
-// files (status for uid and memory, io for disk bytes) are re-read only for processes whose CPU time moved
-// since the last pass, and for idle ones every idleRefreshPasses passes, staggered by pid. Its arrays follow
-// the machine's size, and are updated in place: a pass on a machine of steady size allocates nothing.
+// Reading a /proc file through a kept descriptor costs a third of opening it each time, so every process
+// keeps the one file it is read through every pass open for its whole life and the table re-reads it with
+// pread: schedstat for a single-threaded process, stat for one of several threads. No more than that one is
+// kept: every open /proc file holds a page of kernel memory for its text, which at four files per process came
+// to tens of megabytes on a machine of thousands. The costlier files (stat once a process ran, status for uid
+// and memory, io for disk bytes) are opened and read only for processes whose CPU time moved since the last
+// pass, and status for idle ones every idleRefreshPasses passes, staggered by pid. Its arrays follow the
+// machine's size, and are updated in place: a pass on a machine of steady size allocates nothing.
 //
 // Most processes sleep through a pass. For a single-threaded one, /proc/<pid>/schedstat (its run time, far
 // cheaper for the kernel to print than stat) tells whether it ran since its stat was read; when it did not,
@@ -51,7 +54,7 @@ public:
     // Closes every kept descriptor and forgets every process.
     void reset();
 
-    size_t keptDescriptors() const { return keptStat_ + keptSched_ + keptCostly_; }
+    size_t keptDescriptors() const { return keptStat_ + keptSched_; }
     // How /proc was listed since the table was made or reset.
     const PidListing& listing() const { return listing_; }
     unsigned listings() const { return listing_.wholeListings() + listing_.rangeListings(); }
@@ -60,13 +63,12 @@ private:
     struct Entry {
         int32_t pid = 0;
         int statFd = -1;
-        int statusFd = -1;
-        int ioFd = -1;
         int schedFd = -1;
         bool seen = false;      // stat was read at least once
         bool hasStatus = false; // status was read at least once
         bool hasIo = false;     // io was read at least once
         bool gone = false;      // its files are gone: the process ended this pass
+        bool noRunTime = false; // its schedstat gives no run time: stat is read every pass
         StatFields stat;        // the last one read
         uint64_t runTime = 0;   // from schedstat, read before `stat`; 0 when unknown
         uint64_t ioRunTime = 0; // the run time read before io was; 0 when unknown
@@ -108,10 +110,9 @@ private:
     unsigned generation_ = 0;
     unsigned pass_ = 0;
     PidListing listing_;
-    // Kept descriptors: stat, schedstat, and status and io.
+    // Kept descriptors: stat for processes of several threads, schedstat for the rest.
     size_t keptStat_ = 0;
     size_t keptSched_ = 0;
-    size_t keptCostly_ = 0;
     size_t descriptorBudget_ = 0;
     std::vector<Entry> entries_;
     // Processes gone since the last pass or seen as zombies, in pid order: their children were handed on.

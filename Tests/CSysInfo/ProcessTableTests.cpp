@@ -242,6 +242,46 @@ TEST(ProcessTable, ProcessThatBecomesAnotherUsersLosesItsDiskBytes)
     EXPECT_EQ(changed->disk_read, 0u);
 }
 
+// Every open /proc file holds a page of kernel memory, so a process keeps only the file read every pass open:
+// schedstat when it has one thread, stat when it has several or no run time in schedstat. Its usage still
+// follows it when it runs, and a change of its thread count moves the kept file over.
+TEST(ProcessTable, EachProcessKeepsOnlyTheFileReadEveryPassOpen)
+{
+    FixtureCopy tree("machine"); // 90: one thread, no schedstat; 100 and 200: several threads
+    FixtureRoot root(tree.path(), 1000);
+    auto proc = tree.path() / "proc";
+    startProcess(proc, 300, 1);
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    for (int pass = 0; pass < 3; ++pass)
+        ASSERT_EQ(table.list(records.data(), 16, false), 4);
+    EXPECT_EQ(table.keptDescriptors(), 4u);
+
+    // 300 runs and grows: its stat and status are opened for the read and closed again.
+    writeFile(proc / "300/schedstat", "9000000 0 2\n");
+    writeFile(proc / "300/stat", "300 (worker) S 1 1 1 0 -1 0 0 0 0 0 40 0 0 0 20 0 1 0 5000 0 0\n");
+    writeFile(proc / "300/status", statusOf(1000, 2048));
+    int count = table.list(records.data(), 16, false);
+    const csi_proc* grown = find(records, count, 300);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->cpu_ticks, 40 * nanosecondsPerTick);
+    EXPECT_EQ(grown->footprint, 2048u * 1024);
+    EXPECT_EQ(table.keptDescriptors(), 4u);
+
+    // 300 starts a second thread, then goes back to one: one file kept throughout.
+    writeFile(proc / "300/schedstat", "9500000 0 3\n");
+    writeFile(proc / "300/stat", "300 (worker) S 1 1 1 0 -1 0 0 0 0 0 41 0 0 0 20 0 2 0 5000 0 0\n");
+    for (int pass = 0; pass < 2; ++pass)
+        table.list(records.data(), 16, false);
+    EXPECT_EQ(table.keptDescriptors(), 4u);
+    writeFile(proc / "300/schedstat", "9900000 0 4\n");
+    writeFile(proc / "300/stat", "300 (worker) S 1 1 1 0 -1 0 0 0 0 0 42 0 0 0 20 0 1 0 5000 0 0\n");
+    for (int pass = 0; pass < 2; ++pass)
+        count = table.list(records.data(), 16, false);
+    EXPECT_EQ(find(records, count, 300)->cpu_ticks, 42 * nanosecondsPerTick);
+    EXPECT_EQ(table.keptDescriptors(), 4u);
+}
+
 TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
 {
     FixtureCopy tree("machine");
@@ -249,8 +289,9 @@ TEST(ProcessTable, ReusedPidStartsFreshAndEndedProcessesLoseTheirDescriptors)
     ProcessTable table;
     std::vector<csi_proc> records(16);
     ASSERT_EQ(table.list(records.data(), 16, false), 3);
+    ASSERT_EQ(table.list(records.data(), 16, false), 3); // each process's every-pass file is kept from here
     size_t keptWithAll = table.keptDescriptors();
-    EXPECT_GE(keptWithAll, 3u);
+    EXPECT_EQ(keptWithAll, 3u);
 
     // pid 100 now belongs to another user's process that started later: its old usage must not leak.
     writeFile(tree.path() / "proc/100/stat", statOf(100, 1, 99999));
