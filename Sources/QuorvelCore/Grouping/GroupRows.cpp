@@ -20,17 +20,24 @@ AppGroup Grouper::startingRow(std::string id, std::string name, AppGroup::Kind k
 
 void Grouper::fill(AppGroup& row, const Members& members)
 {
-    Members order = members;
-    auto cpu = [](const ProcessSample* process) { return process->cpuOfOneCore.value_or(-1); };
-    auto memory = [](const ProcessSample* process) { return process->memory().value_or(0); };
-    std::stable_sort(order.begin(), order.end(), [&](const ProcessSample* a, const ProcessSample* b) {
-        if (cpu(a) != cpu(b))
-            return cpu(a) > cpu(b);
-        return memory(a) > memory(b);
+    // Sorted by values read once into one array, instead of reaching into two processes per comparison.
+    struct Place {
+        double cpu;
+        std::uint64_t memory;
+        const ProcessSample* process;
+    };
+    std::vector<Place> order;
+    order.reserve(members.size());
+    for (const ProcessSample* member : members)
+        order.push_back({member->cpuOfOneCore.value_or(-1), member->memory().value_or(0), member});
+    std::stable_sort(order.begin(), order.end(), [](const Place& a, const Place& b) {
+        if (a.cpu != b.cpu)
+            return a.cpu > b.cpu;
+        return a.memory > b.memory;
     });
     row.processes.reserve(order.size());
-    for (const ProcessSample* member : order)
-        row.processes.push_back(*member);
+    for (const Place& place : order)
+        row.processes.push_back(*place.process);
     for (const ProcessSample* pointer : members) {
         const ProcessSample& member = *pointer;
         row.cpuShare += member.cpuShare.value_or(0);

@@ -13,11 +13,16 @@ double nanoseconds(std::uint64_t ticks)
     return static_cast<double>(MachTime::nanoseconds(ticks));
 }
 
-std::string recordName(const csi_proc& record)
+std::string_view recordNameView(const csi_proc& record)
 {
     if (record.pid == 0)
         return "kernel_task";
-    return std::string(record.name, strnlen(record.name, sizeof record.name));
+    return std::string_view(record.name, strnlen(record.name, sizeof record.name));
+}
+
+std::string recordName(const csi_proc& record)
+{
+    return std::string(recordNameView(record));
 }
 
 std::uint64_t wallMicroseconds(const Clock* clock)
@@ -209,7 +214,7 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
 
 void ProcessList::followExec(const csi_proc& record, Track& track)
 {
-    std::string shortName = recordName(record);
+    std::string_view shortName = recordNameView(record);
     if (shortName == track.shortName)
         return;
     // A new short name: the process ran exec (nice, env, sh -c, a script's exec) or renamed itself. A known

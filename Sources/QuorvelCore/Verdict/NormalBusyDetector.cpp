@@ -73,17 +73,27 @@ NormalBusyDetector::collectBusyItems(const std::vector<AppGroup>& groups,
     std::unordered_map<std::string, FamilyUse> familyUse;
     ItemMap items;
 
+    // A row's processes are often many copies of one program: the name is looked up once per run of it.
+    const std::string* lastName = nullptr;
+    FamilyUse* lastFamily = nullptr;
+    bool lastIsTool = false;
     for (const AppGroup& group : groups) {
         double buildSum = 0;
         std::set<ProcessKey> buildKeys;
         for (const ProcessSample& process : group.processes) {
             double cpu = process.cpuOfOneCore.value_or(0);
             ProcessKey key = process.id();
-            if (auto family = index.find(process.name); family != index.end()) {
-                FamilyUse& use = familyUse[family->second->id];
+            if (!lastName || *lastName != process.name) {
+                lastName = &process.name;
+                auto family = index.find(process.name);
+                lastFamily = family != index.end() ? &familyUse[family->second->id] : nullptr;
+                lastIsTool = !lastFamily && tools.count(process.name);
+            }
+            if (lastFamily) {
+                FamilyUse& use = *lastFamily;
                 use.cpu += cpu;
                 use.keys.insert(key);
-            } else if (tools.count(process.name)) {
+            } else if (lastIsTool) {
                 buildSum += cpu;
                 buildKeys.insert(key);
             } else if (cpu >= 20 && !isAppMainProcess(group, process)) {
