@@ -550,9 +550,9 @@ TEST(ProcessTable, AtTheIdleCadenceOnlyMemoryIsReadAgainForAProcessThatDidNotRun
     }
 }
 
-// With fewer descriptors than four per process (a low hard limit), the ones read every pass come first: a
-// process that did not run is known from its kept schedstat, not by reading its stat again.
-TEST(ProcessTable, ShortOfDescriptorsStatAndSchedstatAreKeptBeforeTheCostlierFiles)
+// Under a low hard limit (room for 2.6 descriptors per process) every process still keeps the file it is read
+// through every pass: a process that did not run is known from its kept schedstat, not by reading its stat again.
+TEST(ProcessTable, UnderALowDescriptorLimitIdleProcessesAreStillKnownFromTheirKeptSchedstat)
 {
     FixtureCopy tree("machine");
     FixtureRoot root(tree.path(), 1000);
