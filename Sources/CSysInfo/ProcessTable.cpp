@@ -46,6 +46,13 @@ constexpr size_t statTextSize = 1024;
 constexpr size_t schedstatTextSize = 96;
 constexpr size_t statusTextSize = 8192; // status with a long Groups line
 
+// Room for the processes a busy machine starts before the table next grows; each entry is kept for a
+// process's whole life, so the room is kept small.
+size_t withHeadroom(size_t entries)
+{
+    return entries + entries / 16 + 64;
+}
+
 } // namespace
 
 ProcessTable::~ProcessTable()
@@ -62,6 +69,7 @@ void ProcessTable::reset()
     giveBack(ended_);
     giveBack(endedForNextPass_);
     giveBack(overflow_);
+    std::unordered_map<int32_t, std::string>().swap(longNames_);
     lastTotal_ = -1;
     listing_.reset();
     if (procFd_ >= 0) {
@@ -121,6 +129,7 @@ void ProcessTable::mergeEntries(const std::vector<int32_t>& pids)
         } else {
             ended_.push_back(entry.pid);
             closeEntry(entry);
+            forgetName(entry);
         }
     }
     if (kept == pids.size()) { // no new process: the common case
@@ -129,7 +138,7 @@ void ProcessTable::mergeEntries(const std::vector<int32_t>& pids)
     }
     // ...then the new ones are put in their places from the top down, moving each kept entry up at most once.
     if (pids.size() > entries_.capacity())
-        entries_.reserve(pids.size() + pids.size() / 8 + 64);
+        entries_.reserve(withHeadroom(pids.size()));
     entries_.resize(pids.size());
     size_t from = kept;
     for (size_t to = pids.size(); to > from;) {
@@ -159,7 +168,7 @@ void ProcessTable::addEntries(const std::vector<int32_t>& pids)
         return;
     size_t size = entries_.size() + fresh;
     if (size > entries_.capacity())
-        entries_.reserve(size + size / 8 + 64);
+        entries_.reserve(withHeadroom(size));
     size_t from = entries_.size();
     entries_.resize(size);
     size_t next = pids.size();
@@ -178,6 +187,9 @@ void ProcessTable::addEntries(const std::vector<int32_t>& pids)
 
 void ProcessTable::dropGoneEntries()
 {
+    for (Entry& entry : entries_)
+        if (entry.gone)
+            forgetName(entry);
     auto gone =
         std::remove_if(entries_.begin(), entries_.end(), [](const Entry& entry) { return entry.gone; });
     entries_.erase(gone, entries_.end());
@@ -239,7 +251,7 @@ bool ProcessTable::readStat(Entry& entry, char* text, size_t size, ssize_t* leng
 {
     // stat is kept only where it is read every pass: a process of several threads, whose schedstat covers its
     // main thread alone. A process seen for the first time is not known to be one yet.
-    bool everyPass = entry.seen && (entry.stat.threads != 1 || entry.noRunTime);
+    bool everyPass = entry.seen && (entry.threads != 1 || entry.noRunTime);
     if (everyPass)
         closeDescriptor(&entry.schedFd, &keptSched_);
     else
@@ -270,7 +282,7 @@ bool ProcessTable::statStillHolds(Entry& entry, bool* runTimeRead)
 {
     *runTimeRead = false;
     // Another thread's CPU time is not in the main thread's run time.
-    if (!entry.seen || entry.stat.threads != 1 || entry.noRunTime || parentEnded(entry.stat.ppid))
+    if (!entry.seen || entry.threads != 1 || entry.noRunTime || parentEnded(entry.ppid))
         return false;
     if (entry.schedFd < 0 && keptDescriptors() >= descriptorBudget_)
         return false; // opening schedstat each pass would cost more than it saves
@@ -330,12 +342,12 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     char text[statusTextSize];
     ssize_t length = 0;
     bool idleDue = (pass_ + static_cast<unsigned>(entry.pid)) % idleRefreshPasses == 0;
-    StatFields stat;
     bool runTimeRead = false;
-    if (statStillHolds(entry, &runTimeRead))
-        stat = entry.stat;
-    else if (!readStat(entry, text, statTextSize, &length) ||
-             !parseStat(text, static_cast<size_t>(length), &stat))
+    // The entry's stat still holds, or the one read now.
+    StatFields read;
+    bool held = statStillHolds(entry, &runTimeRead);
+    if (!held && (!readStat(entry, text, statTextSize, &length) ||
+                  !parseStat(text, static_cast<size_t>(length), &read)))
         return false;
     // The moment of this process's own reading: its rate is its CPU time over the time between two of them,
     // however long the rest of the pass took.
@@ -344,29 +356,32 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
         clock_gettime(CLOCK_MONOTONIC, &now) == 0
             ? static_cast<uint64_t>(now.tv_sec) * 1'000'000'000ull + static_cast<uint64_t>(now.tv_nsec)
             : 0;
-    if (entry.seen && entry.stat.startTicks != stat.startTicks) {
+    if (!held && entry.seen && entry.startTicks != read.startTicks) {
         // Same pid, another process: nothing cached belongs to it, and the old one's children were handed on.
         noteEnded(entry.pid);
         closeDescriptor(&entry.schedFd, &keptSched_);
         forgetUsage(entry);
     }
-    if (stat.state == 'Z')
+    char state = held ? entry.state : read.state;
+    uint64_t cpuTicks = held ? entry.cpuTicks : read.cpuTicks;
+    if (state == 'Z')
         noteEnded(entry.pid);
     bool firstSight = !entry.seen;
-    bool cpuMoved = stat.cpuTicks != entry.stat.cpuTicks;
-    uint64_t cpuBefore = firstSight || stat.cpuTicks < entry.stat.cpuTicks ? 0 : entry.stat.cpuTicks;
-    entry.cpuSinceLastPass = ticksToNanoseconds(stat.cpuTicks - cpuBefore);
+    bool cpuMoved = cpuTicks != entry.cpuTicks;
+    uint64_t cpuBefore = firstSight || cpuTicks < entry.cpuTicks ? 0 : entry.cpuTicks;
+    entry.cpuSinceLastPass = ticksToNanoseconds(cpuTicks - cpuBefore);
     entry.seen = true;
-    entry.stat = stat;
+    if (!held)
+        keepStat(entry, read);
 
     if (firstSight || cpuMoved || idleDue || !entry.hasStatus)
         refreshCostlyFiles(entry, caller, runTimeRead, text, sizeof text);
 
     memset(slot, 0, sizeof *slot);
     slot->pid = entry.pid;
-    slot->ppid = stat.ppid;
-    slot->start_usec = startMicroseconds(stat.startTicks);
-    memcpy(slot->name, stat.name, sizeof stat.name);
+    slot->ppid = entry.ppid;
+    slot->start_usec = startMicroseconds(entry.startTicks);
+    copyName(entry, slot->name);
     slot->threads = -1;
     if (entry.hasStatus) {
         slot->uid = entry.uid;
@@ -380,13 +395,13 @@ bool ProcessTable::readEntry(Entry& entry, csi_proc* slot, bool wantThreads, uid
     // bytes are only the caller's to read (ptrace rules), or everyone's for root.
     if (entry.hasStatus) {
         slot->has_rusage = true;
-        slot->cpu_ticks = ticksToNanoseconds(stat.cpuTicks);
+        slot->cpu_ticks = ticksToNanoseconds(entry.cpuTicks);
         slot->read_ns = readAt;
         slot->footprint = entry.footprint;
         slot->peak_footprint = entry.peakFootprint;
         slot->wakeups = entry.contextSwitches;
         if (wantThreads)
-            slot->threads = stat.threads;
+            slot->threads = entry.threads;
         if (caller == 0 || entry.uid == caller) {
             slot->has_io = entry.hasIo;
             slot->disk_read = entry.diskRead;
@@ -424,7 +439,7 @@ int ProcessTable::list(csi_proc* out, int capacity, bool wantThreads)
                 overflow_.push_back(spilled);
             }
         }
-        if (entry.gone || entry.stat.state == 'Z')
+        if (entry.gone || entry.state == 'Z')
             endedForNextPass_.push_back(entry.pid);
         anyGone = anyGone || entry.gone;
     }
@@ -483,6 +498,44 @@ void ProcessTable::shrinkToMachine()
         ended_.shrink_to_fit();
 }
 
+void ProcessTable::keepStat(Entry& entry, const StatFields& stat)
+{
+    entry.ppid = stat.ppid;
+    entry.threads = stat.threads;
+    entry.cpuTicks = stat.cpuTicks;
+    entry.startTicks = stat.startTicks;
+    entry.state = stat.state;
+    size_t length = strnlen(stat.name, sizeof stat.name);
+    if (length < sizeof entry.name) {
+        forgetName(entry);
+        memcpy(entry.name, stat.name, length);
+        memset(entry.name + length, 0, sizeof entry.name - length);
+        return;
+    }
+    longNames_[entry.pid].assign(stat.name, length);
+    entry.longName = true;
+    entry.name[0] = 0;
+}
+
+void ProcessTable::forgetName(Entry& entry)
+{
+    if (entry.longName) {
+        longNames_.erase(entry.pid);
+        entry.longName = false;
+    }
+}
+
+void ProcessTable::copyName(const Entry& entry, char* out) const
+{
+    if (!entry.longName) {
+        memcpy(out, entry.name, sizeof entry.name);
+        return;
+    }
+    auto name = longNames_.find(entry.pid);
+    if (name != longNames_.end())
+        memcpy(out, name->second.data(), std::min(name->second.size(), size_t{CSI_NAME_SIZE - 1}));
+}
+
 void ProcessTable::closeEntry(Entry& entry)
 {
     closeDescriptor(&entry.statFd, &keptStat_);
@@ -491,6 +544,7 @@ void ProcessTable::closeEntry(Entry& entry)
 
 void ProcessTable::forgetUsage(Entry& entry)
 {
+    forgetName(entry);
     int32_t pid = entry.pid;
     int statFd = entry.statFd;
     int schedFd = entry.schedFd;

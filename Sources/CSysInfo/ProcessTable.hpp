@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <sys/types.h>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvel::csysinfo {
@@ -60,19 +62,33 @@ public:
     unsigned listings() const { return listing_.wholeListings() + listing_.rangeListings(); }
 
 private:
+    static constexpr size_t shortNameSize = 16;
+    static_assert(shortNameSize <= CSI_NAME_SIZE);
+
+    // Kept for every process between passes, so laid out compactly (memory per process at thousands of
+    // processes): the last stat read is held field by field, its name in 16 bytes.
     struct Entry {
         int32_t pid = 0;
         int statFd = -1;
         int schedFd = -1;
+        uint32_t uid = 0;
+        // The last stat read (see StatFields).
+        int32_t ppid = 0;
+        int32_t threads = 0;
+        uint64_t cpuTicks = 0;
+        uint64_t startTicks = 0;
+        // A user process's name fits (the kernel cuts it at 15 bytes); a kernel thread's can be longer, up to
+        // 63, and is then kept whole in longNames_, with `longName` set and this empty.
+        char name[shortNameSize] = {};
+        char state = 0;
+        bool longName = false;
         bool seen = false;      // stat was read at least once
         bool hasStatus = false; // status was read at least once
         bool hasIo = false;     // io was read at least once
         bool gone = false;      // its files are gone: the process ended this pass
         bool noRunTime = false; // its schedstat gives no run time: stat is read every pass
-        StatFields stat;        // the last one read
-        uint64_t runTime = 0;   // from schedstat, read before `stat`; 0 when unknown
+        uint64_t runTime = 0;   // from schedstat, read before the stat above; 0 when unknown
         uint64_t ioRunTime = 0; // the run time read before io was; 0 when unknown
-        uint32_t uid = 0;
         uint64_t footprint = 0;
         uint64_t peakFootprint = 0;
         uint64_t contextSwitches = 0;
@@ -101,6 +117,9 @@ private:
     ssize_t readKept(int* fd, size_t* kept, int32_t pid, const char* file, char* text, size_t size,
                      bool keep);
     void refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRead, char* text, size_t size);
+    void keepStat(Entry& entry, const StatFields& stat);
+    void forgetName(Entry& entry);
+    void copyName(const Entry& entry, char* out) const;
     void closeEntry(Entry& entry);
     void forgetUsage(Entry& entry);
     int keepMostActive(csi_proc* out, int capacity, int written);
@@ -115,6 +134,8 @@ private:
     size_t keptSched_ = 0;
     size_t descriptorBudget_ = 0;
     std::vector<Entry> entries_;
+    // The names too long for an entry, by pid: kernel threads only, a few dozen.
+    std::unordered_map<int32_t, std::string> longNames_;
     // Processes gone since the last pass or seen as zombies, in pid order: their children were handed on.
     std::vector<int32_t> ended_;
     // What this pass saw end or found a zombie, for the next pass's `ended_`: a child with a lower pid than

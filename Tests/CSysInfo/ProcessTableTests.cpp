@@ -375,6 +375,35 @@ TEST(ProcessTable, AProcessThatDidNotRunKeepsItsStatUntilItRunsOrItsParentEnds)
     }
 }
 
+// A sleeping process's name comes from the stat kept since it last ran; kernel threads show names longer than
+// a user process's 15 bytes, and those must come back whole too.
+TEST(ProcessTable, NamesOfEveryLengthComeBackWholeWhileTheProcessSleeps)
+{
+    FixtureCopy tree("machine");
+    FixtureRoot root(tree.path(), 1000);
+    auto proc = tree.path() / "proc";
+    ProcessTable table;
+    std::vector<csi_proc> records(16);
+    auto listedName = [&] {
+        int count = table.list(records.data(), 16, false);
+        const csi_proc* worker = find(records, count, 100);
+        return worker != nullptr ? std::string(worker->name) : std::string("(not listed)");
+    };
+    const std::string names[] = {"worker", std::string(15, 'a'), std::string(16, 'b'),
+                                 "kworker/u16:2-events_unbound", std::string(63, 'k'), "sh"};
+    uint64_t runTime = 1000000;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        writeFile(proc / "100/stat",
+                  "100 (" + name + ") S 1 100 100 0 -1 0 0 0 0 0 7 0 0 0 20 0 1 0 12345 0 0\n");
+        runTime += 1000;
+        writeFile(proc / "100/schedstat", std::to_string(runTime) + " 0 1\n"); // it ran: stat is read
+        EXPECT_EQ(listedName(), name);
+        EXPECT_EQ(listedName(), name); // it sleeps: the kept stat is used
+        EXPECT_EQ(listedName(), name);
+    }
+}
+
 // Only a fixture can start a process without the fork count moving: that is how these tests see whether /proc
 // was listed again.
 TEST(ProcessTable, ANewProcessIsSeenAtOnceUnlessTheForkCountStandsStill)
