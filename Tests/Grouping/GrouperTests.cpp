@@ -221,6 +221,38 @@ TEST(Grouper, RemembersHomesAndMatchesPerProcess)
     EXPECT_TRUE(grouper.rememberedHome(pathless.id()));
 }
 
+TEST(Grouper, ProcessesOfOneProgramKeepTheirHomeWhenOneRunsAnother)
+{
+    Machine setup;
+    Grouper grouper = setup.grouper();
+    auto first = process(10, 1, fooMain);
+    auto second = process(11, 1, fooMain);
+    auto tool = process(12, 1, "/opt/tools/tool");
+    grouper.group({first, second, tool}, {}, {});
+
+    second.path = "/opt/tools/tool";
+    second.name = "tool";
+    auto rows = grouper.group({first, second, tool}, {}, {});
+    EXPECT_EQ(rowOf(rows, 10), "com.example.foo");
+    EXPECT_EQ(rowOf(rows, 11), "exe:/opt/tools/tool");
+    EXPECT_EQ(grouper.rememberedHome(first.id()), Grouper::Home::app(fooApp));
+    EXPECT_EQ(grouper.rememberedHome(second.id()), Grouper::Home::executable("/opt/tools/tool", "tool"));
+
+    // Back to the app's program, then a trim that drops every program and home no process holds.
+    second.path = fooMain;
+    second.name = "Foo";
+    grouper.group({first, second, tool}, {}, {});
+    std::vector<ProcessSample> many{first, second, tool};
+    for (int pid = 100; pid < 170; ++pid)
+        many.push_back(process(pid, 1, "/opt/t/t" + std::to_string(pid)));
+    grouper.group(many, {}, {});
+    grouper.group({first, second}, {}, {});
+    rows = grouper.group({first, second, tool}, {}, {});
+    EXPECT_EQ(rowOf(rows, 11), "com.example.foo");
+    EXPECT_EQ(rowOf(rows, 12), "exe:/opt/tools/tool");
+    EXPECT_EQ(grouper.rememberedHomes(), 3u);
+}
+
 TEST(Grouper, TrimsCachesOnlyWhenTheyOutgrowTheTable)
 {
     Machine setup;

@@ -9,7 +9,8 @@
 
 namespace quorvel {
 
-enum class ProcessOrigin {
+// One byte: every process keeps its origin (memory per process at thousands of processes).
+enum class ProcessOrigin : std::uint8_t {
     kernel,        // a kernel thread
     init,          // the init process (pid 1)
     systemService, // a process of a system service unit (system.slice, init.scope)

@@ -59,6 +59,24 @@ size_t Grouper::HomeHash::operator()(const Home& home) const noexcept
     return seed;
 }
 
+Grouper::Program Grouper::Program::of(const ProcessSample& process)
+{
+    if (process.path)
+        return {process.path, {}};
+    return {std::nullopt, process.name};
+}
+
+bool Grouper::Program::runs(const ProcessSample& process) const
+{
+    return path == process.path && (process.path || name == process.name);
+}
+
+size_t Grouper::ProgramHash::operator()(const Program& program) const noexcept
+{
+    std::hash<std::string> text;
+    return program.path ? text(*program.path) : text(program.name) ^ 0x51;
+}
+
 Grouper::Grouper(std::shared_ptr<const ProcessGuide> guide, std::shared_ptr<BundleInfoProviding> bundles,
                  std::shared_ptr<const AppPathRules> rules)
     : guide(guide ? std::move(guide) : ProcessGuide::empty()), bundles(std::move(bundles)),
@@ -87,15 +105,15 @@ std::string Grouper::label(SafeToQuit kind)
 std::optional<Grouper::Home> Grouper::rememberedHome(const ProcessKey& key) const
 {
     auto found = known.find(key);
-    if (found == known.end())
+    if (found == known.end() || !found->second.home)
         return std::nullopt;
-    return found->second.home;
+    return *found->second.home;
 }
 
 size_t Grouper::rememberedHomes() const
 {
     return static_cast<size_t>(
-        std::count_if(known.begin(), known.end(), [](const auto& item) { return item.second.home.has_value(); }));
+        std::count_if(known.begin(), known.end(), [](const auto& item) { return item.second.home != nullptr; }));
 }
 
 size_t Grouper::unmatchedCount() const
@@ -133,7 +151,7 @@ Grouper::Known& Grouper::knownOf(const ProcessSample& process) const
 void Grouper::remember(const ProcessSample& process, const Home& home)
 {
     if (process.path || process.pid == 0)
-        knownOf(process).home = home;
+        knownOf(process).home = homes.share(home);
 }
 
 void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
@@ -153,15 +171,13 @@ void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
         knownOfPass.place(*entry);
         Known& record = entry->second;
         record.seen = pass;
-        Program& program = record.program;
-        if (!inserted && program.path == process.path && (process.path || program.name == process.name))
+        if (!inserted && record.program->runs(process))
             continue;
-        program.path = process.path;
-        program.name = process.name;
+        record.program = programs.share(Program::of(process));
         if (inserted)
             continue;
         // The process runs another program since it was placed: place it and match it again.
-        record.home.reset();
+        record.home = nullptr;
         record.unmatched = false;
         matches.erase(process.id());
     }
@@ -280,7 +296,7 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const Responsib
         if (const ProcessSample* parentEntry = byPid.find(process.ppid)) {
             const ProcessSample& parent = *parentEntry;
             Home parentHome;
-            if (const std::optional<Home>& remembered = knownOf(parent).home) {
+            if (const Home* remembered = knownOf(parent).home) {
                 parentHome = *remembered;
             } else {
                 parentHome = resolveHome(parent, responsible, depth + 1);
@@ -314,14 +330,31 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
     // A quarter above the table: a machine that starts and ends processes all the time (a build) keeps its
     // caches near its process count instead of letting them double before they are trimmed.
     size_t limit = processes.size() + processes.size() / 4 + 64;
-    if (known.size() <= limit)
-        return;
-    std::erase_if(known, [this](const auto& item) { return item.second.seen != pass; });
-    matches.eraseIf([this](const ProcessKey& key) {
-        auto found = known.find(key);
-        return found == known.end() || found->second.seen != pass;
-    });
-    matchPool.dropUnused();
+    bool trimRecords = known.size() > limit;
+    if (trimRecords) {
+        std::erase_if(known, [this](const auto& item) { return item.second.seen != pass; });
+        matches.eraseIf([this](const ProcessKey& key) {
+            auto found = known.find(key);
+            return found == known.end() || found->second.seen != pass;
+        });
+        matchPool.dropUnused();
+    }
+    // Processes that keep running other programs leave programs and homes behind without ending.
+    if (trimRecords || programs.size() > limit || homes.size() > limit)
+        dropUnusedValues();
+}
+
+void Grouper::dropUnusedValues()
+{
+    std::unordered_set<const Program*> usedPrograms;
+    std::unordered_set<const Home*> usedHomes;
+    for (const auto& [key, record] : known) {
+        usedPrograms.insert(record.program);
+        if (record.home)
+            usedHomes.insert(record.home);
+    }
+    programs.keepOnly(usedPrograms);
+    homes.keepOnly(usedHomes);
 }
 
 void Grouper::matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info)
@@ -373,8 +406,8 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     for (const ProcessSample& process : processes) {
         Home resolved;
         const Home* home = nullptr;
-        if (const std::optional<Home>& remembered = knownOf(process).home) {
-            home = &*remembered;
+        if (const Home* remembered = knownOf(process).home) {
+            home = remembered;
         } else {
             resolved = resolveHome(process, responsible, 0);
             remember(process, resolved);

@@ -12,6 +12,7 @@
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
 #include "QuorvelCore/Grouping/GuideMatchPool.hpp"
+#include "QuorvelCore/Grouping/ValuePool.hpp"
 #include "QuorvelCore/Model/GuideMatches.hpp"
 #include "QuorvelCore/Model/ListingOrder.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
@@ -90,19 +91,29 @@ private:
     // program since (exec) is placed and matched again.
     struct Program {
         std::optional<std::string> path;
+        // Only for a process without a path: with one, the path alone tells programs apart.
         std::string name;
+
+        static Program of(const ProcessSample& process);
+        bool runs(const ProcessSample& process) const;
+        friend bool operator==(const Program&, const Program&) = default;
+    };
+    struct ProgramHash {
+        size_t operator()(const Program& program) const noexcept;
     };
     // What is remembered of one process between passes, in one record so a pass finds it with one lookup.
+    // Compact (memory per process at thousands of processes): program and home point into pools shared by
+    // every process of one program or home, and the small fields sit together.
     struct Known {
-        Program program;
-        // Remembered for processes with a path (and the kernel); the others are placed every pass.
-        std::optional<Home> home;
+        const Program* program = nullptr;
+        // Remembered for processes with a path (and the kernel); the others (null) are placed every pass.
+        const Home* home = nullptr;
+        // The pass that last listed the process.
+        std::uint32_t seen = 0;
         // Read from the machine, once per process (kept when the process runs another program).
         std::optional<ProcessOrigin> origin;
         // The guide had no entry; not asked again until the process runs another program.
         bool unmatched = false;
-        // The pass that last listed the process.
-        std::uint64_t seen = 0;
     };
     // The pass's processes by id, sorted by pid; of two processes with one id the later one counts.
     class ByPid {
@@ -118,10 +129,14 @@ private:
     std::shared_ptr<BundleInfoProviding> bundles;
     std::shared_ptr<const AppPathRules> rules;
     std::unordered_map<ProcessKey, Known> known;
+    // The distinct programs and homes the records point to.
+    ValuePool<Program, ProgramHash> programs;
+    ValuePool<Home, HomeHash> homes;
     // The record of each process of the pass, by its place in the pass's list.
     ListingOrder<std::pair<const ProcessKey, Known>> knownOfPass;
     const ProcessSample* passFirst = nullptr;
-    std::uint64_t pass = 0;
+    // 32 bits, like a record's `seen`: they wrap after 136 years of passes a second.
+    std::uint32_t pass = 0;
     GuideMatches matches;
     // The distinct matches `matches` points to.
     GuideMatchPool matchPool;
@@ -142,6 +157,7 @@ private:
     bool isAppRow(const std::string& appPath);
     BundleInfo appInfo(const std::string& appPath);
     void trimCaches(const std::vector<ProcessSample>& processes);
+    void dropUnusedValues();
     void matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info);
     const GuideMatch* matchOf(const ProcessSample& process) const;
 
