@@ -220,6 +220,47 @@ TEST(ProcessList, AProcessThatExecsAnotherProgramIsReadAgain)
     EXPECT_EQ(rig.pass(2).samples[0].name, "yes");
 }
 
+// Tracks are kept in key order: new processes land between known ones (and below them once pids wrap), a pid
+// comes back as another process, and a listing may come out of order; each process keeps its own track.
+TEST(ProcessList, EachProcessKeepsItsOwnTrackWhereverItIsListed)
+{
+    ListRig rig;
+    rig.readers.paths[10] = "/usr/bin/ten";
+    rig.readers.paths[20] = "/usr/bin/twenty";
+    rig.readers.paths[30] = "/usr/bin/thirty";
+    rig.readers.processes = {record(10, 5, true, 1 * second, "ten"),
+                             record(20, 5, true, 2 * second, "twenty"),
+                             record(30, 5, true, 3 * second, "thirty")};
+    rig.pass();
+
+    rig.readers.paths[5] = "/usr/bin/five";
+    rig.readers.paths[15] = "/usr/bin/fifteen";
+    rig.readers.paths[30] = "/usr/bin/reborn";
+    std::uint64_t now = rig.wallUsec(1);
+    rig.readers.processes = {record(5, now, true, 0, "five"),     record(10, 5, true, 2 * second, "ten"),
+                             record(15, now, true, 0, "fifteen"), record(20, 5, true, 4 * second, "twenty"),
+                             record(30, now, true, 0, "reborn"),  record(35, now, true, 0, "thirty-five")};
+    ProcessList::Result later = rig.pass(2);
+    ASSERT_EQ(later.samples.size(), 6u);
+    EXPECT_NEAR(*find(later, 10)->cpuOfOneCore, 50, 1e-9);
+    EXPECT_NEAR(*find(later, 20)->cpuOfOneCore, 100, 1e-9);
+    const std::pair<std::int32_t, const char*> named[] = {
+        {5, "five"}, {10, "ten"}, {15, "fifteen"}, {20, "twenty"}, {30, "reborn"}, {35, "thirty-five"}};
+    for (auto [pid, name] : named)
+        EXPECT_EQ(find(later, pid)->name, name) << pid;
+    EXPECT_EQ(find(later, 30)->path, "/usr/bin/reborn");
+
+    // Out of order: each process is still found with its own baseline.
+    rig.readers.processes = {record(20, 5, true, 5 * second, "twenty"),
+                             record(35, now, true, 0, "thirty-five"), record(10, 5, true, 4 * second, "ten"),
+                             record(5, now, true, second, "five")};
+    ProcessList::Result third = rig.pass(2);
+    EXPECT_NEAR(*find(third, 20)->cpuOfOneCore, 50, 1e-9);
+    EXPECT_NEAR(*find(third, 10)->cpuOfOneCore, 100, 1e-9);
+    EXPECT_NEAR(*find(third, 5)->cpuOfOneCore, 50, 1e-9);
+    EXPECT_EQ(find(third, 35)->name, "thirty-five");
+}
+
 TEST(ProcessList, StaleTracksArePrunedOnlyBeyondSixtyFourSpare)
 {
     for (auto [listedFirst, pruned] : {std::pair{164, false}, std::pair{165, true}}) {

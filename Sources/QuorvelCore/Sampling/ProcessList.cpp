@@ -2,6 +2,7 @@
 
 #include "QuorvelCore/Clock/MachTime.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -18,11 +19,6 @@ std::string_view recordNameView(const csi_proc& record)
     if (record.pid == 0)
         return "kernel_task";
     return std::string_view(record.name, strnlen(record.name, sizeof record.name));
-}
-
-std::string recordName(const csi_proc& record)
-{
-    return std::string(recordNameView(record));
 }
 
 std::uint64_t wallMicroseconds(const Clock* clock)
@@ -44,7 +40,8 @@ ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& in
     int count = listing.count;
     result.listingFailed = count <= 0;
     result.partial = listing.partial;
-    order_.start();
+    addNewTracks(inputs, listing.records, count);
+    cursor_ = 0;
     if (count > 0)
         result.samples.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
@@ -58,65 +55,114 @@ ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& in
     return result;
 }
 
+void ProcessList::addNewTracks(const Inputs& inputs, const csi_proc* records, int count)
+{
+    // The listed processes without a track, found by walking the listing alongside the tracks (both in key
+    // order)...
+    std::vector<std::pair<ProcessKey, int>> added;
+    cursor_ = 0;
+    for (int i = 0; i < count; ++i) {
+        ProcessKey key{records[i].pid, records[i].start_usec};
+        size_t at = seek(key);
+        if (at == tracks_.size() || tracks_[at].key() != key)
+            added.emplace_back(key, i);
+    }
+    if (added.empty())
+        return;
+    // ...each made from its first record (a listing out of order may name one twice)...
+    std::stable_sort(added.begin(), added.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    added.erase(std::unique(added.begin(), added.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                added.end());
+    // ...and put in their places from the top down, moving each kept track up at most once.
+    size_t size = tracks_.size() + added.size();
+    if (size > tracks_.capacity())
+        tracks_.reserve(size + size / 16 + 64);
+    size_t from = tracks_.size();
+    tracks_.resize(size);
+    size_t next = added.size();
+    for (size_t to = size; to > from;) {
+        --to;
+        if (next == 0 || (from > 0 && tracks_[from - 1].key() > added[next - 1].first)) {
+            tracks_[to] = tracks_[--from];
+        } else {
+            --next;
+            tracks_[to] = freshTrack(inputs, records[added[next].second]);
+        }
+    }
+}
+
+size_t ProcessList::seek(const ProcessKey& key)
+{
+    // Forward from the last search while the listing is in order; a key behind it is searched for.
+    if (cursor_ > tracks_.size() || (cursor_ > 0 && tracks_[cursor_ - 1].key() >= key)) {
+        auto before = [](const Track& track, const ProcessKey& k) { return track.key() < k; };
+        cursor_ = static_cast<size_t>(std::lower_bound(tracks_.begin(), tracks_.end(), key, before) -
+                                      tracks_.begin());
+    } else {
+        while (cursor_ < tracks_.size() && tracks_[cursor_].key() < key)
+            ++cursor_;
+    }
+    return cursor_;
+}
+
 ProcessList::Track ProcessList::freshTrack(const Inputs& inputs, const csi_proc& record)
 {
     Track fresh;
+    fresh.pid = record.pid;
+    fresh.start = record.start_usec;
     fresh.cpuTicks = record.cpu_ticks;
     fresh.energy = record.energy_nj;
     fresh.diskRead = record.disk_read;
     fresh.diskWrite = record.disk_write;
     fresh.at = inputs.nowNS;
-    fresh.name = recordName(record);
-    fresh.seen = inputs.tick;
+    fresh.name = texts_.hold(recordNameView(record));
+    fresh.shortName = texts_.share(fresh.name);
+    fresh.seen = static_cast<std::uint32_t>(inputs.tick);
     fresh.hasBaseline = record.has_rusage;
     fresh.hasDiskBaseline = record.has_io;
-    fresh.shortName = recordName(record);
+    fresh.fresh = true;
     return fresh;
 }
 
 ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs, const csi_proc& record,
                                   Result& result)
 {
-    ProcessKey key{record.pid, record.start_usec};
-    std::pair<const ProcessKey, Track>* entry = order_.find(key);
-    bool existed = entry != nullptr;
-    if (!existed) {
-        auto found = tracks_.find(key);
-        existed = found != tracks_.end();
-        entry = existed ? &*found : &*tracks_.emplace(key, freshTrack(inputs, record)).first;
-    }
-    order_.place(*entry);
-    Track& track = entry->second;
+    // Every listed process has its track: addNewTracks made the missing ones.
+    Track& track = tracks_[seek(ProcessKey{record.pid, record.start_usec})];
+    bool existed = !track.fresh;
+    track.fresh = false;
     followExec(record, track);
 
-    if (!track.path && track.pathAttempts < maxPathAttempts && record.pid >= 1) {
+    if (track.path == StringPool::none && track.pathAttempts < maxPathAttempts && record.pid >= 1) {
         ++track.pathAttempts;
         if (std::optional<std::string> path = readers.executablePath(record.pid)) {
-            track.path = *path;
-            std::string last = path->substr(path->find_last_of('/') + 1);
+            track.path = texts_.hold(*path);
+            std::string_view last = std::string_view(*path).substr(path->find_last_of('/') + 1);
             if (!last.empty())
-                track.name = last;
+                texts_.replace(track.name, last);
         } else if (track.pathAttempts == 1) {
             // Another user's process: its link is closed to us, its command line is not, and it holds the
             // whole name where the kernel's is cut at 15 bytes.
             if (std::optional<std::string> name = readers.commandName(record.pid))
-                track.name = *name;
+                texts_.replace(track.name, *name);
         }
     }
 
-    if (inputs.responsibility && record.has_rusage && !track.responsible)
+    if (inputs.responsibility && record.has_rusage && track.responsible == notAsked)
         track.responsible = readers.responsiblePid(record.pid);
-    std::int32_t responsible = track.responsible.value_or(0);
-    if (responsible > 0)
-        result.responsible[record.pid] = responsible;
+    if (track.responsible > 0)
+        result.responsible[record.pid] = track.responsible;
 
     ProcessSample sample;
     sample.pid = record.pid;
     sample.ppid = record.ppid;
     sample.uid = record.uid;
     sample.startTime = record.start_usec;
-    sample.name = track.name;
-    sample.path = track.path;
+    sample.name = texts_.text(track.name);
+    if (track.path != StringPool::none)
+        sample.path = texts_.text(track.path);
 
     const ProcessStatsWire* helperRecord = nullptr;
     if (!record.has_rusage && inputs.helper) {
@@ -160,7 +206,7 @@ ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs,
         sample.netInBps = known ? rate->second.inBps : 0;
         sample.netOutBps = known ? rate->second.outBps : 0;
     }
-    track.seen = inputs.tick;
+    track.seen = static_cast<std::uint32_t>(inputs.tick);
     return sample;
 }
 
@@ -171,7 +217,8 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
     sample.peakFootprint = record.peak_footprint;
     if (record.threads >= 0)
         track.threads = record.threads;
-    sample.threads = track.threads;
+    if (track.threads >= 0)
+        sample.threads = track.threads;
     sample.cpuSeconds = nanoseconds(record.cpu_ticks) / 1e9;
     bool energyRead = record.has_energy;
 
@@ -215,16 +262,18 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
 void ProcessList::followExec(const csi_proc& record, Track& track)
 {
     std::string_view shortName = recordNameView(record);
-    if (shortName == track.shortName)
+    if (shortName == texts_.text(track.shortName))
         return;
     // A new short name: the process ran exec (nice, env, sh -c, a script's exec) or renamed itself. A known
     // path is read again (a rename keeps it, so nothing else changes); without one the name follows.
-    track.shortName = shortName;
-    track.name = shortName;
+    texts_.replace(track.shortName, shortName);
+    texts_.release(track.name);
+    track.name = texts_.share(track.shortName);
     track.pathAttempts = 0; // the path, or the command line's name, is read again
-    if (track.path) {
-        track.path.reset();
-        track.responsible.reset();
+    if (track.path != StringPool::none) {
+        texts_.release(track.path);
+        track.path = StringPool::none;
+        track.responsible = notAsked;
     }
 }
 
@@ -266,7 +315,19 @@ void ProcessList::prune(size_t listed, std::uint64_t tick)
 {
     if (tracks_.size() <= listed + pruneSlack)
         return;
-    std::erase_if(tracks_, [tick](const auto& entry) { return entry.second.seen != tick; });
+    auto stale = [seen = static_cast<std::uint32_t>(tick)](const Track& track) { return track.seen != seen; };
+    for (const Track& track : tracks_) {
+        if (stale(track)) {
+            texts_.release(track.path);
+            texts_.release(track.name);
+            texts_.release(track.shortName);
+        }
+    }
+    std::erase_if(tracks_, stale);
+    // Room kept for a peak (a build of thousands of processes) is given back once the machine is well below
+    // it.
+    if (tracks_.capacity() > 2 * tracks_.size() + 256)
+        tracks_.shrink_to_fit();
 }
 
 } // namespace quorvel

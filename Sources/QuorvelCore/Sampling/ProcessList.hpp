@@ -10,13 +10,14 @@
 #include "CSysInfo/CSysInfo.h"
 #include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelCore/Clock/Clock.hpp"
-#include "QuorvelCore/Model/ListingOrder.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 #include "QuorvelCore/Sampling/HelperBatches.hpp"
 #include "QuorvelCore/Sampling/SamplerReaders.hpp"
+#include "QuorvelCore/Sampling/StringPool.hpp"
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +28,12 @@ namespace quorvel {
 
 class ProcessList {
 public:
+    // Kept for every process between passes, in an array sorted by key, so laid out compactly (memory per
+    // process at thousands of processes): texts are ids in the list's string pool, and "not known yet" is a
+    // value of the field itself.
     struct Track {
+        // With pid, the process's key.
+        std::uint64_t start = 0;
         // Counters at the last own reading.
         std::uint64_t cpuTicks = 0;
         std::uint64_t energy = 0;
@@ -35,23 +41,31 @@ public:
         std::uint64_t diskWrite = 0;
         // Uptime nanoseconds of the last own reading.
         std::uint64_t at = 0;
-        std::optional<std::string> path;
-        std::string name;
-        int pathAttempts = 0;
-        // -1 when the system holds no other process responsible.
-        std::optional<std::int32_t> responsible;
-        std::optional<int> threads;
-        // The pass that last listed the process.
-        std::uint64_t seen = 0;
+        std::int32_t pid = 0;
+        // The responsible process: -1 when the system holds no other one, notAsked until it was asked.
+        std::int32_t responsible = notAsked;
+        // -1 until read.
+        std::int32_t threads = -1;
+        // The last pass that listed the process, as the low 32 bits of its tick: only compared with the
+        // current pass's, and no track goes unlisted for 2^32 passes.
+        std::uint32_t seen = 0;
+        StringPool::Id path = StringPool::none;
+        StringPool::Id name = StringPool::none;
+        // The kernel's short name when the path was read: a new one means the process runs another program
+        // (exec), so its path and name are read again.
+        StringPool::Id shortName = StringPool::none;
+        std::uint8_t pathAttempts = 0;
         // The counters above are a reading. A track first seen without usage holds zeros, and its first
         // reading with usage only sets them, so lifetime CPU never shows up as one pass's rate.
         bool hasBaseline = false;
         // The disk counters are a reading (disk bytes are readable for own processes only).
         bool hasDiskBaseline = false;
-        // The kernel's short name when the path was read: a new one means the process runs another program
-        // (exec), so its path and name are read again.
-        std::string shortName;
+        // Made by this pass: its process was not listed before.
+        bool fresh = false;
+
+        ProcessKey key() const { return {pid, start}; }
     };
+    static constexpr std::int32_t notAsked = std::numeric_limits<std::int32_t>::min();
 
     // What the pass hands in besides the readers.
     struct Inputs {
@@ -89,24 +103,32 @@ public:
 
     Result build(SamplerReaders& readers, const Inputs& inputs);
 
-    const std::unordered_map<ProcessKey, Track>& tracks() const { return tracks_; }
+    // Sorted by key.
+    const std::vector<Track>& tracks() const { return tracks_; }
+    // The texts the tracks name.
+    const StringPool& texts() const { return texts_; }
     std::uint64_t lastPassNS() const { return lastPassNS_; }
     std::uint64_t lastPassWallUsec() const { return lastPassWallUsec_; }
 
 private:
-    static Track freshTrack(const Inputs& inputs, const csi_proc& record);
+    void addNewTracks(const Inputs& inputs, const csi_proc* records, int count);
+    // The place of `key` in tracks_, or of the first track after it.
+    size_t seek(const ProcessKey& key);
+    Track freshTrack(const Inputs& inputs, const csi_proc& record);
     ProcessSample sample(SamplerReaders& readers, const Inputs& inputs, const csi_proc& record,
                          Result& result);
     void ownUsage(const Inputs& inputs, const csi_proc& record, Track& track, bool existed,
                   ProcessSample& sample) const;
     static void helperUsage(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample);
     static void helperDiskWrites(const Inputs& inputs, const ProcessStatsWire& newer, ProcessSample& sample);
-    static void followExec(const csi_proc& record, Track& track);
+    void followExec(const csi_proc& record, Track& track);
     void prune(size_t listed, std::uint64_t tick);
 
     csysinfo::ProcessBuffer buffer_;
-    std::unordered_map<ProcessKey, Track> tracks_;
-    ListingOrder<std::pair<const ProcessKey, Track>> order_;
+    std::vector<Track> tracks_;
+    StringPool texts_;
+    // Where the last search in tracks_ ended: the listing is in key order, so the next one starts there.
+    std::size_t cursor_ = 0;
     std::uint64_t lastPassNS_ = 0;
     std::uint64_t lastPassWallUsec_ = 0;
 };
