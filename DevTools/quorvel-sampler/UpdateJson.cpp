@@ -1,5 +1,6 @@
 #include "UpdateJson.hpp"
 
+#include "QuorvelCore/Model/CompactOptional.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 
 #include <cstdio>
@@ -27,6 +28,11 @@ const char* completenessText(Completeness completeness)
 template <class T> json::Value optional(const std::optional<T>& value)
 {
     return value ? json::Value(*value) : json::Value(nullptr);
+}
+
+template <class T> json::Value optional(const CompactOptional<T>& value)
+{
+    return optional(std::optional<T>(value));
 }
 
 json::Value systemJson(const SystemSample& system)

@@ -2,6 +2,7 @@
 // Field-by-field decoding of a record's JSON object: required fields must be present with the right type,
 // optional ones may be missing or null, and any wrong type fails the whole record.
 
+#include "QuorvelCore/Model/CompactOptional.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 #include "QuorvelShared/Json.hpp"
 
@@ -73,6 +74,13 @@ template <class T> void putOptional(json::Value& object, std::string_view key, c
     if constexpr (HasRawValues<T>)
         object[std::string(key)] = std::string(rawValue(*value));
     else
+        object[std::string(key)] = *value;
+}
+
+template <class T>
+void putOptional(json::Value& object, std::string_view key, const CompactOptional<T>& value)
+{
+    if (value)
         object[std::string(key)] = *value;
 }
 

@@ -2,6 +2,7 @@
 // One process in one sampling pass, with everything the pass measured for it. Absent numbers were not
 // measured (not zero).
 
+#include "QuorvelCore/Model/CompactOptional.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/RawValue.hpp"
 #include "QuorvelShared/Json.hpp"
@@ -20,32 +21,34 @@ struct ProcessSample {
         helper,  // the privileged helper's statistics
     };
 
+    // Ordered so that no field leaves padding behind it: a pass holds one sample per process.
     std::int32_t pid = 0;
     std::int32_t ppid = 0;
     std::uint32_t uid = 0;
+    Source source = Source::libproc;
     // Microseconds since 1970; equal to ProcessKey::start.
     std::uint64_t startTime = 0;
     std::string name;
     std::optional<std::string> path;
+    // The readings are CompactOptional (8 bytes, not std::optional's 16) for the same reason.
     // Percent of one core since the previous pass (a process on several cores exceeds 100).
-    std::optional<double> cpuOfOneCore;
+    CompactOptional<double> cpuOfOneCore;
     // Percent of the whole machine, 0 to 100.
-    std::optional<double> cpuShare;
-    std::optional<std::uint64_t> footprint;
-    std::optional<std::uint64_t> peakFootprint;
-    std::optional<std::uint64_t> rssApprox;
+    CompactOptional<double> cpuShare;
+    CompactOptional<std::uint64_t> footprint;
+    CompactOptional<std::uint64_t> peakFootprint;
+    CompactOptional<std::uint64_t> rssApprox;
     // Average power since the previous pass. Absent when no energy counter was read: on Linux there is no
     // per-process energy source, and a made-up 0 W would make any row look like the least hungry one.
-    std::optional<double> watts;
-    std::optional<double> gpuPercent;
-    std::optional<double> diskReadBps;
-    std::optional<double> diskWriteBps;
+    CompactOptional<double> watts;
+    CompactOptional<double> gpuPercent;
+    CompactOptional<double> diskReadBps;
+    CompactOptional<double> diskWriteBps;
     // Present only while per-process network detail is on; set by the pass after creation.
-    std::optional<double> netInBps;
-    std::optional<double> netOutBps;
+    CompactOptional<double> netInBps;
+    CompactOptional<double> netOutBps;
+    CompactOptional<double> cpuSeconds;
     std::optional<int> threads;
-    std::optional<double> cpuSeconds;
-    Source source = Source::libproc;
 
     ProcessKey id() const { return ProcessKey{pid, startTime}; }
     // Footprint when known, else the ps fallback's resident size.

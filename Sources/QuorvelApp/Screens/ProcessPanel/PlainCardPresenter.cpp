@@ -34,8 +34,8 @@ std::string joinedNonEmpty(const std::string& first, const std::string& second)
 
 PlainCardText::BusySection busySection(const PlainCardInput& input, const GuideEntry& entry)
 {
-    const std::optional<double> value =
-        input.isWholeGroup ? std::optional<double>(input.group.cpuOfOneCore) : input.process.cpuOfOneCore;
+    const std::optional<double> value = input.isWholeGroup ? std::optional<double>(input.group.cpuOfOneCore)
+                                                            : std::optional<double>(input.process.cpuOfOneCore);
     const bool busy = value && *value >= PlainCardPresenter::busyFrom;
     const NormalBusyItem* item = busy ? normalBusyItem(input.snapshot, input.process) : nullptr;
 
