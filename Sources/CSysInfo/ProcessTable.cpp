@@ -298,6 +298,7 @@ bool ProcessTable::statStillHolds(Entry& entry, bool* runTimeRead)
     }
     bool ran = runTime != entry.runTime;
     entry.runTime = runTime; // stat, when read now, is read after this run time
+    entry.ioAtRunTime = entry.ioAtRunTime && !ran;
     *runTimeRead = true;
     closeDescriptor(&entry.statFd, &keptStat_); // schedstat is this process's every-pass file now
     return !ran;
@@ -324,7 +325,7 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRe
         return;
     // A process's disk bytes move only while it runs (its own reads and the pages it dirties, and the bytes
     // of children it reaps), so they stand while its run time does.
-    if (entry.hasIo && runTimeRead && entry.runTime == entry.ioRunTime)
+    if (entry.hasIo && runTimeRead && entry.ioAtRunTime)
         return;
     // io is readable only for processes we may trace; elsewhere the counters stay 0.
     length = readKept(&none, &unused, entry.pid, "io", text, size, false);
@@ -333,7 +334,7 @@ void ProcessTable::refreshCostlyFiles(Entry& entry, uid_t caller, bool runTimeRe
         entry.hasIo = true;
         entry.diskRead = io.readBytes;
         entry.diskWrite = io.writeBytes;
-        entry.ioRunTime = runTimeRead ? entry.runTime : 0;
+        entry.ioAtRunTime = runTimeRead;
     }
 }
 
