@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvel;
 using namespace quorvel::testing;
 using Maker = GuideEntry::Maker;
@@ -251,6 +253,42 @@ TEST(Grouper, ProcessesOfOneProgramKeepTheirHomeWhenOneRunsAnother)
     EXPECT_EQ(rowOf(rows, 11), "com.example.foo");
     EXPECT_EQ(rowOf(rows, 12), "exe:/opt/tools/tool");
     EXPECT_EQ(grouper.rememberedHomes(), 3u);
+}
+
+TEST(Grouper, GuideMatchesFollowExecsAndKeepEndedProcessesUntilTrimmed)
+{
+    Machine setup;
+    Grouper grouper = setup.grouper();
+    auto daemon = process(10, 1, "/usr/libexec/daemon");
+    auto agent = process(11, 1, agentMain);
+    auto tool = process(12, 1, "/opt/tools/tool");
+    auto entryIDs = [&grouper] {
+        std::vector<std::pair<int, std::string>> ids;
+        for (const auto& [key, match] : grouper.guideMatches())
+            ids.emplace_back(key.pid, match.entry.id);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    using IDs = std::vector<std::pair<int, std::string>>;
+    grouper.group({agent, daemon, tool}, {}, {}); // out of pid order
+    EXPECT_EQ(entryIDs(), (IDs{{10, "daemon"}, {11, "agent"}}));
+
+    // The agent ends and the daemon runs the tool: the ended agent keeps its match until it is trimmed.
+    daemon.path = "/opt/tools/tool";
+    daemon.name = "tool";
+    grouper.group({daemon, tool}, {}, {});
+    EXPECT_EQ(entryIDs(), (IDs{{11, "agent"}}));
+    tool.path = "/usr/libexec/daemon";
+    tool.name = "daemon";
+    grouper.group({daemon, tool, tool}, {}, {}); // one process listed twice
+    EXPECT_EQ(entryIDs(), (IDs{{11, "agent"}, {12, "daemon"}}));
+
+    std::vector<ProcessSample> many{daemon, tool};
+    for (int pid = 100; pid < 170; ++pid)
+        many.push_back(process(pid, 1, "/opt/t/t" + std::to_string(pid)));
+    grouper.group(many, {}, {});
+    grouper.group({daemon, tool}, {}, {});
+    EXPECT_EQ(entryIDs(), (IDs{{12, "daemon"}}));
 }
 
 TEST(Grouper, TrimsCachesOnlyWhenTheyOutgrowTheTable)

@@ -31,8 +31,11 @@ TEST(GuideMatchPool, EqualMatchesShareOneCopyAndAnyDifferenceKeepsItsOwn)
     EXPECT_EQ(*pool.share(matchOf(daemon)), matchOf(daemon));
     EXPECT_EQ(pool.size(), 4u);
 
-    pool.dropUnused(); // only `first` is still held
+    auto before = pool.all();
+    pool.keepOnly({first.get()});
     EXPECT_EQ(pool.size(), 1u);
+    EXPECT_EQ(before->size(), 4u); // a table that holds the dropped matches keeps them
+    EXPECT_EQ(pool.all()->size(), 1u);
     EXPECT_EQ(pool.share(matchOf(daemon)), first);
 }
 

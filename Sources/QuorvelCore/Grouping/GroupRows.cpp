@@ -18,7 +18,7 @@ AppGroup Grouper::startingRow(std::string id, std::string name, AppGroup::Kind k
     return row;
 }
 
-void Grouper::fill(AppGroup& row, const Members& members)
+Grouper::Members Grouper::fill(AppGroup& row, const Members& members)
 {
     // Sorted by values read once into one array, instead of reaching into two processes per comparison.
     struct Place {
@@ -36,8 +36,12 @@ void Grouper::fill(AppGroup& row, const Members& members)
         return a.memory > b.memory;
     });
     row.processes.reserve(order.size());
-    for (const Place& place : order)
+    Members ordered;
+    ordered.reserve(order.size());
+    for (const Place& place : order) {
         row.processes.push_back(*place.process);
+        ordered.push_back(place.process);
+    }
     for (const ProcessSample* pointer : members) {
         const ProcessSample& member = *pointer;
         row.cpuShare += member.cpuShare.value_or(0);
@@ -56,12 +60,13 @@ void Grouper::fill(AppGroup& row, const Members& members)
     }
     if (row.gpuPercent)
         row.gpuPercent = std::min(*row.gpuPercent, 100.0);
+    return ordered;
 }
 
-void Grouper::describe(AppGroup& row) const
+void Grouper::describe(AppGroup& row, const Members& ordered) const
 {
     row.isIdle = row.cpuOfOneCore < Phrases::idleBelow;
-    const ProcessSample* busiest = row.processes.empty() ? nullptr : &row.processes.front();
+    const ProcessSample* busiest = ordered.empty() ? nullptr : ordered.front();
     if (busiest && busiest->cpuOfOneCore && *busiest->cpuOfOneCore >= Phrases::busyAbove) {
         if (const GuideMatch* found = matchOf(*busiest))
             row.doing = Phrases::doing(found->entry, row.name);
@@ -85,7 +90,7 @@ AppGroup Grouper::appGroup(const std::string& path, const BundleInfo& info, cons
         startingRow(info.bundleID ? *info.bundleID : "app:" + path, info.name, AppGroup::Kind::app);
     row.bundlePath = path;
     row.bundleID = info.bundleID;
-    fill(row, members);
+    Members ordered = fill(row, members);
 
     // The main process: the first at the main executable, else the lowest process id directly at a main
     // executable of the app.
@@ -112,7 +117,7 @@ AppGroup Grouper::appGroup(const std::string& path, const BundleInfo& info, cons
         if (auto listed = safeByBundleID.find(*info.bundleID); listed != safeByBundleID.end())
             kind = listed->second;
     row.safe = SafeVerdict{kind.value_or(SafeToQuit::saveFirst), label(kind.value_or(SafeToQuit::saveFirst))};
-    describe(row);
+    describe(row, ordered);
     return row;
 }
 
@@ -120,15 +125,15 @@ AppGroup Grouper::subsystemGroup(const std::string& name, const Members& members
 {
     AppGroup row = startingRow("macos." + name, name, AppGroup::Kind::subsystem);
     row.caption = tr("part of macOS");
-    fill(row, members);
+    Members ordered = fill(row, members);
     SafeToQuit kind = SafeToQuit::restarts;
-    for (const ProcessSample& process : row.processes)
-        if (const GuideMatch* found = matchOf(process)) {
+    for (const ProcessSample* process : ordered)
+        if (const GuideMatch* found = matchOf(*process)) {
             kind = found->entry.safeToQuit;
             break;
         }
     row.safe = SafeVerdict{kind, label(kind)};
-    describe(row);
+    describe(row, ordered);
     return row;
 }
 
@@ -136,15 +141,15 @@ AppGroup Grouper::executableGroup(const std::string& path, const std::string& na
                                   const Members& members) const
 {
     AppGroup row = startingRow("exe:" + (path.empty() ? name : path), name, AppGroup::Kind::unknown);
-    fill(row, members);
+    Members ordered = fill(row, members);
     row.safe = SafeVerdict{std::nullopt, tr("Not sure")};
-    for (const ProcessSample& process : row.processes)
-        if (const GuideMatch* found = matchOf(process)) {
+    for (const ProcessSample* process : ordered)
+        if (const GuideMatch* found = matchOf(*process)) {
             row.name = found->entry.displayName;
             row.safe = SafeVerdict{found->entry.safeToQuit, label(found->entry.safeToQuit)};
             break;
         }
-    describe(row);
+    describe(row, ordered);
     return row;
 }
 

@@ -179,7 +179,10 @@ void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
         // The process runs another program since it was placed: place it and match it again.
         record.home = nullptr;
         record.unmatched = false;
-        matches.erase(process.id());
+        if (record.match) {
+            record.match = nullptr;
+            matchesChanged = true;
+        }
     }
 }
 
@@ -325,7 +328,7 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const Responsib
     return ownExecutable();
 }
 
-void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
+bool Grouper::trimCaches(const std::vector<ProcessSample>& processes)
 {
     // A quarter above the table: a machine that starts and ends processes all the time (a build) keeps its
     // caches near its process count instead of letting them double before they are trimmed.
@@ -333,35 +336,81 @@ void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
     bool trimRecords = known.size() > limit;
     if (trimRecords) {
         std::erase_if(known, [this](const auto& item) { return item.second.seen != pass; });
-        matches.eraseIf([this](const ProcessKey& key) {
-            auto found = known.find(key);
-            return found == known.end() || found->second.seen != pass;
-        });
-        matchPool.dropUnused();
+        matchesChanged = true;
     }
-    // Processes that keep running other programs leave programs and homes behind without ending.
-    if (trimRecords || programs.size() > limit || homes.size() > limit)
+    // Processes that keep running other programs leave programs, homes and matches behind without ending.
+    if (trimRecords || programs.size() > limit || homes.size() > limit || matchPool.size() > limit)
         dropUnusedValues();
+    return trimRecords;
 }
 
 void Grouper::dropUnusedValues()
 {
     std::unordered_set<const Program*> usedPrograms;
     std::unordered_set<const Home*> usedHomes;
+    std::unordered_set<const GuideMatch*> usedMatches;
     for (const auto& [key, record] : known) {
         usedPrograms.insert(record.program);
         if (record.home)
             usedHomes.insert(record.home);
+        if (record.match)
+            usedMatches.insert(record.match);
     }
     programs.keepOnly(usedPrograms);
     homes.keepOnly(usedHomes);
+    matchPool.keepOnly(usedMatches);
+}
+
+// The table holds every record's match: this pass's processes, and ended ones whose records are not trimmed
+// yet (the previous table's items for them, as their records did not change since).
+void Grouper::publishMatches(bool trimmed)
+{
+    if (!matchesChanged)
+        return;
+    matchesChanged = false;
+    using Entry = std::pair<const ProcessKey, Known>;
+    auto byKey = [](const Entry* a, const Entry* b) { return a->first < b->first; };
+    std::vector<Entry*> reordered;
+    const std::vector<Entry*>* listed = &knownOfPass.placed();
+    // The table lists in pid order; two processes of one pid may come in either order.
+    if (!std::is_sorted(listed->begin(), listed->end(), byKey)) {
+        reordered = *listed;
+        std::sort(reordered.begin(), reordered.end(), byKey);
+        listed = &reordered;
+    }
+    const std::vector<GuideMatches::Item>& before = matches.items();
+    // Walked twice, to count and then to fill, so the table takes no more room than its items.
+    auto merge = [&](auto&& emit) {
+        auto ended = before.begin();
+        const Entry* last = nullptr;
+        for (const Entry* entry : *listed) {
+            if (entry == last)
+                continue; // listed twice
+            last = entry;
+            for (; ended != before.end() && ended->key < entry->first; ++ended)
+                if (!trimmed)
+                    emit(*ended);
+            if (ended != before.end() && ended->key == entry->first)
+                ++ended;
+            if (entry->second.match)
+                emit(GuideMatches::Item{entry->first, entry->second.match});
+        }
+        if (!trimmed)
+            for (; ended != before.end(); ++ended)
+                emit(*ended);
+    };
+    size_t count = 0;
+    merge([&count](const GuideMatches::Item&) { ++count; });
+    std::vector<GuideMatches::Item> items;
+    items.reserve(count);
+    merge([&items](const GuideMatches::Item& item) { items.push_back(item); });
+    matches = GuideMatches(std::move(items), matchPool.all());
 }
 
 void Grouper::matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info)
 {
     Known& record = knownOf(member);
-    ProcessKey key = member.id();
-    if (record.unmatched || matches.count(key))
+    if (record.unmatched || record.match)
         return;
     auto ownBundleID = [this, &member]() -> std::optional<std::string> {
         if (!member.path)
@@ -376,16 +425,16 @@ void Grouper::matchGuide(const ProcessSample& member, const Home& home, const Bu
     std::optional<GuideMatch> found = guide->match(
         member.name, member.path, ProcessGuide::BundleIDProvider(ownBundleID),
         isApp ? info->bundleID : std::nullopt, isApp ? std::optional<std::string>(info->name) : std::nullopt);
-    if (found)
-        matches.emplace(key, matchPool.share(std::move(*found)));
-    else if (member.path || member.source != ProcessSample::Source::libproc)
+    if (found) {
+        record.match = matchPool.share(std::move(*found)).get();
+        matchesChanged = true;
+    } else if (member.path || member.source != ProcessSample::Source::libproc)
         record.unmatched = true; // a process without its path yet is looked up again next pass
 }
 
 const GuideMatch* Grouper::matchOf(const ProcessSample& process) const
 {
-    auto found = matches.find(process.id());
-    return found == matches.end() ? nullptr : &found->second;
+    return knownOf(process).match;
 }
 
 std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes,
@@ -397,7 +446,7 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     // 2. Forget what a process knew before it ran another program, and ended processes once the caches have
     // grown well past the table.
     forgetChangedPrograms(processes);
-    trimCaches(processes);
+    bool trimmed = trimCaches(processes);
 
     // 3. Homes, in order of first appearance.
     std::vector<std::pair<Home, Members>> byHome;
@@ -437,6 +486,7 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
         for (const ProcessSample* member : members)
             matchGuide(*member, home, info);
     }
+    publishMatches(trimmed);
 
     // 6. Running apps by name (the first app home of a name wins).
     std::unordered_map<std::string, std::string> appByName;

@@ -102,12 +102,14 @@ private:
         size_t operator()(const Program& program) const noexcept;
     };
     // What is remembered of one process between passes, in one record so a pass finds it with one lookup.
-    // Compact (memory per process at thousands of processes): program and home point into pools shared by
-    // every process of one program or home, and the small fields sit together.
+    // Compact (memory per process at thousands of processes): program, home and match point into pools
+    // shared by every process of one program, home or match, and the small fields sit together.
     struct Known {
         const Program* program = nullptr;
         // Remembered for processes with a path (and the kernel); the others (null) are placed every pass.
         const Home* home = nullptr;
+        // The guide entry the process matched, once matched.
+        const GuideMatch* match = nullptr;
         // The pass that last listed the process.
         std::uint32_t seen = 0;
         // Read from the machine, once per process (kept when the process runs another program).
@@ -137,8 +139,10 @@ private:
     const ProcessSample* passFirst = nullptr;
     // 32 bits, like a record's `seen`: they wrap after 136 years of passes a second.
     std::uint32_t pass = 0;
+    // The records' matches as a table, built again after a pass that changed any.
     GuideMatches matches;
-    // The distinct matches `matches` points to.
+    bool matchesChanged = false;
+    // The distinct matches the records point to.
     GuideMatchPool matchPool;
     ByPid byPid;
     // The first guide entry that lists each bundle identifier (the guide never changes).
@@ -156,9 +160,12 @@ private:
     std::optional<std::string> appHolding(const ProcessSample& process) const;
     bool isAppRow(const std::string& appPath);
     BundleInfo appInfo(const std::string& appPath);
-    void trimCaches(const std::vector<ProcessSample>& processes);
+    // True when the records of ended processes were dropped.
+    bool trimCaches(const std::vector<ProcessSample>& processes);
     void dropUnusedValues();
+    void publishMatches(bool trimmed);
     void matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info);
+    // The match of a process of the pass (one of `processes`, not a copy).
     const GuideMatch* matchOf(const ProcessSample& process) const;
 
     // Row builders.
@@ -167,8 +174,9 @@ private:
     AppGroup executableGroup(const std::string& path, const std::string& name, const Members& members) const;
     AppGroup macOSGroup(const Members& members) const;
     static AppGroup startingRow(std::string id, std::string name, AppGroup::Kind kind);
-    static void fill(AppGroup& row, const Members& members);
-    void describe(AppGroup& row) const;
+    // Copies the members into the row, busiest first, and sums their use; gives them back in the row's order.
+    static Members fill(AppGroup& row, const Members& members);
+    void describe(AppGroup& row, const Members& ordered) const;
 };
 
 } // namespace quorvel

@@ -29,15 +29,30 @@ std::shared_ptr<const GuideMatch> GuideMatchPool::share(GuideMatch match)
         if (*pooled == match)
             return pooled;
     same.push_back(std::make_shared<const GuideMatch>(std::move(match)));
+    all_.reset();
     return same.back();
 }
 
-void GuideMatchPool::dropUnused()
+void GuideMatchPool::keepOnly(const std::unordered_set<const GuideMatch*>& used)
 {
     for (auto item = byKey_.begin(); item != byKey_.end();) {
-        std::erase_if(item->second, [](const auto& pooled) { return pooled.use_count() == 1; });
+        size_t dropped = std::erase_if(item->second, [&used](const auto& pooled) { return !used.count(pooled.get()); });
+        if (dropped)
+            all_.reset();
         item = item->second.empty() ? byKey_.erase(item) : std::next(item);
     }
+}
+
+std::shared_ptr<const GuideMatchPool::Matches> GuideMatchPool::all()
+{
+    if (!all_) {
+        auto every = std::make_shared<Matches>();
+        every->reserve(size());
+        for (const auto& [key, same] : byKey_)
+            every->insert(every->end(), same.begin(), same.end());
+        all_ = std::move(every);
+    }
+    return all_;
 }
 
 std::size_t GuideMatchPool::size() const

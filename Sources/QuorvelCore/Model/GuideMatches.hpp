@@ -3,22 +3,42 @@
 // copies share one table until one of them changes, so handing a pass's matches to its snapshot copies
 // nothing while no process started, ended or ran another program. Reads like a map of ProcessKey to
 // GuideMatch; matches are never changed in place.
+//
+// The table is one array in key order of a key and a pointer to the match (memory per process at thousands
+// of processes: 24 bytes a process instead of a hash node and its bucket). Lookups are binary searches; the
+// grouper builds a pass's table at once, and adding one match at a time moves the ones after it.
 
 #include "QuorvelCore/Guide/GuideMatch.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 
+#include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <iterator>
 #include <memory>
-#include <atomic>
 #include <stdexcept>
-#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace quorvel {
 
 class GuideMatches {
-    using Storage = std::unordered_map<ProcessKey, std::shared_ptr<const GuideMatch>>;
+public:
+    // One process's match. The match is kept alive by the table that holds the item.
+    struct Item {
+        ProcessKey key;
+        const GuideMatch* match = nullptr;
+    };
+
+private:
+    struct Storage {
+        // In key order, one per key.
+        std::vector<Item> items;
+        // The matches added one at a time.
+        std::vector<std::shared_ptr<const GuideMatch>> added;
+        // The matches of a table built at once.
+        std::shared_ptr<const void> held;
+    };
 
 public:
     using key_type = ProcessKey;
@@ -39,9 +59,9 @@ public:
         };
 
         const_iterator() = default;
-        explicit const_iterator(Storage::const_iterator at) : at_(at) {}
+        explicit const_iterator(std::vector<Item>::const_iterator at) : at_(at) {}
 
-        reference operator*() const { return {at_->first, *at_->second}; }
+        reference operator*() const { return {at_->key, *at_->match}; }
         pointer operator->() const { return pointer{**this}; }
         const_iterator& operator++()
         {
@@ -57,7 +77,7 @@ public:
         friend bool operator==(const const_iterator&, const const_iterator&) = default;
 
     private:
-        Storage::const_iterator at_;
+        std::vector<Item>::const_iterator at_;
     };
     using iterator = const_iterator;
 
@@ -77,60 +97,83 @@ public:
     };
 
     GuideMatches() = default;
+    // A table of `items` (in key order, one per key); `held` keeps the matches they point to alive.
+    GuideMatches(std::vector<Item> items, std::shared_ptr<const void> held)
+    {
+        if (items.empty())
+            return;
+        matches_ = std::make_shared<Storage>();
+        matches_->items = std::move(items);
+        matches_->held = std::move(held);
+    }
 
-    const_iterator begin() const { return const_iterator(read().begin()); }
-    const_iterator end() const { return const_iterator(read().end()); }
-    const_iterator find(const ProcessKey& key) const { return const_iterator(read().find(key)); }
-    size_type count(const ProcessKey& key) const { return read().count(key); }
-    bool contains(const ProcessKey& key) const { return read().count(key) != 0; }
-    size_type size() const { return read().size(); }
-    bool empty() const { return read().empty(); }
+    const_iterator begin() const { return const_iterator(read().items.begin()); }
+    const_iterator end() const { return const_iterator(read().items.end()); }
+    const_iterator find(const ProcessKey& key) const
+    {
+        auto at = place(read().items, key);
+        return at != read().items.end() && at->key == key ? const_iterator(at) : end();
+    }
+    size_type count(const ProcessKey& key) const { return find(key) == end() ? 0 : 1; }
+    bool contains(const ProcessKey& key) const { return count(key) != 0; }
+    size_type size() const { return read().items.size(); }
+    bool empty() const { return read().items.empty(); }
+    // The items in key order.
+    const std::vector<Item>& items() const { return read().items; }
     // The guide entry matched to a process; null when it has none.
     const GuideEntry* entryOf(const ProcessKey& key) const
     {
-        auto found = read().find(key);
-        return found == read().end() ? nullptr : &found->second->entry;
+        auto found = find(key);
+        return found == end() ? nullptr : &(*found).second.entry;
     }
     const GuideMatch& at(const ProcessKey& key) const
     {
-        auto found = read().find(key);
-        if (found == read().end())
+        auto found = find(key);
+        if (found == end())
             throw std::out_of_range("no guide match for this process");
-        return *found->second;
+        return (*found).second;
     }
 
     // False (and nothing changed) when the process already has a match.
     bool emplace(const ProcessKey& key, GuideMatch match)
     {
-        if (contains(key))
-            return false;
-        return write().try_emplace(key, std::make_shared<const GuideMatch>(std::move(match))).second;
+        return emplace(key, std::make_shared<const GuideMatch>(std::move(match)));
     }
     // The same, with a match that other processes may share.
     bool emplace(const ProcessKey& key, std::shared_ptr<const GuideMatch> match)
     {
         if (contains(key))
             return false;
-        return write().try_emplace(key, std::move(match)).second;
+        Storage& table = write();
+        table.items.insert(place(table.items, key), Item{key, match.get()});
+        table.added.push_back(std::move(match));
+        return true;
     }
     void insert_or_assign(const ProcessKey& key, GuideMatch match)
     {
-        write().insert_or_assign(key, std::make_shared<const GuideMatch>(std::move(match)));
+        erase(key);
+        emplace(key, std::move(match));
     }
     Slot operator[](const ProcessKey& key) { return Slot(*this, key); }
-    size_type erase(const ProcessKey& key) { return contains(key) ? write().erase(key) : 0; }
+    size_type erase(const ProcessKey& key)
+    {
+        if (!contains(key))
+            return 0;
+        Storage& table = write();
+        table.items.erase(place(table.items, key));
+        dropUnheld(table);
+        return 1;
+    }
     void clear() { matches_.reset(); }
     // Removes the match of every process for which `ended(key)` is true.
     template <typename Predicate> void eraseIf(Predicate ended)
     {
-        bool any = false;
-        for (const auto& item : read())
-            if (ended(item.first)) {
-                any = true;
-                break;
-            }
-        if (any)
-            std::erase_if(write(), [&](const auto& item) { return ended(item.first); });
+        const std::vector<Item>& items = read().items;
+        if (std::none_of(items.begin(), items.end(), [&](const Item& item) { return ended(item.key); }))
+            return;
+        Storage& table = write();
+        std::erase_if(table.items, [&](const Item& item) { return ended(item.key); });
+        dropUnheld(table);
     }
 
 private:
@@ -140,6 +183,30 @@ private:
         return empty;
     }
     const Storage& read() const { return matches_ ? *matches_ : none(); }
+    static std::vector<Item>::const_iterator place(const std::vector<Item>& items, const ProcessKey& key)
+    {
+        return std::lower_bound(items.begin(), items.end(), key,
+                                [](const Item& item, const ProcessKey& wanted) { return item.key < wanted; });
+    }
+    static std::vector<Item>::iterator place(std::vector<Item>& items, const ProcessKey& key)
+    {
+        return std::lower_bound(items.begin(), items.end(), key,
+                                [](const Item& item, const ProcessKey& wanted) { return item.key < wanted; });
+    }
+    // Lets go of the matches added one at a time that no item points to any more.
+    static void dropUnheld(Storage& table)
+    {
+        if (table.added.empty())
+            return;
+        std::vector<const GuideMatch*> pointed;
+        pointed.reserve(table.items.size());
+        for (const Item& item : table.items)
+            pointed.push_back(item.match);
+        std::sort(pointed.begin(), pointed.end());
+        std::erase_if(table.added, [&pointed](const std::shared_ptr<const GuideMatch>& added) {
+            return !std::binary_search(pointed.begin(), pointed.end(), added.get());
+        });
+    }
     // The table of this copy alone: copied first while another copy (a snapshot on another thread) shares it.
     Storage& write()
     {
