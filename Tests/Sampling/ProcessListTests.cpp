@@ -261,6 +261,30 @@ TEST(ProcessList, EachProcessKeepsItsOwnTrackWhereverItIsListed)
     EXPECT_EQ(find(third, 35)->name, "thirty-five");
 }
 
+// A process can rename itself every pass, and a build ends thousands of processes: the texts they named are
+// let go, so the pool holds only what the tracks still name.
+TEST(ProcessList, TextsOfRenamedAndEndedProcessesAreLetGo)
+{
+    ListRig rig;
+    rig.readers.paths[50] = "/usr/bin/steady-1.2";
+    std::vector<csi_proc> all{record(50, 5, true, 0, "steady")};
+    for (int pid = 100; pid < 400; ++pid)
+        all.push_back(record(pid, 5, false, 0, ("job-" + std::to_string(pid)).c_str()));
+    rig.readers.processes = all;
+    rig.pass();
+    for (int rename = 0; rename < 100; ++rename) {
+        rig.readers.processes[1] = record(100, 5, false, 0, ("as-" + std::to_string(rename)).c_str());
+        rig.pass(1);
+    }
+    // steady's path and name, its short name, and one name for each of the 300 others.
+    EXPECT_EQ(rig.list.texts().size(), 3u + 300u);
+
+    rig.readers.processes.resize(1);
+    ProcessList::Result after = rig.pass(1);
+    EXPECT_EQ(rig.list.texts().size(), 3u);
+    EXPECT_EQ(after.samples[0].path, "/usr/bin/steady-1.2");
+}
+
 TEST(ProcessList, StaleTracksArePrunedOnlyBeyondSixtyFourSpare)
 {
     for (auto [listedFirst, pruned] : {std::pair{164, false}, std::pair{165, true}}) {
