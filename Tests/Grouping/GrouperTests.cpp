@@ -47,6 +47,10 @@ TEST(Grouper, ResolvesHomes)
         sample.uid = 0;
         return sample;
     };
+    auto earlier = [](ProcessSample sample) {
+        sample.startTime -= 500;
+        return sample;
+    };
     const Case cases[] = {
         {"responsible app wins over the process's own app",
          {process(10, 1, fooMain), process(20, 1, "/Applications/Bar.app/Contents/MacOS/Bar")},
@@ -92,6 +96,23 @@ TEST(Grouper, ResolvesHomes)
          {},
          11,
          "com.example.foo"},
+        {"a child listed before its parent",
+         {process(51, 50, "/opt/tools/child"), process(50, 1, "/opt/tools/tool")},
+         {},
+         51,
+         "exe:/opt/tools/tool"},
+        {"of two processes with one id the later one is the parent",
+         {earlier(process(50, 1, "/usr/sbin/cron")), process(50, 1, "/opt/tools/tool"),
+          process(51, 50, "/opt/tools/job")},
+         {},
+         51,
+         "exe:/opt/tools/tool"},
+        {"the same, listed out of pid order",
+         {process(51, 50, "/opt/tools/job"), earlier(process(50, 1, "/usr/sbin/cron")),
+          process(50, 1, "/opt/tools/tool")},
+         {},
+         51,
+         "exe:/opt/tools/tool"},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.what);

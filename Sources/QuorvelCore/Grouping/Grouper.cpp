@@ -125,17 +125,29 @@ size_t Grouper::unmatchedCount() const
 void Grouper::ByPid::fill(const std::vector<ProcessSample>& processes)
 {
     items_.clear();
+    if (std::is_sorted(processes.begin(), processes.end(),
+                       [](const ProcessSample& a, const ProcessSample& b) { return a.pid < b.pid; })) {
+        listed_ = &processes;
+        items_.shrink_to_fit();
+        return;
+    }
+    listed_ = nullptr;
     items_.reserve(processes.size());
     for (const ProcessSample& process : processes)
         items_.emplace_back(process.pid, &process);
-    // The table lists in pid order; a stable sort keeps the later of two equal pids last.
-    auto byID = [](const auto& a, const auto& b) { return a.first < b.first; };
-    if (!std::is_sorted(items_.begin(), items_.end(), byID))
-        std::stable_sort(items_.begin(), items_.end(), byID);
+    // A stable sort keeps the later of two equal pids last.
+    std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const ProcessSample* Grouper::ByPid::find(std::int32_t pid) const
 {
+    if (listed_) {
+        auto after = std::upper_bound(listed_->begin(), listed_->end(), pid,
+                                      [](std::int32_t id, const ProcessSample& process) { return id < process.pid; });
+        if (after == listed_->begin() || std::prev(after)->pid != pid)
+            return nullptr;
+        return &*std::prev(after);
+    }
     auto after = std::upper_bound(items_.begin(), items_.end(), pid,
                                   [](std::int32_t id, const auto& item) { return id < item.first; });
     if (after == items_.begin() || std::prev(after)->first != pid)

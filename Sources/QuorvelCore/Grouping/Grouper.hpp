@@ -117,13 +117,17 @@ private:
         // The guide had no entry; not asked again until the process runs another program.
         bool unmatched = false;
     };
-    // The pass's processes by id, sorted by pid; of two processes with one id the later one counts.
+    // The pass's processes by id; of two processes with one id the later one counts. Valid while the pass's
+    // list lives.
     class ByPid {
     public:
         void fill(const std::vector<ProcessSample>& processes);
         const ProcessSample* find(std::int32_t pid) const;
 
     private:
+        // The list itself when it is in pid order, as the process table lists (no copy per process at
+        // thousands of processes); else `items_`, its ids and places sorted by pid.
+        const std::vector<ProcessSample>* listed_ = nullptr;
         std::vector<std::pair<std::int32_t, const ProcessSample*>> items_;
     };
 
