@@ -276,6 +276,31 @@ TEST(Grouper, ProcessesOfOneProgramKeepTheirHomeWhenOneRunsAnother)
     EXPECT_EQ(grouper.rememberedHomes(), 3u);
 }
 
+TEST(Grouper, FindsEachProcessRecordWhenPidsAreReusedAndTheListingIsOutOfOrder)
+{
+    Machine setup;
+    Grouper grouper = setup.grouper();
+    auto first = process(1, 0, "/opt/a/a");
+    auto reused = process(5, 1, "/opt/b/b");
+    auto last = process(9, 1, "/opt/c/c");
+    grouper.group({first, reused, last}, {}, {});
+
+    // Pid 5 ended and a new process got it; pid 3 is new; pid 1 ended; the listing is out of order.
+    auto again = process(5, 1, "/opt/e/e");
+    again.startTime += 7;
+    auto fresh = process(3, 1, "/opt/d/d");
+    auto rows = grouper.group({last, fresh, again}, {}, {});
+    EXPECT_EQ(rowOf(rows, 5), "exe:/opt/e/e");
+    EXPECT_EQ(rowOf(rows, 3), "exe:/opt/d/d");
+    EXPECT_EQ(rowOf(rows, 9), "exe:/opt/c/c");
+    EXPECT_EQ(grouper.rememberedHome(reused.id()), Grouper::Home::executable("/opt/b/b", "b"));
+    EXPECT_EQ(grouper.rememberedHome(again.id()), Grouper::Home::executable("/opt/e/e", "e"));
+    EXPECT_EQ(grouper.rememberedHome(first.id()), Grouper::Home::executable("/opt/a/a", "a"));
+    rows = grouper.group({first, fresh, again, last}, {}, {});
+    EXPECT_EQ(rowOf(rows, 1), "exe:/opt/a/a");
+    EXPECT_EQ(rowOf(rows, 5), "exe:/opt/e/e");
+}
+
 TEST(Grouper, GuideMatchesFollowExecsAndKeepEndedProcessesUntilTrimmed)
 {
     Machine setup;

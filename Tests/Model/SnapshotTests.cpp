@@ -1,5 +1,4 @@
 #include "QuorvelCore/Model/ListeningPort.hpp"
-#include "QuorvelCore/Model/ListingOrder.hpp"
 #include "QuorvelCore/Model/NormalBusyItem.hpp"
 #include "QuorvelCore/Model/Snapshot.hpp"
 
@@ -144,27 +143,4 @@ TEST(GuideMatches, ACopyKeepsItsMatchesWhileTheOriginalChanges)
     snapshot.clear();
     EXPECT_TRUE(snapshot.empty());
     EXPECT_EQ(live.size(), 1u);
-}
-
-TEST(ListingOrder, FindsWhatThePreviousPassPlacedAndLeavesTheRestToTheMap)
-{
-    using Entry = std::pair<const ProcessKey, int>;
-    std::vector<Entry> kept{{ProcessKey{1, 10}, 1}, {ProcessKey{5, 50}, 5}, {ProcessKey{9, 90}, 9}};
-    ListingOrder<Entry> order;
-    order.start();
-    for (Entry& entry : kept)
-        order.place(entry);
-
-    order.start();
-    EXPECT_EQ(order.find(ProcessKey{1, 10}), &kept[0]);
-    EXPECT_EQ(order.find(ProcessKey{3, 30}), nullptr); // new since
-    EXPECT_EQ(order.find(ProcessKey{5, 51}), nullptr); // the pid was reused
-    EXPECT_EQ(order.find(ProcessKey{9, 90}), &kept[2]); // pid 5 ended: walked past
-    EXPECT_EQ(order.find(ProcessKey{1, 10}), nullptr);  // out of order: the map answers
-    EXPECT_TRUE(order.placed().empty());
-
-    order.place(kept[2]);
-    order.start();
-    EXPECT_EQ(order.find(ProcessKey{1, 10}), nullptr);
-    EXPECT_EQ(order.find(ProcessKey{9, 90}), &kept[2]);
 }

@@ -104,22 +104,23 @@ std::string Grouper::label(SafeToQuit kind)
 
 std::optional<Grouper::Home> Grouper::rememberedHome(const ProcessKey& key) const
 {
-    auto found = known.find(key);
-    if (found == known.end() || !found->second.home)
+    auto found = std::lower_bound(known.begin(), known.end(), key,
+                                  [](const Known& record, const ProcessKey& k) { return record.key < k; });
+    if (found == known.end() || found->key != key || !found->home)
         return std::nullopt;
-    return *found->second.home;
+    return *found->home;
 }
 
 size_t Grouper::rememberedHomes() const
 {
     return static_cast<size_t>(
-        std::count_if(known.begin(), known.end(), [](const auto& item) { return item.second.home != nullptr; }));
+        std::count_if(known.begin(), known.end(), [](const Known& record) { return record.home != nullptr; }));
 }
 
 size_t Grouper::unmatchedCount() const
 {
     return static_cast<size_t>(
-        std::count_if(known.begin(), known.end(), [](const auto& item) { return item.second.unmatched; }));
+        std::count_if(known.begin(), known.end(), [](const Known& record) { return record.unmatched; }));
 }
 
 void Grouper::ByPid::fill(const std::vector<ProcessSample>& processes)
@@ -155,9 +156,14 @@ const ProcessSample* Grouper::ByPid::find(std::int32_t pid) const
     return std::prev(after)->second;
 }
 
-Grouper::Known& Grouper::knownOf(const ProcessSample& process) const
+Grouper::Known& Grouper::knownOf(const ProcessSample& process)
 {
-    return knownOfPass.placed()[static_cast<size_t>(&process - passFirst)]->second;
+    return known[knownOfPass[static_cast<size_t>(&process - passFirst)]];
+}
+
+const Grouper::Known& Grouper::knownOf(const ProcessSample& process) const
+{
+    return known[knownOfPass[static_cast<size_t>(&process - passFirst)]];
 }
 
 void Grouper::remember(const ProcessSample& process, const Home& home)
@@ -166,29 +172,78 @@ void Grouper::remember(const ProcessSample& process, const Home& home)
         knownOf(process).home = homes.share(home);
 }
 
+size_t Grouper::seek(const ProcessKey& key)
+{
+    // Forward from the last search while the listing is in order; a key behind it is searched for.
+    if (cursor > known.size() || (cursor > 0 && known[cursor - 1].key >= key)) {
+        cursor = static_cast<size_t>(
+            std::lower_bound(known.begin(), known.end(), key,
+                             [](const Known& record, const ProcessKey& k) { return record.key < k; }) -
+            known.begin());
+    } else {
+        while (cursor < known.size() && known[cursor].key < key)
+            ++cursor;
+    }
+    return cursor;
+}
+
+void Grouper::addNewRecords(const std::vector<ProcessSample>& processes)
+{
+    // The listed processes without a record, found by walking the listing alongside the records...
+    std::vector<const ProcessSample*> added;
+    cursor = 0;
+    for (const ProcessSample& process : processes) {
+        size_t at = seek(process.id());
+        if (at == known.size() || known[at].key != process.id())
+            added.push_back(&process);
+    }
+    if (added.empty())
+        return;
+    // ...each made from its first listing (a listing out of order may name one twice)...
+    auto byKey = [](const ProcessSample* a, const ProcessSample* b) { return a->id() < b->id(); };
+    std::stable_sort(added.begin(), added.end(), byKey);
+    added.erase(std::unique(added.begin(), added.end(),
+                            [](const ProcessSample* a, const ProcessSample* b) { return a->id() == b->id(); }),
+                added.end());
+    // ...and put in their places from the top down, moving each kept record up at most once.
+    size_t size = known.size() + added.size();
+    if (size > known.capacity())
+        known.reserve(size + size / 16 + 64);
+    size_t from = known.size();
+    known.resize(size);
+    size_t next = added.size();
+    for (size_t to = size; to > from;) {
+        --to;
+        if (next == 0 || (from > 0 && known[from - 1].key > added[next - 1]->id())) {
+            known[to] = known[--from];
+        } else {
+            const ProcessSample& process = *added[--next];
+            known[to] = Known{process.id(), programs.share(Program::of(process))};
+        }
+    }
+}
+
+void Grouper::placeThePass(const std::vector<ProcessSample>& processes)
+{
+    passFirst = processes.data();
+    knownOfPass.resize(processes.size());
+    cursor = 0;
+    for (size_t i = 0; i < processes.size(); ++i)
+        knownOfPass[i] = static_cast<std::uint32_t>(seek(processes[i].id()));
+}
+
 void Grouper::forgetChangedPrograms(const std::vector<ProcessSample>& processes)
 {
     ++pass;
-    passFirst = processes.data();
-    knownOfPass.start();
+    addNewRecords(processes);
+    placeThePass(processes);
     for (const ProcessSample& process : processes) {
-        ProcessKey key = process.id();
-        auto* entry = knownOfPass.find(key);
-        bool inserted = false;
-        if (!entry) {
-            auto [at, added] = known.try_emplace(key);
-            entry = &*at;
-            inserted = added;
-        }
-        knownOfPass.place(*entry);
-        Known& record = entry->second;
+        Known& record = knownOf(process);
         record.seen = pass;
-        if (!inserted && record.program->runs(process))
-            continue;
-        record.program = programs.share(Program::of(process));
-        if (inserted)
+        if (record.program->runs(process))
             continue;
         // The process runs another program since it was placed: place it and match it again.
+        record.program = programs.share(Program::of(process));
         record.home = nullptr;
         record.unmatched = false;
         if (record.match) {
@@ -340,20 +395,20 @@ Grouper::Home Grouper::resolveHome(const ProcessSample& process, const Responsib
     return ownExecutable();
 }
 
-bool Grouper::trimCaches(const std::vector<ProcessSample>& processes)
+void Grouper::trimCaches(const std::vector<ProcessSample>& processes)
 {
     // A quarter above the table: a machine that starts and ends processes all the time (a build) keeps its
     // caches near its process count instead of letting them double before they are trimmed.
     size_t limit = processes.size() + processes.size() / 4 + 64;
     bool trimRecords = known.size() > limit;
     if (trimRecords) {
-        std::erase_if(known, [this](const auto& item) { return item.second.seen != pass; });
+        std::erase_if(known, [this](const Known& record) { return record.seen != pass; });
+        placeThePass(processes);
         matchesChanged = true;
     }
     // Processes that keep running other programs leave programs, homes and matches behind without ending.
     if (trimRecords || programs.size() > limit || homes.size() > limit || matchPool.size() > limit)
         dropUnusedValues();
-    return trimRecords;
 }
 
 void Grouper::dropUnusedValues()
@@ -361,7 +416,7 @@ void Grouper::dropUnusedValues()
     std::unordered_set<const Program*> usedPrograms;
     std::unordered_set<const Home*> usedHomes;
     std::unordered_set<const GuideMatch*> usedMatches;
-    for (const auto& [key, record] : known) {
+    for (const Known& record : known) {
         usedPrograms.insert(record.program);
         if (record.home)
             usedHomes.insert(record.home);
@@ -373,49 +428,20 @@ void Grouper::dropUnusedValues()
     matchPool.keepOnly(usedMatches);
 }
 
-// The table holds every record's match: this pass's processes, and ended ones whose records are not trimmed
-// yet (the previous table's items for them, as their records did not change since).
-void Grouper::publishMatches(bool trimmed)
+// The table holds every record's match, in the records' key order: this pass's processes, and ended ones
+// whose records are not trimmed yet.
+void Grouper::publishMatches()
 {
     if (!matchesChanged)
         return;
     matchesChanged = false;
-    using Entry = std::pair<const ProcessKey, Known>;
-    auto byKey = [](const Entry* a, const Entry* b) { return a->first < b->first; };
-    std::vector<Entry*> reordered;
-    const std::vector<Entry*>* listed = &knownOfPass.placed();
-    // The table lists in pid order; two processes of one pid may come in either order.
-    if (!std::is_sorted(listed->begin(), listed->end(), byKey)) {
-        reordered = *listed;
-        std::sort(reordered.begin(), reordered.end(), byKey);
-        listed = &reordered;
-    }
-    const std::vector<GuideMatches::Item>& before = matches.items();
-    // Walked twice, to count and then to fill, so the table takes no more room than its items.
-    auto merge = [&](auto&& emit) {
-        auto ended = before.begin();
-        const Entry* last = nullptr;
-        for (const Entry* entry : *listed) {
-            if (entry == last)
-                continue; // listed twice
-            last = entry;
-            for (; ended != before.end() && ended->key < entry->first; ++ended)
-                if (!trimmed)
-                    emit(*ended);
-            if (ended != before.end() && ended->key == entry->first)
-                ++ended;
-            if (entry->second.match)
-                emit(GuideMatches::Item{entry->first, entry->second.match});
-        }
-        if (!trimmed)
-            for (; ended != before.end(); ++ended)
-                emit(*ended);
-    };
-    size_t count = 0;
-    merge([&count](const GuideMatches::Item&) { ++count; });
+    size_t count = static_cast<size_t>(
+        std::count_if(known.begin(), known.end(), [](const Known& record) { return record.match != nullptr; }));
     std::vector<GuideMatches::Item> items;
     items.reserve(count);
-    merge([&items](const GuideMatches::Item& item) { items.push_back(item); });
+    for (const Known& record : known)
+        if (record.match)
+            items.push_back({record.key, record.match});
     matches = GuideMatches(std::move(items), matchPool.all());
 }
 
@@ -458,7 +484,7 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
     // 2. Forget what a process knew before it ran another program, and ended processes once the caches have
     // grown well past the table.
     forgetChangedPrograms(processes);
-    bool trimmed = trimCaches(processes);
+    trimCaches(processes);
 
     // 3. Homes, in order of first appearance.
     std::vector<std::pair<Home, Members>> byHome;
@@ -498,7 +524,7 @@ std::vector<AppGroup> Grouper::group(const std::vector<ProcessSample>& processes
         for (const ProcessSample* member : members)
             matchGuide(*member, home, info);
     }
-    publishMatches(trimmed);
+    publishMatches();
 
     // 6. Running apps by name (the first app home of a name wins).
     std::unordered_map<std::string, std::string> appByName;

@@ -14,7 +14,6 @@
 #include "QuorvelCore/Grouping/GuideMatchPool.hpp"
 #include "QuorvelCore/Grouping/ValuePool.hpp"
 #include "QuorvelCore/Model/GuideMatches.hpp"
-#include "QuorvelCore/Model/ListingOrder.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 
 #include <cstdint>
@@ -105,6 +104,7 @@ private:
     // Compact (memory per process at thousands of processes): program, home and match point into pools
     // shared by every process of one program, home or match, and the small fields sit together.
     struct Known {
+        ProcessKey key;
         const Program* program = nullptr;
         // Remembered for processes with a path (and the kernel); the others (null) are placed every pass.
         const Home* home = nullptr;
@@ -134,13 +134,17 @@ private:
     std::shared_ptr<const ProcessGuide> guide;
     std::shared_ptr<BundleInfoProviding> bundles;
     std::shared_ptr<const AppPathRules> rules;
-    std::unordered_map<ProcessKey, Known> known;
+    // The records in key order: 48 bytes a process, without a hash map's node and bucket. A pass finds them
+    // by walking its listing (in pid order) alongside.
+    std::vector<Known> known;
     // The distinct programs and homes the records point to.
     ValuePool<Program, ProgramHash> programs;
     ValuePool<Home, HomeHash> homes;
-    // The record of each process of the pass, by its place in the pass's list.
-    ListingOrder<std::pair<const ProcessKey, Known>> knownOfPass;
+    // The place in `known` of each process of the pass, by its place in the pass's list.
+    std::vector<std::uint32_t> knownOfPass;
     const ProcessSample* passFirst = nullptr;
+    // Where the last search in `known` ended: the next one in listing order starts there.
+    size_t cursor = 0;
     // 32 bits, like a record's `seen`: they wrap after 136 years of passes a second.
     std::uint32_t pass = 0;
     // The records' matches as a table, built again after a pass that changed any.
@@ -158,16 +162,20 @@ private:
     bool isSystemLike(const ProcessSample& process);
     bool isSystemWork(const ProcessSample& process, ProcessOrigin origin) const;
     // The record of a process of the pass (one of `processes`, not a copy).
-    Known& knownOf(const ProcessSample& process) const;
+    Known& knownOf(const ProcessSample& process);
+    const Known& knownOf(const ProcessSample& process) const;
+    // The place of `key` in `known`, or of the first record after it.
+    size_t seek(const ProcessKey& key);
+    void addNewRecords(const std::vector<ProcessSample>& processes);
+    void placeThePass(const std::vector<ProcessSample>& processes);
     void forgetChangedPrograms(const std::vector<ProcessSample>& processes);
     void remember(const ProcessSample& process, const Home& home);
     std::optional<std::string> appHolding(const ProcessSample& process) const;
     bool isAppRow(const std::string& appPath);
     BundleInfo appInfo(const std::string& appPath);
-    // True when the records of ended processes were dropped.
-    bool trimCaches(const std::vector<ProcessSample>& processes);
+    void trimCaches(const std::vector<ProcessSample>& processes);
     void dropUnusedValues();
-    void publishMatches(bool trimmed);
+    void publishMatches();
     void matchGuide(const ProcessSample& member, const Home& home, const BundleInfo* info);
     // The match of a process of the pass (one of `processes`, not a copy).
     const GuideMatch* matchOf(const ProcessSample& process) const;
