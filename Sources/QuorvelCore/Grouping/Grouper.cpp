@@ -1,6 +1,7 @@
 #include "QuorvelCore/Grouping/Grouper.hpp"
 
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/Model/KeyOrder.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
@@ -174,17 +175,7 @@ void Grouper::remember(const ProcessSample& process, const Home& home)
 
 size_t Grouper::seek(const ProcessKey& key)
 {
-    // Forward from the last search while the listing is in order; a key behind it is searched for.
-    if (cursor > known.size() || (cursor > 0 && known[cursor - 1].key >= key)) {
-        cursor = static_cast<size_t>(
-            std::lower_bound(known.begin(), known.end(), key,
-                             [](const Known& record, const ProcessKey& k) { return record.key < k; }) -
-            known.begin());
-    } else {
-        while (cursor < known.size() && known[cursor].key < key)
-            ++cursor;
-    }
-    return cursor;
+    return keyorder::seek(known, cursor, key, [](const Known& record) { return record.key; });
 }
 
 void Grouper::addNewRecords(const std::vector<ProcessSample>& processes)
@@ -197,30 +188,13 @@ void Grouper::addNewRecords(const std::vector<ProcessSample>& processes)
         if (at == known.size() || known[at].key != process.id())
             added.push_back(&process);
     }
-    if (added.empty())
-        return;
-    // ...each made from its first listing (a listing out of order may name one twice)...
-    auto byKey = [](const ProcessSample* a, const ProcessSample* b) { return a->id() < b->id(); };
-    std::stable_sort(added.begin(), added.end(), byKey);
-    added.erase(std::unique(added.begin(), added.end(),
-                            [](const ProcessSample* a, const ProcessSample* b) { return a->id() == b->id(); }),
-                added.end());
-    // ...and put in their places from the top down, moving each kept record up at most once.
-    size_t size = known.size() + added.size();
-    if (size > known.capacity())
-        known.reserve(size + size / 16 + 64);
-    size_t from = known.size();
-    known.resize(size);
-    size_t next = added.size();
-    for (size_t to = size; to > from;) {
-        --to;
-        if (next == 0 || (from > 0 && known[from - 1].key > added[next - 1]->id())) {
-            known[to] = known[--from];
-        } else {
-            const ProcessSample& process = *added[--next];
-            known[to] = Known{process.id(), programs.share(Program::of(process))};
-        }
-    }
+    // ...each made from its first listing and put in its place.
+    keyorder::insert(
+        known, added, [](const Known& record) { return record.key; },
+        [](const ProcessSample* process) { return process->id(); },
+        [this](const ProcessSample* process) {
+            return Known{process->id(), programs.share(Program::of(*process))};
+        });
 }
 
 void Grouper::placeThePass(const std::vector<ProcessSample>& processes)

@@ -1,6 +1,7 @@
 #include "QuorvelCore/Sampling/ProcessList.hpp"
 
 #include "QuorvelCore/Clock/MachTime.hpp"
+#include "QuorvelCore/Model/KeyOrder.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -67,44 +68,16 @@ void ProcessList::addNewTracks(const Inputs& inputs, const csi_proc* records, in
         if (at == tracks_.size() || tracks_[at].key() != key)
             added.emplace_back(key, i);
     }
-    if (added.empty())
-        return;
-    // ...each made from its first record (a listing out of order may name one twice)...
-    std::stable_sort(added.begin(), added.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    added.erase(std::unique(added.begin(), added.end(),
-                            [](const auto& a, const auto& b) { return a.first == b.first; }),
-                added.end());
-    // ...and put in their places from the top down, moving each kept track up at most once.
-    size_t size = tracks_.size() + added.size();
-    if (size > tracks_.capacity())
-        tracks_.reserve(size + size / 16 + 64);
-    size_t from = tracks_.size();
-    tracks_.resize(size);
-    size_t next = added.size();
-    for (size_t to = size; to > from;) {
-        --to;
-        if (next == 0 || (from > 0 && tracks_[from - 1].key() > added[next - 1].first)) {
-            tracks_[to] = tracks_[--from];
-        } else {
-            --next;
-            tracks_[to] = freshTrack(inputs, records[added[next].second]);
-        }
-    }
+    // ...each made from its first record and put in its place.
+    keyorder::insert(
+        tracks_, added, [](const Track& track) { return track.key(); },
+        [](const std::pair<ProcessKey, int>& item) { return item.first; },
+        [&](const std::pair<ProcessKey, int>& item) { return freshTrack(inputs, records[item.second]); });
 }
 
 size_t ProcessList::seek(const ProcessKey& key)
 {
-    // Forward from the last search while the listing is in order; a key behind it is searched for.
-    if (cursor_ > tracks_.size() || (cursor_ > 0 && tracks_[cursor_ - 1].key() >= key)) {
-        auto before = [](const Track& track, const ProcessKey& k) { return track.key() < k; };
-        cursor_ = static_cast<size_t>(std::lower_bound(tracks_.begin(), tracks_.end(), key, before) -
-                                      tracks_.begin());
-    } else {
-        while (cursor_ < tracks_.size() && tracks_[cursor_].key() < key)
-            ++cursor_;
-    }
-    return cursor_;
+    return keyorder::seek(tracks_, cursor_, key, [](const Track& track) { return track.key(); });
 }
 
 ProcessList::Track ProcessList::freshTrack(const Inputs& inputs, const csi_proc& record)
