@@ -126,7 +126,7 @@ TEST(GuideMatches, ACopyKeepsItsMatchesWhileTheOriginalChanges)
 
     live.erase(ProcessKey{1, 10});
     live.emplace(ProcessKey{3, 30}, matched("three"));
-    live.eraseIf([](const ProcessKey& key) { return key.pid == 2; });
+    live.erase(ProcessKey{2, 20});
     EXPECT_FALSE(live.emplace(ProcessKey{3, 30}, matched("other")));
     EXPECT_EQ(live.size(), 1u);
     EXPECT_EQ(live.at(ProcessKey{3, 30}).entry.id, "three");

@@ -118,8 +118,6 @@ public:
     bool contains(const ProcessKey& key) const { return count(key) != 0; }
     size_type size() const { return read().items.size(); }
     bool empty() const { return read().items.empty(); }
-    // The items in key order.
-    const std::vector<Item>& items() const { return read().items; }
     // The guide entry matched to a process; null when it has none.
     const GuideEntry* entryOf(const ProcessKey& key) const
     {
@@ -165,16 +163,6 @@ public:
         return 1;
     }
     void clear() { matches_.reset(); }
-    // Removes the match of every process for which `ended(key)` is true.
-    template <typename Predicate> void eraseIf(Predicate ended)
-    {
-        const std::vector<Item>& items = read().items;
-        if (std::none_of(items.begin(), items.end(), [&](const Item& item) { return ended(item.key); }))
-            return;
-        Storage& table = write();
-        std::erase_if(table.items, [&](const Item& item) { return ended(item.key); });
-        dropUnheld(table);
-    }
 
 private:
     static const Storage& none()
