@@ -1,6 +1,7 @@
 #include "QuorvelCore/ProcessDetails/TokenShapes.hpp"
 
 #include <array>
+#include <utility>
 
 namespace quorvel::TokenShapes {
 
@@ -49,19 +50,68 @@ struct Shape {
     std::size_t minimumBody;
 };
 
-constexpr std::array<Shape, 12> shapes{{
+bool isHex(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+bool isBase64URLOrDot(char c)
+{
+    return isBase64URL(c) || c == '.';
+}
+
+bool isAlphanumericOrUnderscore(char c)
+{
+    return isAlphanumeric(c) || c == '_';
+}
+
+// Prefixes and bodies as each vendor documents its keys. The bodies' least lengths keep ordinary words that
+// happen to start the same ("sk-learn", "key-value") visible.
+constexpr std::array<Shape, 44> shapes{{
     {"ghp_", isAlphanumeric, 20}, // GitHub: personal, OAuth, user, server and refresh tokens
     {"gho_", isAlphanumeric, 20},
     {"ghu_", isAlphanumeric, 20},
     {"ghs_", isAlphanumeric, 20},
     {"ghr_", isAlphanumeric, 20},
-    {"github_pat_", [](char c) { return isAlphanumeric(c) || c == '_'; }, 20},
-    {"glpat-", isBase64URL, 20},                                                  // GitLab
-    {"hvs.", isBase64URL, 20},                                                    // Vault service,
-    {"hvb.", isBase64URL, 20},                                                    // batch
-    {"hvr.", isBase64URL, 20},                                                    // and recovery tokens
-    {"xox", [](char c) { return isAlphanumeric(c) || c == '-'; }, 12},            // Slack: "xoxb-…"
-    {"eyJ", isBase64URL, 8},                                                      // a JWT's header
+    {"github_pat_", isAlphanumericOrUnderscore, 20},
+    {"glpat-", isBase64URL, 20}, // GitLab: personal, pipeline trigger, deploy, runner and OAuth tokens
+    {"glptt-", isBase64URL, 20},
+    {"gldt-", isBase64URL, 20},
+    {"glrt-", isBase64URL, 20},
+    {"gloas-", isBase64URL, 20},
+    {"hvs.", isBase64URL, 20}, // Vault service,
+    {"hvb.", isBase64URL, 20}, // batch
+    {"hvr.", isBase64URL, 20}, // and recovery tokens
+    {"xox", [](char c) { return isAlphanumeric(c) || c == '-'; }, 12}, // Slack: "xoxb-…"
+    {"xapp-", [](char c) { return isAlphanumeric(c) || c == '-'; }, 20},
+    {"eyJ", isBase64URL, 8},                 // a JWT's header
+    {"sk-", isBase64URL, 32},                // OpenAI ("sk-proj-…") and Anthropic ("sk-ant-api03-…")
+    {"sk_live_", isAlphanumeric, 20},        // Stripe secret,
+    {"sk_test_", isAlphanumeric, 20},
+    {"rk_live_", isAlphanumeric, 20},        // restricted
+    {"rk_test_", isAlphanumeric, 20},
+    {"whsec_", isAlphanumeric, 24},          // and webhook signing keys
+    {"AIza", isBase64URL, 35},               // Google API keys,
+    {"GOCSPX-", isBase64URL, 24},            // OAuth client secrets
+    {"ya29.", isBase64URLOrDot, 20},         // and access tokens
+    {"hf_", isAlphanumeric, 30},             // Hugging Face
+    {"npm_", isAlphanumeric, 36},            // npm
+    {"pypi-", isBase64URL, 50},              // PyPI
+    {"dop_v1_", isHex, 64},                  // DigitalOcean personal, OAuth and refresh tokens
+    {"doo_v1_", isHex, 64},
+    {"dor_v1_", isHex, 64},
+    {"SG.", isBase64URLOrDot, 60},           // SendGrid
+    {"shpat_", isHex, 32},                   // Shopify
+    {"shpss_", isHex, 32},
+    {"glsa_", isAlphanumericOrUnderscore, 32}, // Grafana service accounts
+    {"dapi", isHex, 32},                     // Databricks
+    {"lin_api_", isAlphanumeric, 40},        // Linear
+    {"dckr_pat_", isBase64URL, 24},          // Docker Hub
+    {"sbp_", isHex, 40},                     // Supabase
+    {"pul-", isHex, 40},                     // Pulumi
+    {"ops_", isBase64URLOrDot, 40},          // 1Password service accounts
+    {"AGE-SECRET-KEY-1", isUpperOrDigit, 50}, // age
+    {"PMAK-", isBase64URL, 50},              // Postman
 }};
 
 bool isSlackKind(char c)
@@ -105,6 +155,62 @@ std::size_t withAwsSecret(std::string_view text, std::size_t keyEnd)
     return end - start == awsSecretLength ? end : keyEnd;
 }
 
+// A Telegram bot token: the bot's number, ":", 35 characters ("123456789:AAH…"), alone or in the API's
+// "/bot<token>/" path.
+std::size_t telegramEnd(std::string_view text, std::size_t at)
+{
+    std::size_t digits = at;
+    while (digits < text.size() && digits - at <= 10 && text[digits] >= '0' && text[digits] <= '9')
+        ++digits;
+    if (digits - at < 6 || digits - at > 10 || digits >= text.size() || text[digits] != ':')
+        return 0;
+    std::size_t end = runEnd(text, digits + 1, isBase64URL);
+    return end - digits - 1 == 35 ? end : 0;
+}
+
+bool afterTelegramBot(std::string_view text, std::size_t at)
+{
+    return at >= 4 && text.substr(at - 4, 4) == "/bot";
+}
+
+// A PEM private key ("-----BEGIN RSA PRIVATE KEY-----…-----END RSA PRIVATE KEY-----") at `at`: the start and
+// end of its body, which runs to the END line or the end of the text. {0, 0} when none starts there.
+std::pair<std::size_t, std::size_t> privateKeyBody(std::string_view text, std::size_t at)
+{
+    constexpr std::string_view begin = "-----BEGIN ";
+    constexpr std::size_t longestLabel = 64;
+    if (text.substr(at, begin.size()) != begin)
+        return {0, 0};
+    std::size_t labelEnd = text.substr(at + begin.size(), longestLabel + 5).find("-----");
+    if (labelEnd == std::string_view::npos)
+        return {0, 0};
+    std::string_view label = text.substr(at + begin.size(), labelEnd);
+    if (!label.ends_with("PRIVATE KEY") && !label.ends_with("PRIVATE KEY BLOCK"))
+        return {0, 0};
+    std::size_t bodyStart = at + begin.size() + labelEnd + 5;
+    std::size_t bodyEnd = text.find("-----END", bodyStart);
+    return {bodyStart, bodyEnd == std::string_view::npos ? text.size() : bodyEnd};
+}
+
+// Webhook URLs whose last path part is the secret that lets anyone post ("hooks.slack.com/services/T…/B…/
+// SECRET", "discord.com/api/webhooks/ID/SECRET"): where the secret part starts and ends, or {0, 0}.
+std::pair<std::size_t, std::size_t> webhookSecret(std::string_view text, std::size_t at)
+{
+    for (std::string_view prefix : {"hooks.slack.com/services/", "discord.com/api/webhooks/",
+                                    "discordapp.com/api/webhooks/"}) {
+        if (text.substr(at, prefix.size()) != prefix)
+            continue;
+        std::size_t pathEnd = at + prefix.size();
+        while (pathEnd < text.size() && (isBase64URL(text[pathEnd]) || text[pathEnd] == '/'))
+            ++pathEnd;
+        std::size_t lastSlash = text.rfind('/', pathEnd - 1);
+        if (lastSlash + 1 < pathEnd && lastSlash >= at + prefix.size())
+            return {lastSlash + 1, pathEnd};
+        return {0, 0};
+    }
+    return {0, 0};
+}
+
 // Scanning state across one text: how far the last failed look for a JWT went. A header starting before
 // that point runs to the same place and fails the same way, so it is not looked at again (a long
 // "eyJ-eyJ-eyJ-…" would otherwise cost quadratic time).
@@ -116,10 +222,12 @@ struct Scan {
 // characters, except a JWT header's, which Scan remembers.
 std::size_t tokenEnd(std::string_view text, std::size_t at, Scan& scan)
 {
+    if (text[at] >= '0' && text[at] <= '9')
+        return telegramEnd(text, at);
     if (std::size_t keyEnd = awsKeyIDEnd(text, at))
         return withAwsSecret(text, keyEnd);
     for (const Shape& shape : shapes) {
-        if (text.substr(at, shape.prefix.size()) != shape.prefix)
+        if (text[at] != shape.prefix.front() || text.substr(at, shape.prefix.size()) != shape.prefix)
             continue;
         std::size_t bodyStart = at + shape.prefix.size();
         if (shape.prefix == "xox") {
@@ -153,7 +261,18 @@ std::string masked(const std::string& text, std::string_view hidden)
     std::size_t i = 0;
     Scan scan;
     while (i < text.size()) {
-        if (!startsWord(text, i)) {
+        // Most characters start neither a key block ("-----BEGIN") nor a webhook host ("hooks.", "discord").
+        auto [secretStart, secretEnd] = text[i] == '-'                     ? privateKeyBody(text, i)
+                                        : text[i] == 'h' || text[i] == 'd' ? webhookSecret(text, i)
+                                                                           : std::pair<std::size_t, std::size_t>{0, 0};
+        if (secretEnd > secretStart) {
+            out.append(text, copied, secretStart - copied);
+            out.append(hidden);
+            copied = secretEnd;
+            i = secretEnd;
+            continue;
+        }
+        if (!startsWord(text, i) && !afterTelegramBot(text, i)) {
             ++i;
             continue;
         }
