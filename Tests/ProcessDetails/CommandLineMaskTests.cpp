@@ -115,6 +115,148 @@ TEST(CommandLineMask, KnownToolsAndTokenShapes)
         EXPECT_EQ(CommandLineMask::maskedLine(arguments), expected) << arguments.front();
 }
 
+// The tool rules apply to the command a wrapper runs, however many wrappers stand in front, and to each
+// command of a shell string as the shell splits its words.
+TEST(CommandLineMask, MasksTheCommandBehindWrappersAndInShellStrings)
+{
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"sudo", "-u", "app", "-E", "mysql", "-pPW", "db"}, "sudo -u app -E mysql -p*** db"},
+        {{"sudo", "LANG=C", "sshpass", "-p", "PW", "scp", "f", "h:"}, "sudo LANG=C sshpass -p *** scp f h:"},
+        {{"doas", "-u", "_pg", "redis-cli", "-a", "PW"}, "doas -u _pg redis-cli -a ***"},
+        {{"env", "-u", "HOME", "-C", "/srv", "A=1", "redis-cli", "-a", "PW"},
+         "env -u HOME -C /srv A=1 redis-cli -a ***"},
+        {{"nice", "-n", "5", "ionice", "-c", "3", "nohup", "setsid", "mysql", "-pPW"},
+         "nice -n 5 ionice -c 3 nohup setsid mysql -p***"},
+        {{"timeout", "-s", "KILL", "30", "stdbuf", "-oL", "chrt", "-f", "10", "taskset", "-c", "0", "time", "-p",
+          "redis-cli", "-a", "PW"},
+         "timeout -s KILL 30 stdbuf -oL chrt -f 10 taskset -c 0 time -p redis-cli -a ***"},
+        {{"flock", "-w", "5", "/run/lock", "xargs", "-n", "1", "firejail", "--net=none", "mysql", "-pPW"},
+         "flock -w 5 /run/lock xargs -n 1 firejail --net=none mysql -p***"},
+        {{"ssh", "-p", "2222", "-i", "key", "bastion", "mysql", "-pPW"}, "ssh -p 2222 -i key bastion mysql -p***"},
+        {{"ssh", "bastion", "redis-cli -a PW info"}, "ssh bastion redis-cli -a *** info"},
+        {{"docker", "exec", "-it", "-e", "A=1", "-u", "root", "db", "mysql", "-pPW"},
+         "docker exec -it -e A=1 -u root db mysql -p***"},
+        {{"podman", "--remote", "container", "run", "--rm", "--name", "x", "img", "redis-cli", "-a", "PW"},
+         "podman --remote container run --rm --name x img redis-cli -a ***"},
+        {{"kubectl", "exec", "-n", "prod", "mysql-0", "-c", "db", "--", "mysql", "-pPW"},
+         "kubectl exec -n prod mysql-0 -c db -- mysql -p***"},
+        {{"su", "-", "root", "-c", "mysql -pPW -e 'show tables'"}, "su - root -c mysql -p*** -e 'show tables'"},
+        {{"runuser", "-u", "app", "--", "redis-cli", "-a", "PW"}, "runuser -u app -- redis-cli -a ***"},
+        {{"/bin/bash", "-lc", "cd /srv && mysql -uapp -p'P W' app < dump.sql"},
+         "/bin/bash -lc cd /srv && mysql -uapp -p*** app < dump.sql"},
+        {{"sh", "-c", "redis-cli -a \"PW\" ping || sshpass -p PW2 ssh h; mysql -pPW3 | tee log"},
+         "sh -c redis-cli -a *** ping || sshpass -p *** ssh h; mysql -p*** | tee log"},
+        {{"sh", "-c", "PGPASSWORD=PW psql -h db"}, "sh -c PGPASSWORD=*** psql -h db"},
+        {{"bash", "-c", "sudo sh -c \"timeout 5 mysql -pPW\""}, "bash -c sudo sh -c 'timeout 5 mysql -p***'"},
+        {{"env", "-S", "mysql -pPW db"}, "env -S mysql -p*** db"},
+        {{"rsync", "-e", "sshpass -p PW ssh", "-a", "src/", "h:dst/"}, "rsync -e sshpass -p *** ssh -a src/ h:dst/"},
+        // What a wrapper runs is masked by that command's rules only: "-p" stays a port or a flag.
+        {{"sudo", "-p", "Password:", "ssh", "-p", "2222", "host"}, "sudo -p Password: ssh -p 2222 host"},
+        {{"timeout", "5", "mkdir", "-p", "/tmp/a"}, "timeout 5 mkdir -p /tmp/a"},
+        {{"sh", "-c", "sort -k 3 -n sizes | head -5 > /tmp/top # password"},
+         "sh -c sort -k 3 -n sizes | head -5 > /tmp/top # password"},
+        {{"docker", "run", "-p", "8080:80", "-e", "POSTGRES_PASSWORD=PW", "postgres:16"},
+         "docker run -p 8080:80 -e POSTGRES_PASSWORD=*** postgres:16"},
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(CommandLineMask::maskedLine(arguments), expected);
+}
+
+// Tools whose own options or positions carry a password, and the shapes vendors give their keys.
+TEST(CommandLineMask, KnowsMoreToolsAndVendorKeyShapes)
+{
+    const std::string hex64(64, 'a');
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        {{"az", "login", "-u", "app", "-p", "PW"}, "az login -u app -p ***"},
+        {{"mongosh", "--host", "db", "-u", "ann", "-p", "PW"}, "mongosh --host db -u ann -p ***"},
+        {{"twine", "upload", "-p", "PW", "dist/x.whl"}, "twine upload -p *** dist/x.whl"},
+        {{"ipmitool", "-H", "bmc", "-U", "ADMIN", "-P", "PW", "power", "status"},
+         "ipmitool -H bmc -U ADMIN -P *** power status"},
+        {{"ssh-keygen", "-p", "-P", "OLD", "-N", "NEW", "-f", "id"}, "ssh-keygen -p -P *** -N *** -f id"},
+        {{"openssl", "enc", "-aes-256-cbc", "-k", "PW", "-in", "a"}, "openssl enc -aes-256-cbc -k *** -in a"},
+        {{"openssl", "passwd", "-6", "-salt", "xyz", "PW"}, "openssl passwd -6 -salt xyz ***"},
+        {{"unrar", "x", "-pPW", "a.rar"}, "unrar x -p*** a.rar"},
+        {{"snmpget", "-v3", "-A", "PW1", "-X", "PW2", "h"}, "snmpget -v3 -A *** -X *** h"},
+        {{"snmpwalk", "-v2c", "-c", "COMMUNITY", "h"}, "snmpwalk -v2c -c *** h"},
+        {{"doctl", "-t", "TOKEN", "compute"}, "doctl -t *** compute"},
+        {{"xfreerdp", "/u:ann", "/p:PW", "/v:h"}, "xfreerdp /u:ann /p:*** /v:h"},
+        {{"curl", "--oauth2-bearer", "TOKEN", "https://h"}, "curl --oauth2-bearer *** https://h"},
+        {{"http", "-a", "ann:PW", "GET", "h"}, "http -a ann:*** GET h"},
+        {{"etcdctl", "--user", "root:PW", "get", "/"}, "etcdctl --user root:*** get /"},
+        {{"gh", "secret", "set", "KEY", "--body", "PW"}, "gh secret set KEY --body ***"},
+        {{"sqlplus", "-s", "scott/PW@//db:1521/XE"}, "sqlplus -s scott/***@//db:1521/XE"},
+        {{"sqlplus", "/", "as", "sysdba"}, "sqlplus / as sysdba"},
+        {{"nmcli", "dev", "wifi", "connect", "Home", "password", "PW"}, "nmcli dev wifi connect Home password ***"},
+        {{"nmcli", "con", "modify", "Home", "wifi-sec.psk", "PW"}, "nmcli con modify Home wifi-sec.psk ***"},
+        {{"redis-cli", "CONFIG", "SET", "requirepass", "PW"}, "redis-cli CONFIG SET requirepass ***"},
+        {{"redis-cli", "AUTH", "ann", "PW"}, "redis-cli AUTH ann ***"},
+        {{"bw", "unlock", "PW"}, "bw unlock ***"},
+        {{"vault", "login", "TOKEN"}, "vault login ***"},
+        {{"vault", "login", "-method=userpass", "username=ann", "password=PW"},
+         "vault login -method=userpass username=ann password=***"},
+        {{"mc", "alias", "set", "s3", "https://h", "AK", "SK"}, "mc alias set s3 https://h AK ***"},
+        {{"wpa_passphrase", "Home", "PW"}, "wpa_passphrase Home ***"},
+        {{"rclone", "config", "create", "g", "drive", "client_secret", "S"}, "rclone config create g drive client_secret ***"},
+        {{"npm", "config", "set", "//r.example.com/:_authToken", "T"}, "npm config set //r.example.com/:_authToken ***"},
+        {{"npm", "config", "set", "//r.example.com/:_authToken=T"}, "npm config set //r.example.com/:_authToken=***"},
+        // Keys standing alone, in the shapes their vendors publish.
+        {{"app", "sk-proj-" + std::string(40, 'A'), "sk-ant-api03-" + std::string(40, 'b')}, "app *** ***"},
+        {{"app", "sk_live_" + std::string(24, 'c'), "AIza" + std::string(35, 'd')}, "app *** ***"},
+        {{"app", "hf_" + std::string(34, 'e'), "npm_" + std::string(36, 'f'), "dop_v1_" + hex64}, "app *** *** ***"},
+        {{"app", "SG." + std::string(22, 'g') + "." + std::string(43, 'h'), "GOCSPX-" + std::string(28, 'i')},
+         "app *** ***"},
+        {{"app", "https://api.telegram.org/bot123456789:" + std::string(35, 'j') + "/getMe"},
+         "app https://api.telegram.org/bot***/getMe"},
+        {{"curl", "https://hooks.slack.com/services/T0/B0/" + std::string(24, 'k')},
+         "curl https://hooks.slack.com/services/T0/B0/***"},
+        {{"app", "-----BEGIN OPENSSH PRIVATE KEY-----\nb3Blbn\n-----END OPENSSH PRIVATE KEY-----"},
+         "app -----BEGIN OPENSSH PRIVATE KEY-----***-----END OPENSSH PRIVATE KEY-----"},
+        {{"app", "key=-----BEGIN PRIVATE KEY-----\nMIIE"}, "app key=***"},
+        {{"git", "clone", "https://0123456789abcdef0123456789abcdef01234567@git.example.com/r.git"},
+         "git clone https://***@git.example.com/r.git"},
+        {{"curl", "https://b.s3.amazonaws.com/o?X-Amz-Date=20240101T000000Z&X-Amz-Signature=" + hex64 + "&x=1"},
+         "curl https://b.s3.amazonaws.com/o?X-Amz-Date=20240101T000000Z&X-Amz-Signature=***&x=1"},
+        {{"wget", "https://a.blob.core.windows.net/c/f?sv=2022-11-02&sig=abc%3D"},
+         "wget https://a.blob.core.windows.net/c/f?sv=2022-11-02&sig=***"},
+        {{"app", "--producer-property", "sasl.jaas.config=x required username=\"u\" password=\"PW\";"},
+         "app --producer-property sasl.jaas.config=x required username=\"u\" password=\"***\";"},
+    };
+    for (const auto& [arguments, expected] : cases)
+        EXPECT_EQ(CommandLineMask::maskedLine(arguments), expected);
+}
+
+// Option names read as words: a secret's word makes the value secret unless a later word says it is something
+// else; a file's path is where a secret is kept; a tool's own short options mean what that tool says.
+TEST(CommandLineMask, LeavesHarmlessLookAlikesVisible)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"train", "--token-limit", "5000", "--max-tokens", "2048"},
+        {"sort", "--key", "2,2", "-t", ",", "data.csv"},
+        {"certbot", "--rsa-key-size", "4096", "--key-type", "ecdsa"},
+        {"app", "--auth-type", "basic", "--auth-timeout", "30", "--key-id", "alias/app"},
+        {"hcloud", "ssh-key", "create", "--public-key", "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIHr6 me@laptop"},
+        {"openvpn", "--auth-user-pass", "/etc/openvpn/creds.txt", "--tls-auth", "ta.key"},
+        {"vncviewer", "-passwd", "/home/me/.vnc/passwd", "host:1"},
+        {"openssl", "req", "-key", "server.key", "-passin", "file:/run/keypass"},
+        {"notify-send", "Bearer", "of news"},
+        {"ls", "/token", "/tmp"},
+        {"ssh", "-o", "PasswordAuthentication=no", "-o", "PreferredAuthentications=publickey", "h"},
+        {"mysql", "-h", "db", "-P", "3306", "-u", "app"},
+        {"timeout", "5", "ping", "-c", "3", "example.com"},
+        {"wget", "-c", "https://example.com/big.iso"},
+        {"kubectl", "create", "secret", "generic", "app", "--from-file=password.txt"},
+        {"git", "clone", "https://anonymous@example.com/r.git", "ssh://git@github.com/o/r.git"},
+        {"docker", "exec", "3f4e5d6c7b8a9f0e1d2c3b4a5f6e7d8c9b0a1f2e3d4c5b6a7f8e9d0c1b2a3f4e", "ps"},
+        {"python", "-m", "sk-learn-tools", "--profile", "AIza-short"},
+    };
+    for (const auto& arguments : cases) {
+        std::string joined;
+        for (const auto& argument : arguments)
+            joined += (joined.empty() ? "" : " ") + argument;
+        EXPECT_EQ(CommandLineMask::maskedLine(arguments), joined);
+    }
+}
+
 // Any user can start a process with megabyte-long arguments: each rule must stay linear and shallow.
 TEST(CommandLineMask, HugeArgumentsAreMaskedWithoutBacktracking)
 {
@@ -143,6 +285,55 @@ TEST(CommandLineMask, HugeArgumentsAreMaskedWithoutBacktracking)
     }
     EXPECT_EQ(CommandLineMask::maskedLine({"tool", "--password=" + std::string(megabyte, 'x')}),
               "tool --password=***");
+}
+
+// Wrappers and shell strings are followed a few levels deep, as far as real command lines go; a crafted one
+// with thousands of wrappers, deep nesting or a megabyte of quotes and operators costs linear time.
+TEST(CommandLineMask, FollowsWrappersToABoundedDepth)
+{
+    std::string nested = "mysql -pPW";
+    for (int level = 0; level < 5; ++level) {
+        std::string quoted = "\"";
+        for (char c : nested) {
+            if (c == '"' || c == '\\')
+                quoted += '\\';
+            quoted += c;
+        }
+        nested = "sh -c " + quoted + "\"";
+    }
+    EXPECT_EQ(CommandLineMask::maskedLine({"sh", "-c", nested}).find("PW"), std::string::npos);
+
+    const std::size_t megabyte = 1 << 20;
+    std::vector<std::string> wrappers(200'000, "sudo");
+    wrappers.insert(wrappers.end(), {"mysql", "-pPW"});
+    std::vector<std::string> logins = {"docker", "login"};
+    logins.insert(logins.end(), 200'000, "-p");
+    const std::vector<std::vector<std::string>> shapes = {
+        wrappers,
+        logins,
+        {"sh", "-c", std::string(megabyte, '\'')},
+        {"sh", "-c", std::string(megabyte, ';')},
+        {"sh", "-c", std::string(megabyte, '\\')},
+        {"sh", "-c", std::string(megabyte, '<')},
+        {"bash", "-c", [&] {
+             std::string text;
+             while (text.size() < megabyte)
+                 text += "$(sudo sh -c \"env ";
+             return text;
+         }()},
+        {"ssh", "h", [&] {
+             std::string text;
+             while (text.size() < megabyte)
+                 text += "sshpass -p x ";
+             return text;
+         }()},
+    };
+    for (const auto& arguments : shapes) {
+        std::size_t size = 0;
+        for (const auto& argument : arguments)
+            size += argument.size() + 1;
+        EXPECT_LE(CommandLineMask::maskedLine(arguments).size(), size * 4);
+    }
 }
 
 TEST(CommandLineMask, LeavesOrdinaryArgumentsAlone)

@@ -1,5 +1,8 @@
 #include "QuorvelCore/ProcessDetails/CommandLineMask.hpp"
 
+#include "QuorvelCore/ProcessDetails/CommandWrappers.hpp"
+#include "QuorvelCore/ProcessDetails/SecretNames.hpp"
+#include "QuorvelCore/ProcessDetails/ShellWords.hpp"
 #include "QuorvelCore/ProcessDetails/TokenShapes.hpp"
 #include "QuorvelCore/ProcessDetails/ToolSecrets.hpp"
 #include "QuorvelShared/TextParsing.hpp"
@@ -57,24 +60,6 @@ bool equalsIgnoringCase(std::string_view text, std::string_view lowerWord)
     return true;
 }
 
-std::vector<std::string> nameWords(const std::string& name)
-{
-    std::vector<std::string> parts;
-    std::string word;
-    for (char c : name) {
-        if (c == '-' || c == '_' || c == '.') {
-            if (!word.empty())
-                parts.push_back(word);
-            word.clear();
-        } else {
-            word += c;
-        }
-    }
-    if (!word.empty())
-        parts.push_back(word);
-    return parts;
-}
-
 std::string_view withoutOptionPrefix(std::string_view argument)
 {
     while (!argument.empty() && (argument.front() == '-' || argument.front() == '/'))
@@ -101,42 +86,7 @@ bool isSlashOption(std::string_view argument)
            argument.find('/', 1) == std::string_view::npos && isAsciiLetter(argument[1]);
 }
 
-// "password" "key" ... as a whole word of the name, or a clear compound anywhere in it.
-bool secretWords(const std::string& lower)
-{
-    static const char* const wholeWords[] = {
-        "password", "passwd",      "pass",       "pwd",    "pw",         "secret",   "token",
-        "apikey",   "key",         "auth",       "credential", "credentials", "passphrase",
-        "cookie",   "privatekey",  "accesskey"};
-    static const char* const compounds[] = {"password",    "passwd",      "secret",       "apikey",
-                                            "passphrase",  "credential",  "privatekey",   "accesskey",
-                                            "authtoken",   "accesstoken", "refreshtoken", "sessiontoken",
-                                            "requirepass", "masterauth",  "storepass",    "keypass"};
-    // Where a secret is read from, not the secret: "--password-file PATH", "--passphrase-fd 0",
-    // "--password-stdin" (a switch), "--token-env NAME".
-    static const char* const pointers[] = {"file", "path", "dir", "fd", "stdin", "env"};
-    auto parts = nameWords(lower);
-    if (parts.empty())
-        return false;
-    if (parts.front() == "no")
-        return false; // "--no-password" switches something off; it carries no value
-    for (const char* pointer : pointers)
-        if (parts.back().ends_with(pointer))
-            return false;
-    for (const auto& part : parts)
-        for (const char* word : wholeWords)
-            if (part == word)
-                return true;
-    std::string joined;
-    for (const auto& part : parts)
-        joined += part;
-    for (const char* compound : compounds)
-        if (joined.find(compound) != std::string::npos)
-            return true;
-    return false;
-}
-
-// Header names whose value is a credential, beyond the ones secretWords already knows.
+// Header names whose value is a credential, beyond the secret names SecretNames knows.
 bool isSecretHeader(std::string_view name)
 {
     static const char* const headers[] = {"authorization", "proxy-authorization", "set-cookie"};
@@ -146,11 +96,37 @@ bool isSecretHeader(std::string_view name)
     return false;
 }
 
-bool isSecretKey(std::string_view name)
+// Query parameters that sign a URL: whoever holds the URL holds the access ("X-Amz-Signature=",
+// "X-Goog-Signature=", Azure's "sig=", CloudFront's "Signature=").
+bool isSignatureParameter(std::string_view name)
+{
+    std::string lower = lowercased(name);
+    return lower == "sig" || lower == "signature" || lower.ends_with("-signature");
+}
+
+bool isSecretKey(std::string_view name, bool queryParameter)
 {
     if (name.empty() || name.size() > longestName)
         return false;
-    return isSecretHeader(name) || CommandLineMask::isSecretName(name);
+    return isSecretHeader(name) || CommandLineMask::isSecretName(name) ||
+           (queryParameter && isSignatureParameter(name));
+}
+
+// A URL's user that is a token rather than a name ("https://3f9a…@git.example.com"): long, and letters
+// mixed with digits, as no login name is.
+bool isTokenLikeUser(std::string_view user)
+{
+    if (user.size() < 20 || user.size() > 512)
+        return false;
+    bool letters = false;
+    bool digits = false;
+    for (char c : user) {
+        if (!(isWordCharacter(c) || c == '-' || c == '.'))
+            return false;
+        letters = letters || isAsciiLetter(c);
+        digits = digits || isDigit(c);
+    }
+    return letters && digits;
 }
 
 // scheme://user:password@host → scheme://user:***@host. The password runs to the last "@" of the authority,
@@ -190,8 +166,11 @@ std::string maskURLCredentials(const std::string& text)
         if (lastAt == std::string::npos)
             continue;
         std::size_t colon = text.find(':', authorityStart);
-        if (colon == std::string::npos || colon >= lastAt)
-            continue;
+        if (colon == std::string::npos || colon >= lastAt) {
+            if (!isTokenLikeUser(std::string_view(text).substr(authorityStart, lastAt - authorityStart)))
+                continue;
+            colon = authorityStart - 1; // "https://TOKEN@host": the user is the credential
+        }
         out.append(text, copied, colon + 1 - copied);
         out.append(CommandLineMask::kHidden);
         copied = lastAt;
@@ -257,20 +236,24 @@ std::string maskNamedValues(const std::string& text)
                 continue;
         } else if (nameStart > 0) {
             char before = text[nameStart - 1];
+            // ":" as in npm's "//registry.example.com/:_authToken=T".
             bool delimited = isSpace(before) || before == '?' || before == '&' || before == ';' ||
-                             before == ',' || before == '=' || before == '{' || before == '\'' || before == '"';
+                             before == ',' || before == '=' || before == '{' || before == '\'' || before == '"' ||
+                             before == ':';
             if (!delimited)
                 continue;
         }
-        if (!isSecretKey(std::string_view(text).substr(nameStart, nameEnd - nameStart)))
+        bool queryParameter = separator == '=' && nameStart > 0 &&
+                              (text[nameStart - 1] == '?' || text[nameStart - 1] == '&');
+        if (!isSecretKey(std::string_view(text).substr(nameStart, nameEnd - nameStart), queryParameter))
             continue;
         std::size_t valueStart = i + 1;
         while (valueStart < text.size() && text[valueStart] == ' ')
             ++valueStart;
         std::size_t valueEnd = 0;
         bool quoted = false;
-        if (jsonKey)
-            valueEnd = endOfJSONValue(text, valueStart, quoted);
+        if (jsonKey || (separator == '=' && valueStart < text.size() && text[valueStart] == '"'))
+            valueEnd = endOfJSONValue(text, valueStart, quoted); // also password="x" inside a longer text
         else if (separator == '=')
             valueEnd = endOfAssignedValue(text, valueStart);
         else
@@ -387,60 +370,185 @@ std::vector<std::string> splitRetitled(const std::vector<std::string>& arguments
     return words;
 }
 
-} // namespace
+// How deep wrappers and command strings are followed ("sudo timeout 5 sh -c 'env X=1 bash -c …'"); deeper
+// than any real command line, and it bounds the work on a crafted one.
+constexpr int maxDepth = 8;
 
-bool CommandLineMask::isSecretName(std::string_view name)
+std::vector<std::string> maskArguments(const std::vector<std::string>& arguments, int depth);
+
+// A word as the shell would read it back: written bare when it can be, else quoted.
+std::string shellQuoted(const std::string& word)
 {
-    name = withoutOptionPrefix(name);
-    if (name.empty() || name.size() > longestName)
-        return false;
-    return secretWords(lowercased(name));
+    bool bare = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return isWordCharacter(c) || std::string_view("/._-:=@%+,*").find(c) != std::string_view::npos;
+    });
+    if (bare)
+        return word;
+    if (word.find('\'') == std::string::npos)
+        return "'" + word + "'";
+    std::string quoted = "\"";
+    for (char c : word) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
 }
 
-std::vector<std::string> CommandLineMask::masked(const std::vector<std::string>& rawArguments)
+// A shell command string with each of its commands masked as the program that runs it sees its words; a
+// word that changed is written back in its place, the rest of the string stays as written.
+std::string maskShellString(const std::string& text, int depth)
 {
-    const std::vector<std::string> arguments = splitRetitled(rawArguments);
-    const ToolSecrets tool(arguments);
-    std::vector<std::string> out;
-    out.reserve(arguments.size());
+    struct Replacement {
+        std::size_t begin;
+        std::size_t end;
+        std::string text;
+    };
+    std::vector<Replacement> replacements;
+    for (const auto& command : ShellWords::commands(text)) {
+        std::vector<std::string> words;
+        words.reserve(command.words.size());
+        for (const auto& word : command.words)
+            words.push_back(word.text);
+        auto shown = maskArguments(words, depth);
+        for (std::size_t k = 0; k < words.size(); ++k)
+            if (shown[k] != words[k])
+                replacements.push_back({command.words[k].begin, command.words[k].end, shellQuoted(shown[k])});
+        for (const auto& other : command.others)
+            if (auto masked = maskInside(other.text); masked != other.text)
+                replacements.push_back({other.begin, other.end, shellQuoted(masked)});
+    }
+    std::sort(replacements.begin(), replacements.end(),
+              [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
+    std::string out;
+    std::size_t copied = 0;
+    for (const auto& replacement : replacements) {
+        if (replacement.begin < copied)
+            continue;
+        out.append(text, copied, replacement.begin - copied);
+        out += replacement.text;
+        copied = replacement.end;
+    }
+    out.append(text, copied, std::string::npos);
+    // What the split left as written (past its word bound) still gets the rules that need no command.
+    return maskInside(out);
+}
+
+// An argument that is itself a command line for another program to run ("rsync -e 'sshpass -p PW ssh'",
+// "watch 'redis-cli -a PW info'"): its first word is a tool with rules of its own or a wrapper.
+bool isNestedCommand(const std::string& argument)
+{
+    if (argument.find(' ') == std::string::npos)
+        return false;
+    auto commands = ShellWords::commands(argument);
+    if (commands.empty() || commands.front().words.size() < 2)
+        return false;
+    std::vector<std::string> words;
+    for (const auto& word : commands.front().words)
+        words.push_back(word.text);
+    const ToolSecrets tool(words, 0, words.size());
+    return tool.hasRules() || CommandWrappers::wrappedCommand(words, 0, words.size()).has_value();
+}
+
+// One command's own arguments, from its program at `begin` up to `end`, each masked by the command's tool
+// rules, by option names and by the shapes secrets have; `skip` is left for the caller.
+void maskCommandArguments(const std::vector<std::string>& arguments, std::size_t begin, std::size_t end,
+                          std::size_t skip, int depth, std::vector<std::string>& shown)
+{
+    const ToolSecrets tool(arguments, begin, end);
+    const bool namesCount = !tool.optionNamesAreNotSecrets();
     // What the argument before said about this one: a secret (all of it, or after a separator), or nothing.
     bool secretNow = false;
     char separatorNow = 0;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
+    for (std::size_t i = begin; i < end; ++i) {
         const std::string& argument = arguments[i];
         const bool secret = secretNow;
         const char separator = separatorNow;
         secretNow = false;
         separatorNow = 0;
+        if (i == skip)
+            continue;
         auto equals = argument.find('=');
-        std::string shown;
         if (secret) {
-            shown = separator ? ToolSecrets::maskedAfter(argument, separator) : std::string(kHidden);
-        } else if (i == 0) {
-            shown = maskInside(argument);
-        } else if (tool.isSecretByPlace(i) ||
-                   (TokenShapes::endsWithAwsKeyID(arguments[i - 1]) && TokenShapes::isAwsSecretKey(argument))) {
-            shown = kHidden; // "htpasswd -b FILE USER PW"; an AWS key id, then its secret key
+            shown[i] = separator ? ToolSecrets::maskedAfter(argument, separator) : std::string(CommandLineMask::kHidden);
+        } else if (i == begin) {
+            shown[i] = maskInside(argument);
+        } else if (auto byPlace = tool.shownByPlace(i)) {
+            shown[i] = *byPlace; // "htpasswd -b FILE USER PW", "sqlplus user/PW@db"
+        } else if (TokenShapes::endsWithAwsKeyID(arguments[i - 1]) && TokenShapes::isAwsSecretKey(argument)) {
+            shown[i] = CommandLineMask::kHidden; // an AWS key id, then its secret key
         } else if (auto option = tool.option(i)) {
-            shown = option->shown;
+            shown[i] = option->shown;
             secretNow = option->nextIsSecret;
             separatorNow = option->nextSeparator;
-        } else if (equals != std::string::npos && equals > 0 && isPlainName(argument.substr(0, equals)) &&
-                   isSecretName(argument.substr(0, equals))) {
-            // --password=abc, API_TOKEN=abc (a URL's "?access_token=x&page=2" is left to maskInside)
-            shown = argument.substr(0, equals + 1) + std::string(kHidden);
-        } else if ((isOption(argument) || isSlashOption(argument)) && equals == std::string::npos &&
-                   argument.find(':') == std::string::npos && isSecretName(argument)) {
-            // --password abc, /password abc: the value is the next argument.
-            shown = argument;
-            secretNow = true;
+        } else if (namesCount && equals != std::string::npos && equals > 0 &&
+                   isPlainName(argument.substr(0, equals)) && CommandLineMask::isSecretName(argument.substr(0, equals))) {
+            // --password=abc, API_TOKEN=abc (a URL's "?access_token=x&page=2" is left to maskInside); a
+            // file's path is where the secret is kept, not the secret ("--auth-user-pass=/etc/vpn/creds")
+            bool path = SecretNames::isFilePath(std::string_view(argument).substr(equals + 1));
+            shown[i] = path ? argument : argument.substr(0, equals + 1) + std::string(CommandLineMask::kHidden);
+        } else if (namesCount && (isOption(argument) || (tool.takesSlashOptions() && isSlashOption(argument))) &&
+                   equals == std::string::npos && argument.find(':') == std::string::npos &&
+                   CommandLineMask::isSecretName(argument)) {
+            // --password abc, /password abc: the value is the next argument, unless it names a file.
+            shown[i] = argument;
+            secretNow = i + 1 < end && !SecretNames::isFilePath(arguments[i + 1]);
+        } else if (depth < maxDepth && isNestedCommand(argument)) {
+            shown[i] = maskShellString(argument, depth + 1);
         } else {
-            secretNow = equalsIgnoringCase(argument, "bearer");
-            shown = maskInside(argument);
+            // "Bearer TOKEN" as two arguments; "notify-send Bearer 'of news'" is a sentence, not a token.
+            secretNow = equalsIgnoringCase(argument, "bearer") && i + 1 < end &&
+                        std::none_of(arguments[i + 1].begin(), arguments[i + 1].end(), isSpace);
+            shown[i] = maskInside(argument);
         }
-        out.push_back(VisibleText::escaped(shown));
     }
-    return out;
+}
+
+// The arguments masked command by command: a wrapper's own options by its rules, then the command it runs by
+// that command's, for as many wrappers as stand in front ("sudo -u app timeout 30 mysql -pPW").
+std::vector<std::string> maskArguments(const std::vector<std::string>& arguments, int depth)
+{
+    std::vector<std::string> shown(arguments.size());
+    std::size_t program = 0;
+    // "PGPASSWORD=x psql": a shell command's leading assignments are its environment.
+    while (program < arguments.size() && arguments[program].find('=') != std::string::npos &&
+           isPlainName(arguments[program].substr(0, arguments[program].find('='))) &&
+           !isOption(arguments[program]))
+        ++program;
+    if (program > 0)
+        maskCommandArguments(arguments, 0, program, program, depth, shown);
+    while (program < arguments.size()) {
+        auto wrapped = depth < maxDepth ? CommandWrappers::wrappedCommand(arguments, program, arguments.size())
+                                        : std::nullopt;
+        if (!wrapped) {
+            maskCommandArguments(arguments, program, arguments.size(), arguments.size(), depth, shown);
+            break;
+        }
+        if (wrapped->kind == CommandWrappers::Wrapped::Kind::shellString) {
+            maskCommandArguments(arguments, program, arguments.size(), wrapped->index, depth, shown);
+            shown[wrapped->index] = maskShellString(arguments[wrapped->index], depth + 1);
+            break;
+        }
+        maskCommandArguments(arguments, program, wrapped->index, arguments.size(), depth, shown);
+        program = wrapped->index;
+        ++depth;
+    }
+    return shown;
+}
+
+} // namespace
+
+bool CommandLineMask::isSecretName(std::string_view name)
+{
+    return SecretNames::isSecretName(name);
+}
+
+std::vector<std::string> CommandLineMask::masked(const std::vector<std::string>& rawArguments)
+{
+    auto shown = maskArguments(splitRetitled(rawArguments), 0);
+    for (auto& argument : shown)
+        argument = VisibleText::escaped(argument);
+    return shown;
 }
 
 std::string CommandLineMask::maskedLine(const std::vector<std::string>& arguments)
