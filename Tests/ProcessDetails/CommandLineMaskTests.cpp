@@ -147,6 +147,8 @@ TEST(CommandLineMask, MasksTheCommandBehindWrappersAndInShellStrings)
         {{"sh", "-c", "redis-cli -a \"PW\" ping || sshpass -p PW2 ssh h; mysql -pPW3 | tee log"},
          "sh -c redis-cli -a *** ping || sshpass -p *** ssh h; mysql -p*** | tee log"},
         {{"sh", "-c", "PGPASSWORD=PW psql -h db"}, "sh -c PGPASSWORD=*** psql -h db"},
+        {{"sh", "-c", "curl -H 'Authorization: Bearer abcdefgh' https://h/x && echo ok # token: T"},
+         "sh -c curl -H 'Authorization: ***' https://h/x && echo ok # token: ***"},
         {{"bash", "-c", "sudo sh -c \"timeout 5 mysql -pPW\""}, "bash -c sudo sh -c 'timeout 5 mysql -p***'"},
         {{"env", "-S", "mysql -pPW db"}, "env -S mysql -p*** db"},
         {{"rsync", "-e", "sshpass -p PW ssh", "-a", "src/", "h:dst/"}, "rsync -e sshpass -p *** ssh -a src/ h:dst/"},

@@ -405,7 +405,8 @@ std::string maskShellString(const std::string& text, int depth)
         std::string text;
     };
     std::vector<Replacement> replacements;
-    for (const auto& command : ShellWords::commands(text)) {
+    const auto split = ShellWords::split(text);
+    for (const auto& command : split.commands) {
         std::vector<std::string> words;
         words.reserve(command.words.size());
         for (const auto& word : command.words)
@@ -416,7 +417,7 @@ std::string maskShellString(const std::string& text, int depth)
                 replacements.push_back({command.words[k].begin, command.words[k].end, shellQuoted(shown[k])});
         for (const auto& other : command.others)
             if (auto masked = maskInside(other.text); masked != other.text)
-                replacements.push_back({other.begin, other.end, shellQuoted(masked)});
+                replacements.push_back({other.begin, other.end, masked}); // a comment reads as written
     }
     std::sort(replacements.begin(), replacements.end(),
               [](const Replacement& a, const Replacement& b) { return a.begin < b.begin; });
@@ -429,9 +430,11 @@ std::string maskShellString(const std::string& text, int depth)
         out += replacement.text;
         copied = replacement.end;
     }
-    out.append(text, copied, std::string::npos);
-    // What the split left as written (past its word bound) still gets the rules that need no command.
-    return maskInside(out);
+    out.append(text, copied, split.readTo - copied);
+    // What lies past the word bound is not split; it still gets the rules that need no command.
+    if (split.readTo < text.size())
+        out += maskInside(text.substr(split.readTo));
+    return out;
 }
 
 // An argument that is itself a command line for another program to run ("rsync -e 'sshpass -p PW ssh'",
@@ -440,7 +443,7 @@ bool isNestedCommand(const std::string& argument)
 {
     if (argument.find(' ') == std::string::npos)
         return false;
-    auto commands = ShellWords::commands(argument);
+    auto commands = ShellWords::split(argument).commands;
     if (commands.empty() || commands.front().words.size() < 2)
         return false;
     std::vector<std::string> words;

@@ -14,7 +14,9 @@ public:
     // What a hidden value is replaced with.
     static constexpr std::string_view kHidden = "***";
 
-    // The arguments with every secret-looking value replaced by kHidden.
+    // The arguments with every secret-looking value replaced by kHidden. They are read command by command:
+    // the command behind each wrapper ("sudo", "timeout 30", "docker exec db") and each command of a shell
+    // string ("sh -c 'a && b'") by its own tool's rules, a few levels deep.
     static std::vector<std::string> masked(const std::vector<std::string>& arguments);
     // The masked arguments joined by single spaces.
     static std::string maskedLine(const std::vector<std::string>& arguments);

@@ -35,7 +35,7 @@ class Splitter {
 public:
     explicit Splitter(std::string_view line) : line_(line) { commands_.emplace_back(); }
 
-    std::vector<Command> run()
+    Split run()
     {
         while (at_ < line_.size() && words_ < maxWords) {
             char c = line_[at_];
@@ -61,10 +61,11 @@ public:
             }
         }
         finishCommand();
-        std::vector<Command> found;
+        Split found;
+        found.readTo = std::min(at_, line_.size());
         for (auto& command : commands_)
             if (!command.words.empty() || !command.others.empty())
-                found.push_back(std::move(command));
+                found.commands.push_back(std::move(command));
         return found;
     }
 
@@ -138,10 +139,13 @@ private:
         at_ = std::min(at_ + 1, line_.size());
     }
 
+    // "# …" to the end of the line: not an argument, kept among the others so what it says is still masked.
     void skipComment()
     {
-        std::size_t end = line_.find('\n', at_);
-        at_ = end == std::string_view::npos ? line_.size() : end;
+        std::size_t end = std::min(line_.find('\n', at_), line_.size());
+        ++words_;
+        commands_.back().others.push_back(Word{std::string(line_.substr(at_, end - at_)), at_, end});
+        at_ = end;
     }
 
     // "<", ">", ">>", "<<<", ">&", "&>": the next word is where the stream goes, not an argument.
@@ -194,7 +198,7 @@ private:
 
 } // namespace
 
-std::vector<Command> commands(std::string_view line)
+Split split(std::string_view line)
 {
     return Splitter(line).run();
 }

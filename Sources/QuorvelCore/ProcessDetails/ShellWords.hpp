@@ -23,10 +23,16 @@ struct Command {
     std::vector<Word> others;
 };
 
-// The most words read from one string; the rest of a longer string is left as written.
+// The most words read from one string; the rest of a longer string is not read.
 constexpr std::size_t maxWords = 4096;
 
+struct Split {
+    std::vector<Command> commands;
+    // Where reading stopped: the end of the string, or where the word bound was reached.
+    std::size_t readTo = 0;
+};
+
 // The commands of `line` in order, one pass over it.
-std::vector<Command> commands(std::string_view line);
+Split split(std::string_view line);
 
 } // namespace quorvel::ShellWords
