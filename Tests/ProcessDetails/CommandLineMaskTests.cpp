@@ -152,6 +152,7 @@ TEST(CommandLineMask, MasksTheCommandBehindWrappersAndInShellStrings)
         {{"bash", "-c", "sudo sh -c \"timeout 5 mysql -pPW\""}, "bash -c sudo sh -c 'timeout 5 mysql -p***'"},
         {{"env", "-S", "mysql -pPW db"}, "env -S mysql -p*** db"},
         {{"rsync", "-e", "sshpass -p PW ssh", "-a", "src/", "h:dst/"}, "rsync -e sshpass -p *** ssh -a src/ h:dst/"},
+        {{"git", "-c", "core.sshCommand=sshpass -p PW ssh", "fetch"}, "git -c core.sshCommand=sshpass -p *** ssh fetch"},
         // What a wrapper runs is masked by that command's rules only: "-p" stays a port or a flag.
         {{"sudo", "-p", "Password:", "ssh", "-p", "2222", "host"}, "sudo -p Password: ssh -p 2222 host"},
         {{"timeout", "5", "mkdir", "-p", "/tmp/a"}, "timeout 5 mkdir -p /tmp/a"},

@@ -498,6 +498,10 @@ void maskCommandArguments(const std::vector<std::string>& arguments, std::size_t
             secretNow = i + 1 < end && !SecretNames::isFilePath(arguments[i + 1]);
         } else if (depth < maxDepth && isNestedCommand(argument)) {
             shown[i] = maskShellString(argument, depth + 1);
+        } else if (depth < maxDepth && equals != std::string::npos && equals > 0 &&
+                   isPlainName(argument.substr(0, equals)) && isNestedCommand(argument.substr(equals + 1))) {
+            // "--rsh=sshpass -p PW ssh", "core.sshCommand=sshpass -p PW ssh"
+            shown[i] = argument.substr(0, equals + 1) + maskShellString(argument.substr(equals + 1), depth + 1);
         } else {
             // "Bearer TOKEN" as two arguments; "notify-send Bearer 'of news'" is a sentence, not a token.
             secretNow = equalsIgnoringCase(argument, "bearer") && i + 1 < end &&
