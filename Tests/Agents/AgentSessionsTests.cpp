@@ -3,6 +3,7 @@
 #include "QuorvelCore/Agents/Agents.hpp"
 
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 #include <map>
 
@@ -167,6 +168,23 @@ TEST(AgentsSessions, SortsByStateThenNameInATotalOrder)
         ids.push_back(s.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"claudeCode:/w/yak", "claudeCode:/w/zed", "claudeCode:/w/Alpha",
                                              "claudeCode:/x/alpha", "claudeCode:/w/beta", "codex:/w/beta"}));
+}
+
+TEST(AgentsSessions, SortsNamesAsReadUnderTheCLocale)
+{
+    // This system's default locale when LANG is unset; its collation puts every capital first.
+    const icu::Locale previous = icu::Locale::getDefault();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Locale::setDefault(icu::Locale("en_US_POSIX"), status);
+    auto sessions = Agents::sessions({process(1, AgentKind::claudeCode, "/w/Beta"),
+                                      process(2, AgentKind::claudeCode, "/w/alpha"),
+                                      process(3, AgentKind::claudeCode, "/w/Charlie")},
+                                     {}, "/home", now, nullptr);
+    icu::Locale::setDefault(previous, status);
+    std::vector<std::string> projects;
+    for (const auto& s : sessions)
+        projects.push_back(s.project);
+    EXPECT_EQ(projects, (std::vector<std::string>{"alpha", "Beta", "Charlie"}));
 }
 
 TEST(AgentsSessions, TokensTodayComeFromTheFoldersKey)

@@ -169,5 +169,39 @@ TEST(AppModelStart, LaunchArguments)
     }
 }
 
+TEST(AppModelStart, TheSamplerStartsFromTheMinutesRecordedBeforeARestart)
+{
+    ModelHarness harness;
+    harness.historyOpens = true;
+    const auto now = static_cast<std::int64_t>(harness.clock.now());
+    {
+        // What the previous run recorded: the two minutes before this one, and one far older.
+        db::DatabaseError error;
+        auto store = HistoryStore::open(harness.support + "/history.sqlite", error);
+        ASSERT_TRUE(store);
+        SystemMinute old, earlier, last;
+        old.t = now - 3600;
+        earlier.t = now - 120;
+        earlier.cpu = 30;
+        last.t = now - 60;
+        last.cpu = 45;
+        MinuteSample busy;
+        busy.appKey = "app.busy";
+        busy.t = now - 60;
+        busy.cpuNS = 60'000'000'000;
+        ASSERT_FALSE(store->write({AppRecord{"app.busy", "Busy", "app", std::nullopt}}, {busy}, {},
+                                  {old, earlier, last}, double(now)));
+    }
+    harness.build();
+    ASSERT_EQ(harness.sampler->restored.size(), 1u);
+    const auto& [minutes, currentMinute] = harness.sampler->restored[0];
+    EXPECT_EQ(currentMinute, double(now));
+    ASSERT_EQ(minutes.size(), 2u);
+    EXPECT_EQ(minutes[0].start, double(now - 120));
+    EXPECT_EQ(minutes[0].total, 30);
+    EXPECT_EQ(minutes[1].total, 45);
+    EXPECT_GT(minutes[1].shares.at("app.busy"), 0);
+}
+
 } // namespace
 } // namespace quorvel

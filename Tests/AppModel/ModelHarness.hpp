@@ -28,6 +28,10 @@ public:
     void setVisibleInterval(double seconds) override { visibleIntervals.push_back(seconds); }
     void setNetworkDetail(bool on) override { networkDetail = on; }
     void setPortsWanted(bool on) override { portsWanted = on; }
+    void restoreTimeline(std::vector<Timeline::Minute> recorded, double currentMinute) override
+    {
+        restored.emplace_back(std::move(recorded), currentMinute);
+    }
 
     // Hands an update to the model as the sampler's queue would.
     void emitUpdate(const Sampler::Update& update) { callback_(update); }
@@ -38,6 +42,7 @@ public:
     std::vector<double> visibleIntervals;
     bool networkDetail = false;
     bool portsWanted = false;
+    std::vector<std::pair<std::vector<Timeline::Minute>, double>> restored;
     Sampler::Options options;
 
 private:

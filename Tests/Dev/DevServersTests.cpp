@@ -156,6 +156,25 @@ TEST(DevServersFind, MemoryFallsBackToTheResidentEstimateAndWorkStartsAtTwoPerce
     EXPECT_TRUE(server.isWorking());
 }
 
+TEST(DevServersFind, AServerSendingDataWorksAtLittleCPU)
+{
+    Snapshot snapshot;
+    ProcessSample sending = process(8, "python3", "/usr/bin/python3", 0.4);
+    sending.netOutBps = 3e6;
+    ProcessSample trickle = process(9, "node", "/usr/bin/node", 0.4);
+    trickle.netOutBps = 99'999;
+    trickle.diskWriteBps = 999'999;
+    ProcessSample writing = process(10, "ruby", "/usr/bin/ruby", 0.4);
+    writing.diskWriteBps = 1e6;
+    snapshot.apps = {group("Terminal", AppGroup::Kind::unknown, {sending, trickle, writing})};
+    snapshot.ports = {port(8, 8000, home + "/a"), port(9, 8001, home + "/b"), port(10, 8002, home + "/c")};
+    auto servers = DevServers::find(snapshot, home, roots({}));
+    ASSERT_EQ(servers.size(), 3u);
+    EXPECT_TRUE(servers[0].isWorking());
+    EXPECT_FALSE(servers[1].isWorking());
+    EXPECT_TRUE(servers[2].isWorking());
+}
+
 TEST(DevServersGitRoot, WalksUpAtMostEightFoldersAndNeverPastHomeOrRoot)
 {
     testing::TemporaryFolder folder;

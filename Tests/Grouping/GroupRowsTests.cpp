@@ -149,6 +149,54 @@ TEST(GroupRows, DescribeWordsWhatARowIsDoing)
     EXPECT_EQ(groupAlone({member(7, 40, "/opt/x/x")})[0].doing, "A helper is busy");
 }
 
+ProcessSample moving(int pid, double cpu, double diskWrite, double netIn,
+                     std::string path = app + "/Contents/MacOS/Helper")
+{
+    ProcessSample sample = member(pid, cpu, std::move(path));
+    sample.diskWriteBps = diskWrite;
+    sample.netInBps = netIn;
+    return sample;
+}
+
+TEST(GroupRows, DataMovedCountsAsActivity)
+{
+    struct Case {
+        const char* what;
+        std::vector<ProcessSample> members;
+        std::string doing;
+        bool idle;
+    };
+    const std::string main = app + "/Contents/MacOS/Foo";
+    const Case cases[] = {
+        {"trickles under both levels", {moving(1, 1, 999'999, 99'999)}, "Idle", true},
+        {"1 MB/s to disk", {moving(1, 1, 1e6, 0)}, "Lightly active", false},
+        {"100 kB/s from the network", {moving(1, 0, 0, 1e5)}, "Lightly active", false},
+        {"a helper writing 500 MB/s at 10 %",
+         {moving(1, 10, 500e6, 0), member(2, 0, main)},
+         "A helper is busy",
+         false},
+        {"the app itself downloading 3 MB/s", {moving(2, 0.5, 0, 3e6, main)}, "Working", false},
+        {"three helpers at 20 MB/s each",
+         {moving(1, 0, 20e6, 0), moving(2, 0, 20e6, 0), moving(3, 0, 20e6, 0)},
+         "Busy across several helpers",
+         false},
+        {"read bytes count as well",
+         {[] {
+             ProcessSample reader = member(1, 0);
+             reader.diskReadBps = 60e6;
+             return reader;
+         }(),
+          member(2, 0, main)},
+         "A helper is busy",
+         false},
+    };
+    for (const Case& item : cases) {
+        AppGroup row = groupAlone(item.members)[0];
+        EXPECT_EQ(row.doing, item.doing) << item.what;
+        EXPECT_EQ(row.isIdle, item.idle) << item.what;
+    }
+}
+
 TEST(Phrases, DoingComesFromTheGuideEntry)
 {
     GuideEntry renderer = entry("chrome", {}, Maker::thirdParty, "Google Chrome");

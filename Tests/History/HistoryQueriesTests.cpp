@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace quorvel;
 using namespace quorvel::testing;
 
@@ -271,4 +273,30 @@ TEST(HistoryQueries, AnOlderFileGetsItsTotalsAtOpening)
     auto store = HistoryStore::open(path.string(), error);
     ASSERT_TRUE(store) << error.message;
     EXPECT_EQ(store->cpuSeries(0, 3600, 3600), (std::vector<CPUBucket>{{0, 5}}));
+}
+
+TEST(HistoryQueries, CPUMinutesGiveTheMachineAndEachAppsShareMinuteByMinute)
+{
+    auto store = memoryStore();
+    auto first = systemMinute(H), second = systemMinute(H + 60), outside = systemMinute(H + 120);
+    first.cpu = 40;
+    second.cpu = 10;
+    outside.cpu = 90;
+    // Four cores: 60 s of one core is 25 % of the machine.
+    ASSERT_FALSE(store->write({app("a"), app("b")},
+                              {minute("a", H, 60'000'000'000), minute("b", H, 12'000'000'000),
+                               minute("a", H + 60, 24'000'000'000), minute("a", H + 120, 60'000'000'000)},
+                              {}, {second, outside, first}, H));
+    auto minutes = store->cpuMinutes(H, H + 120, 4);
+    ASSERT_EQ(minutes.size(), 2u);
+    EXPECT_EQ(minutes[0].start, double(H));
+    EXPECT_EQ(minutes[0].total, 40);
+    ASSERT_EQ(minutes[0].shares.size(), 2u);
+    std::sort(minutes[0].shares.begin(), minutes[0].shares.end());
+    EXPECT_EQ(minutes[0].shares[0].first, "a");
+    EXPECT_NEAR(minutes[0].shares[0].second, 25, 1e-9);
+    EXPECT_NEAR(minutes[0].shares[1].second, 5, 1e-9);
+    EXPECT_EQ(minutes[1].total, 10);
+    ASSERT_EQ(minutes[1].shares.size(), 1u);
+    EXPECT_NEAR(minutes[1].shares[0].second, 10, 1e-9);
 }

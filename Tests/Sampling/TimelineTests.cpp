@@ -128,6 +128,54 @@ TEST(Timeline, QuietSince)
     EXPECT_FALSE(Timeline().quietSince());
 }
 
+Timeline::Minute recorded(double start, double total, std::unordered_map<std::string, double> shares = {})
+{
+    return {start, total, std::move(shares), true};
+}
+
+std::vector<double> starts(const Timeline& timeline)
+{
+    std::vector<double> result;
+    for (const Timeline::Minute& bar : timeline.bars())
+        result.push_back(bar.start);
+    return result;
+}
+
+TEST(Timeline, RestoresTheRecordedMinutesThatLeadUpToThisRun)
+{
+    // Recorded before a restart: a gap at t0 + 120, then three minutes up to the one this run starts in.
+    std::vector<Timeline::Minute> history{
+        recorded(t0, 5),        recorded(t0 + 60, 5),
+        recorded(t0 + 180, 10), recorded(t0 + 300, 30, {{"g", 20}, {"tiny", 0.2}}),
+        recorded(t0 + 240, 20), recorded(t0 + 360, 99)};
+    Timeline fresh;
+    fresh.restore(history, t0 + 360);
+    EXPECT_EQ(starts(fresh), (std::vector<double>{t0 + 180, t0 + 240, t0 + 300}));
+    EXPECT_EQ(fresh.bars().back().shares, (std::unordered_map<std::string, double>{{"g", 20}}));
+    EXPECT_EQ(fresh.quietSince(), std::nullopt); // the restored 30 % minute is the newest bar
+
+    // After the first pass the restored minutes stand before this run's own, which wins its minute.
+    Timeline running;
+    running.record(pass(t0 + 370, 4), utcMinute);
+    running.restore(history, t0 + 420);
+    EXPECT_EQ(starts(running), (std::vector<double>{t0 + 180, t0 + 240, t0 + 300, t0 + 360}));
+    EXPECT_DOUBLE_EQ(running.bars().back().total, 4);
+    running.record(pass(t0 + 430, 4), utcMinute);
+    EXPECT_EQ(running.minutes().size(), 4u);
+
+    // Nothing that leads up to now (the app was off for a while), and never more than thirty minutes.
+    Timeline late;
+    late.restore(history, t0 + 600);
+    EXPECT_TRUE(late.bars().empty());
+    std::vector<Timeline::Minute> hour;
+    for (int i = 0; i < 60; ++i)
+        hour.push_back(recorded(t0 + 60.0 * i, 1));
+    Timeline full;
+    full.restore(hour, t0 + 3600);
+    EXPECT_EQ(full.bars().size(), Timeline::capacity);
+    EXPECT_DOUBLE_EQ(full.bars().front().start, t0 + 1800);
+}
+
 TEST(Timeline, LocalMinuteStartDropsTheSeconds)
 {
     EXPECT_EQ(Timeline::localMinuteStart(t0 + 59.9), t0);

@@ -97,6 +97,7 @@ void AppModel::start()
     startEarlierHistoryImport();
     installUpdateAction();
 
+    restoreTimeline();
     if (sampler_) {
         sampler_->setVisible(false);
         sampler_->start();
@@ -114,6 +115,24 @@ void AppModel::start()
         });
         services_.helper->refresh();
     }
+}
+
+void AppModel::restoreTimeline()
+{
+    if (!sampler_ || !history_)
+        return;
+    const double now = services_.clock->now();
+    const double currentMinute = Timeline::localMinuteStart(now).value_or(now);
+    const double window = static_cast<double>(Timeline::capacity) * 60;
+    std::vector<Timeline::Minute> recorded;
+    for (CPUMinute& minute :
+         history_->cpuMinutes(currentMinute - window, currentMinute + 60, machine_.coreCount)) {
+        Timeline::Minute bar{minute.start, minute.total, {}, true};
+        bar.shares.insert(minute.shares.begin(), minute.shares.end());
+        recorded.push_back(std::move(bar));
+    }
+    if (!recorded.empty())
+        sampler_->restoreTimeline(std::move(recorded), currentMinute);
 }
 
 void AppModel::loadAlertSettings()

@@ -339,6 +339,9 @@ signals:
     void historyTickChanged();
     // Fan control's mode, activity, note, status or policy changed.
     void fansChanged();
+    // The main window was shown or hidden (closed, minimised, covered): screens that read on their own
+    // stop while it is hidden and read again when it shows, as the sampler does.
+    void windowVisibleChanged();
 
 private:
     struct PendingFix {
@@ -354,6 +357,8 @@ private:
 
     void loadAlertSettings();
     void applyLaunchArguments();
+    // Hands the sampler the minutes history recorded just before this run, so the CPU chart starts from them.
+    void restoreTimeline();
     void startEarlierHistoryImport();
     void installUpdateAction();
     void evaluateAlerts(const Sampler::Update& update);

@@ -108,11 +108,14 @@ std::filesystem::path AppModel::verdictFile() const
 
 void AppModel::setWindowVisible(bool visible)
 {
+    const bool changed = visible != windowVisible_;
     windowVisible_ = visible;
     if (sampler_)
         sampler_->setVisible(windowVisible_ || popoverVisible_);
     if (visible)
         publish();
+    if (changed)
+        emit windowVisibleChanged();
 }
 
 void AppModel::setPopoverVisible(bool visible)

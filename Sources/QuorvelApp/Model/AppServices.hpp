@@ -51,6 +51,8 @@ public:
     virtual void setNetworkDetail(bool on) = 0;
     // Listening ports scanned into each snapshot, while a screen lists them.
     virtual void setPortsWanted(bool on) = 0;
+    // The minutes history recorded before this run, put in front of the run's own timeline.
+    virtual void restoreTimeline(std::vector<Timeline::Minute> recorded, double currentMinute) = 0;
 };
 
 // Desktop notifications for alerts that are not shown as a banner.

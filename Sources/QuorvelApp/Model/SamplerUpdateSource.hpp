@@ -16,6 +16,10 @@ public:
     void setVisibleInterval(double seconds) override { sampler_->setVisibleInterval(seconds); }
     void setNetworkDetail(bool on) override { sampler_->setNetworkDetail(on); }
     void setPortsWanted(bool on) override { sampler_->setPortsWanted(on); }
+    void restoreTimeline(std::vector<Timeline::Minute> recorded, double currentMinute) override
+    {
+        sampler_->restoreTimeline(std::move(recorded), currentMinute);
+    }
 
     Sampler& sampler() { return *sampler_; }
 

@@ -2,12 +2,8 @@
 
 #include "CSysInfo/CSysInfo.h"
 #include "QuorvelCore/Agents/ClaudeFiles.hpp"
+#include "QuorvelCore/Format/ReadingOrder.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/sortkey.h>
-#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <climits>
@@ -21,30 +17,6 @@ namespace quorvel::Agents {
 namespace {
 
 constexpr std::string_view deletedSuffix = " (deleted)";
-
-// A key that orders names as people read them, ignoring case (accents still count). The bytes of the name
-// itself break ties between names that differ only in case, so the order is total and the sort well defined.
-std::string caseInsensitiveKey(const icu::Collator* collator, const std::string& text)
-{
-    if (!collator)
-        return text;
-    icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-    int32_t needed = collator->getSortKey(unicode, nullptr, 0);
-    std::string key(static_cast<size_t>(std::max(needed, 0)), '\0');
-    if (needed > 0)
-        collator->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), needed);
-    return key;
-}
-
-std::unique_ptr<icu::Collator> makeCollator()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(icu::Locale::getDefault(), status));
-    if (U_FAILURE(status))
-        return nullptr;
-    collator->setStrength(icu::Collator::SECONDARY);
-    return collator;
-}
 
 // The state a process reports about itself, or absent.
 std::optional<AgentState> reportedState(const AgentProcess& process, const AgentTokens& tokens,
@@ -204,15 +176,15 @@ std::vector<AgentSession> sessions(const std::vector<AgentProcess>& processes, c
         AgentSession session;
         std::string nameKey;
     };
-    auto collator = makeCollator();
+    ReadingOrder order;
     std::vector<Keyed> keyed;
     keyed.reserve(groups.size());
     for (auto& [key, group] : groups) {
         AgentSession session = makeSession(std::move(group), tokens, home, now, claudeState);
-        std::string nameKey = caseInsensitiveKey(collator.get(), session.project);
+        std::string nameKey = order.key(session.project);
         keyed.push_back({std::move(session), std::move(nameKey)});
     }
-    // A total order: state, then the name as read, then its exact bytes, then the agent.
+    // A total order: state, then the name as read (case ignored), then its exact bytes, then the agent.
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         int precedenceA = a.session.state.precedence(), precedenceB = b.session.state.precedence();
         if (precedenceA != precedenceB)

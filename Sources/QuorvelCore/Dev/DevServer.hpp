@@ -9,7 +9,7 @@
 namespace quorvel {
 
 struct DevServer {
-    // Percent of one core from which a server counts as doing work.
+    // Percent of one core from which a server counts as doing work (as does moving data).
     static constexpr double workingFloor = 2.0;
 
     std::int32_t pid = 0;
@@ -29,12 +29,15 @@ struct DevServer {
     std::uint64_t memory = 0;
     // Percent of one core.
     double cpuOfOneCore = 0;
+    // Disk and network traffic at or above the levels that count as activity (Traffic::Level::active):
+    // a server sending a download at little CPU is at work.
+    bool movesData = false;
     // Microseconds since 1970 at which the process started: with `pid` it names this very process, so a
     // stop never reaches a later process that was given the same pid.
     std::uint64_t start = 0;
 
     std::int32_t id() const { return pid; }
-    bool isWorking() const { return cpuOfOneCore >= workingFloor; }
+    bool isWorking() const { return cpuOfOneCore >= workingFloor || movesData; }
 
     friend bool operator==(const DevServer&, const DevServer&) = default;
 };

@@ -3,14 +3,11 @@
 #include "CSysInfo/CSysInfo.h"
 #include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelCore/Agents/AgentKind.hpp"
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
+#include "QuorvelCore/Format/ReadingOrder.hpp"
+#include "QuorvelCore/Model/Traffic.hpp"
 
 #include <algorithm>
 #include <csignal>
-#include <memory>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,40 +40,6 @@ bool isExcludedExecutable(const std::string& path)
     return path.find(".app/") != std::string::npos || isCodingAgent(path);
 }
 
-// A key that orders projects as people read them with case ignored; equal keys keep their order.
-class ProjectKeys {
-public:
-    ProjectKeys()
-    {
-        UErrorCode status = U_ZERO_ERROR;
-        // The C locale's collation orders every capital before every small letter; people read by the
-        // common order.
-        icu::Locale locale = icu::Locale::getDefault();
-        if (std::string_view(locale.getVariant()) == "POSIX")
-            locale = icu::Locale::getRoot();
-        collator_.reset(icu::Collator::createInstance(locale, status));
-        if (U_FAILURE(status))
-            collator_.reset();
-        else
-            collator_->setStrength(icu::Collator::SECONDARY);
-    }
-
-    std::string key(const std::string& text) const
-    {
-        if (!collator_)
-            return text;
-        icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
-        int32_t needed = collator_->getSortKey(unicode, nullptr, 0);
-        std::string key(static_cast<std::size_t>(std::max(needed, 0)), '\0');
-        if (needed > 0)
-            collator_->getSortKey(unicode, reinterpret_cast<uint8_t*>(key.data()), needed);
-        return key;
-    }
-
-private:
-    std::unique_ptr<icu::Collator> collator_;
-};
-
 struct Listening {
     std::vector<int> ports;
     std::string folder;
@@ -98,6 +61,7 @@ DevServer makeServer(const ProcessSample& process, const AppGroup& group, const 
         server.openedInBundlePath = group.bundlePath;
     server.memory = process.memory().value_or(0);
     server.cpuOfOneCore = process.cpuOfOneCore.value_or(0);
+    server.movesData = Traffic::of(process) != Traffic::Level::quiet;
     return server;
 }
 
@@ -146,7 +110,7 @@ std::vector<DevServer> find(const Snapshot& snapshot, const std::string& home, c
         }
     }
 
-    ProjectKeys keys;
+    ReadingOrder keys;
     std::vector<std::pair<std::string, DevServer>> keyed;
     keyed.reserve(servers.size());
     for (DevServer& server : servers)

@@ -3,6 +3,7 @@
 #include "QuorvelCore/Grouping/Grouper.hpp"
 #include "QuorvelCore/Grouping/Phrases.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/Model/Traffic.hpp"
 
 #include <algorithm>
 
@@ -65,9 +66,22 @@ Grouper::Members Grouper::fill(AppGroup& row, const Members& members)
 
 void Grouper::describe(AppGroup& row, const Members& ordered) const
 {
-    row.isIdle = row.cpuOfOneCore < Phrases::idleBelow;
+    // The data the row moves counts as much as its CPU: a copy or a download at little CPU is not idle.
+    double disk = 0, network = 0;
+    const ProcessSample* mover = nullptr; // the busiest process by CPU among those moving data at a busy rate
+    for (const ProcessSample* member : ordered) {
+        disk += Traffic::disk(*member);
+        network += Traffic::network(*member);
+        if (!mover && Traffic::of(*member) == Traffic::Level::busy)
+            mover = member;
+    }
+    const Traffic::Level traffic = Traffic::level(disk, network);
+    row.isIdle = row.cpuOfOneCore < Phrases::idleBelow && traffic == Traffic::Level::quiet;
+
     const ProcessSample* busiest = ordered.empty() ? nullptr : ordered.front();
-    if (busiest && busiest->cpuOfOneCore && *busiest->cpuOfOneCore >= Phrases::busyAbove) {
+    if (!busiest || !busiest->cpuOfOneCore || *busiest->cpuOfOneCore < Phrases::busyAbove)
+        busiest = mover;
+    if (busiest) {
         if (const GuideMatch* found = matchOf(*busiest))
             row.doing = Phrases::doing(found->entry, row.name);
         else if (row.mainPID && *row.mainPID == busiest->pid)
@@ -76,9 +90,9 @@ void Grouper::describe(AppGroup& row, const Members& ordered) const
             row.doing = tr("A helper is busy");
         return;
     }
-    if (row.cpuOfOneCore < Phrases::idleBelow)
+    if (row.isIdle)
         row.doing = tr("Idle");
-    else if (row.cpuOfOneCore >= Phrases::busyAbove)
+    else if (row.cpuOfOneCore >= Phrases::busyAbove || traffic == Traffic::Level::busy)
         row.doing = tr("Busy across several helpers");
     else
         row.doing = tr("Lightly active");

@@ -4,6 +4,7 @@
 
 #include "QuorvelCore/History/HistoryNumbers.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -118,6 +119,38 @@ std::vector<CPUBucket> HistoryStore::cpuSeries(double from, double to, double bu
             buckets.clear();
     });
     return buckets;
+}
+
+std::vector<CPUMinute> HistoryStore::cpuMinutes(double from, double to, int cores) const
+{
+    // A minute of CPU time on every core is 100 % of the machine.
+    const double fullMinute = 60e9 * std::max(cores, 1) / 100;
+    std::vector<CPUMinute> minutes;
+    read([&](DatabaseConnection& c) {
+        auto error = c.query("SELECT t, cpu_pct FROM system_minute WHERE t >= ? AND t < ? ORDER BY t",
+                             {wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
+                                 minutes.push_back({realOr(row[0], 0), realOr(row[1], 0), {}});
+                                 return true;
+                             });
+        if (!error)
+            error =
+                c.query(std::string("SELECT s.t, a.key, s.cpu_ns FROM sample_minute s JOIN app a ON a.id = "
+                                    "s.app_id WHERE ") +
+                            byApp + "s.t >= ? AND s.t < ? ORDER BY s.t",
+                        {wholeNumber(from), wholeNumber(to)}, [&](const DatabaseRow& row) {
+                            const double t = realOr(row[0], 0);
+                            auto minute = std::lower_bound(
+                                minutes.begin(), minutes.end(), t,
+                                [](const CPUMinute& m, double start) { return m.start < start; });
+                            if (minute != minutes.end() && minute->start == t)
+                                minute->shares.emplace_back(row[1].text().value_or(""),
+                                                            realOr(row[2], 0) / fullMinute);
+                            return true;
+                        });
+        if (error)
+            minutes.clear();
+    });
+    return minutes;
 }
 
 std::vector<AppTotal> HistoryStore::topApps(double from, double to, int limit, bool byCPU, double now) const

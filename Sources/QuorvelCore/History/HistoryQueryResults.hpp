@@ -40,6 +40,14 @@ struct AppTotal {
     bool operator==(const AppTotal&) const = default;
 };
 
+// The whole machine's CPU in one recorded minute and each recorded app's share of the machine, in percent.
+struct CPUMinute {
+    double start = 0;
+    double total = 0;
+    std::vector<std::pair<std::string, double>> shares;
+    bool operator==(const CPUMinute&) const = default;
+};
+
 struct CPUBucket {
     double start = 0;
     double cpuSeconds = 0;

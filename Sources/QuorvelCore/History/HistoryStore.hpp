@@ -75,6 +75,9 @@ public:
     std::vector<SeriesPoint> series(HistoryMetric metric, double from, double to, double bucket,
                                     const std::optional<std::string>& appKey, double now) const;
     std::vector<CPUBucket> cpuSeries(double from, double to, double bucket) const;
+    // The machine's minutes in [from, to), oldest first, with the apps' CPU time turned into shares of a
+    // machine with `cores` cores.
+    std::vector<CPUMinute> cpuMinutes(double from, double to, int cores) const;
     std::vector<AppTotal> topApps(double from, double to, int limit, bool byCPU, double now) const;
     double totalEnergyMJ(double from, double to, double now) const;
     std::optional<HistoryCoverage> coverage() const;

@@ -138,9 +138,11 @@ void Sampler::setHelperStats(std::vector<ProcessStatsWire> stats)
 void Sampler::setNetworkDetail(bool on)
 {
     queue_->async([this, on] {
-        if (on == networkDetail_)
+        // Counted: several screens may want the detail at once, and one leaving must not end another's.
+        const bool wasOn = networkDetailWanted_ > 0;
+        networkDetailWanted_ = std::max(networkDetailWanted_ + (on ? 1 : -1), 0);
+        if ((networkDetailWanted_ > 0) == wasOn)
             return;
-        networkDetail_ = on;
         if (on) {
             readers_->refreshTraffic();
             return;
@@ -153,11 +155,18 @@ void Sampler::setNetworkDetail(bool on)
     });
 }
 
+void Sampler::restoreTimeline(std::vector<Timeline::Minute> recorded, double currentMinute)
+{
+    queue_->async([this, recorded = std::move(recorded), currentMinute]() mutable {
+        timeline_.restore(std::move(recorded), currentMinute);
+    });
+}
+
 void Sampler::setPortsWanted(bool on)
 {
     queue_->async([this, on] {
         portsWanted_ = on;
-        if (!on && !networkDetail_)
+        if (!on && networkDetailWanted_ == 0)
             ports_.clear();
         lastPorts_ = never;
     });

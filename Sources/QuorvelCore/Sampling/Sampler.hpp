@@ -92,8 +92,11 @@ public:
     void setVisible(bool visible);
     void setVisibleInterval(double seconds);
     void setHelperStats(std::vector<ProcessStatsWire> stats);
+    // Per-process network rates: each screen that turns them on turns them off again when it goes.
     void setNetworkDetail(bool on);
     void setPortsWanted(bool on);
+    // Recorded minutes from before this run, for the timeline (Timeline::restore).
+    void restoreTimeline(std::vector<Timeline::Minute> recorded, double currentMinute);
 
     // One pass run on the queue, waited for; the callback is not called. Never call from the queue.
     Update sampleNow();
@@ -151,7 +154,8 @@ private:
     bool isVisible_ = true;
     ProcessList processes_;
     std::uint64_t tick_ = 0;
-    bool networkDetail_ = false;
+    // Screens that want per-process network rates now.
+    int networkDetailWanted_ = 0;
     bool portsWanted_ = false;
     HelperBatches helper_;
     std::vector<ListeningPort> ports_;

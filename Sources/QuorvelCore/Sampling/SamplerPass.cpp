@@ -28,7 +28,7 @@ Sampler::Update Sampler::sample()
     readMachine(now, visible);
     // Traffic rates count as current only while the traffic tool may run: once its switch is off, its last
     // rates are not shown as if they were still being measured.
-    bool trafficActive = networkDetail_ && visible && flags_->isOn(FeatureFlag::nettop);
+    bool trafficActive = networkDetailWanted_ > 0 && visible && flags_->isOn(FeatureFlag::nettop);
     ProcessList::Result list = listProcesses(nowNS, cores, visible, trafficActive);
 
     if ((trafficActive || (portsWanted_ && visible)) && due(now, lastPorts_, portsVisible)) {

@@ -45,6 +45,36 @@ void Timeline::close()
     samples_ = 0;
 }
 
+void Timeline::restore(std::vector<Minute> recorded, double currentMinute)
+{
+    double next = currentStart_.value_or(currentMinute);
+    if (!minutes_.empty())
+        next = minutes_.front().start;
+    std::sort(recorded.begin(), recorded.end(),
+              [](const Minute& a, const Minute& b) { return a.start < b.start; });
+    std::vector<Minute> taken;
+    for (auto minute = recorded.rbegin();
+         minute != recorded.rend() && taken.size() + minutes_.size() < capacity; ++minute) {
+        if (minute->start >= next)
+            continue; // the minute this run is collecting, or a later one: this run's own reading wins
+        if (minute->start != next - 60)
+            break;
+        std::vector<std::pair<std::string, double>> shares;
+        for (const auto& [id, share] : minute->shares)
+            if (share >= noticeableShare)
+                shares.emplace_back(id, share);
+        size_t kept = std::min(shares.size(), sharesPerMinute);
+        std::partial_sort(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(kept), shares.end(),
+                          [](const auto& a, const auto& b) { return a.second > b.second; });
+        Minute restored{minute->start, minute->total, {}, true};
+        restored.shares.insert(shares.begin(), shares.begin() + static_cast<std::ptrdiff_t>(kept));
+        taken.push_back(std::move(restored));
+        next = minute->start;
+    }
+    minutes_.insert(minutes_.begin(), std::make_move_iterator(taken.rbegin()),
+                    std::make_move_iterator(taken.rend()));
+}
+
 std::vector<Timeline::Minute> Timeline::bars() const
 {
     std::vector<Minute> bars = minutes_;

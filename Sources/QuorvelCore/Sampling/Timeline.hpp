@@ -1,7 +1,8 @@
 #pragma once
 // The CPU history of this run, minute by minute: the machine's mean CPU and the mean share of every app
 // group that used a noticeable share, for the last 30 minutes, plus the machine's CPU of the last 120 passes.
-// Kept in memory only and copied into every sampler update.
+// Kept in memory and copied into every sampler update; at start it takes the minutes history recorded just
+// before, so a restart does not empty the chart.
 
 #include "QuorvelCore/Model/Snapshot.hpp"
 
@@ -44,6 +45,11 @@ public:
     void record(const Snapshot& snapshot, const MinuteStart& minuteStart = localMinuteStart);
     // Closes the minute being collected, keeping its 12 largest shares.
     void close();
+    // Puts recorded minutes (from history, oldest first) before the minutes of this run. Only the unbroken
+    // run of whole minutes that ends just before this run's first minute (`currentMinute` while this run has
+    // none) is taken: the chart places bars side by side, so a bar after a gap would stand at the wrong time.
+    // Each keeps its 12 largest noticeable shares; at most 30 minutes are kept in all.
+    void restore(std::vector<Minute> recorded, double currentMinute);
 
     // Closed minutes and the minute being collected (with all its shares), at most 30, oldest first.
     std::vector<Minute> bars() const;

@@ -19,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 namespace quorvel {
 namespace {
@@ -81,6 +85,7 @@ struct Harness {
     ModelHarness model;
     FakeWatcher watcher;
     AppModel* app = nullptr;
+    int sourcesMade = 0;
 
     Harness()
     {
@@ -96,7 +101,10 @@ struct Harness {
 
     std::unique_ptr<AgentsScreen> open()
     {
-        auto screen = std::make_unique<AgentsScreen>(*app, watcher.source());
+        auto screen = std::make_unique<AgentsScreen>(*app, [this] {
+            ++sourcesMade;
+            return watcher.source();
+        });
         model.main.runPending();
         return screen;
     }
@@ -350,6 +358,80 @@ TEST(AgentsScreen, AScheduledPassAfterTheScreenHasGoneDoesNothing)
     screen.reset();
     h.runScheduled();
     EXPECT_EQ(h.watcher.refreshes, 1);
+}
+
+TEST(AgentsScreen, StopsWhileTheWindowIsHiddenAndStartsANewWatcherWhenItShows)
+{
+    Harness h;
+    auto screen = h.open();
+    EXPECT_EQ(h.sourcesMade, 1);
+    ASSERT_EQ(h.model.scheduled.size(), 1u);
+
+    // The window closes: the pass already scheduled does nothing, and nothing more is scheduled.
+    h.app->setWindowVisible(false);
+    h.runScheduled();
+    EXPECT_EQ(h.watcher.refreshes, 1);
+    EXPECT_TRUE(h.model.scheduled.empty());
+
+    // Shown again: a new watcher and a pass at once, then the loop goes on.
+    h.app->setWindowVisible(true);
+    h.model.main.runPending();
+    EXPECT_EQ(h.sourcesMade, 2);
+    EXPECT_EQ(h.watcher.refreshes, 2);
+    EXPECT_EQ(h.model.scheduled.size(), 1u);
+
+    // A pass under way when the window closes is dropped, and its loop ends there.
+    h.watcher.inline_ = false;
+    h.runScheduled();
+    EXPECT_TRUE(screen->passUnderWay());
+    h.app->setWindowVisible(false);
+    h.watcher.answer();
+    h.model.main.runPending();
+    EXPECT_FALSE(screen->passUnderWay());
+    EXPECT_TRUE(h.model.scheduled.empty());
+}
+
+TEST(AgentsScreen, LeavingDuringALongFirstReadDoesNotWaitForIt)
+{
+    Harness h;
+    testing::TemporaryFolder home;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false, left = false, leftBeforeTheReadEnded = false;
+    std::weak_ptr<void> watcher;
+    auto screen = std::make_unique<AgentsScreen>(*h.app, [&] {
+        AgentWatcher::Environment environment;
+        environment.home = home.path();
+        AgentsScreen::Source source =
+            AgentsScreen::Source::watcher(std::make_unique<AgentWatcher>(environment));
+        watcher = source.keep;
+        // The first read of a day of logs: it ends when the person has left, or after ten seconds.
+        source.refresh = [&](const Snapshot&) {
+            std::unique_lock held(lock);
+            entered = true;
+            changed.notify_all();
+            changed.wait_for(held, std::chrono::seconds(10), [&] { return left; });
+            leftBeforeTheReadEnded = left;
+            return AgentWatcher::Result{};
+        };
+        return source;
+    });
+    {
+        std::unique_lock held(lock);
+        ASSERT_TRUE(changed.wait_for(held, std::chrono::seconds(10), [&] { return entered; }));
+    }
+    screen.reset();
+    {
+        std::lock_guard held(lock);
+        left = true;
+    }
+    changed.notify_all();
+    // The watcher ends on its own thread once the read is over.
+    for (int i = 0; i < 1000 && !watcher.expired(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(watcher.expired());
+    std::lock_guard held(lock);
+    EXPECT_TRUE(leftBeforeTheReadEnded);
 }
 
 TEST(AgentIcon, DesktopAppsByIdElseTheTerminalSymbol)

@@ -99,6 +99,31 @@ TEST(AppsTableCells, TheActivityWordFollowsCPUOfOneCore)
     }
 }
 
+TEST(AppsTableCells, TheActivityWordCountsDataMoved)
+{
+    const AppGroup group = testing::group("a", "Firefox", 2);
+    struct Case {
+        const char* what;
+        double cpu;
+        double disk;
+        double network;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"quiet", 0.5, 999'999, 99'999, "Idle"},
+        {"dd writing 500 MB/s at 12 %", 12, 500e6, 0, "Working"},
+        {"curl downloading 3 MB/s at 1 %", 1, 0, 3e6, "Working"},
+        {"a slow upload", 0, 0, 200e3, "Lightly active"},
+        {"a log being written at 2 MB/s", 1, 2e6, 0, "Lightly active"},
+    };
+    for (const Case& c : cases) {
+        ProcessSample process = testing::process(7, "proc", c.cpu);
+        process.diskWriteBps = c.disk;
+        process.netOutBps = c.network;
+        EXPECT_EQ(AppsTable::doing(process, nullptr, group), c.expected) << c.what;
+    }
+}
+
 TEST(AppsTableCells, ASafeWordForEachProcess)
 {
     AppGroup app = testing::group("a", "Google Chrome", 2);

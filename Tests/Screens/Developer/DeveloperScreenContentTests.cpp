@@ -48,6 +48,13 @@ TEST(IdleTracker, CountsFromTheLastWorkElseFromFirstSightAndIdlesFromFiveWholeMi
     EXPECT_TRUE(tracker.idle({busy}, 9000).empty());
     // A clock set back gives no negative minutes.
     EXPECT_EQ(tracker.idleMinutes(quiet, 100), 0);
+
+    // Serving a download at little CPU is work: the idle clock starts again.
+    DevServer serving = server(1, 0.5);
+    serving.movesData = true;
+    tracker.track({serving}, 2000);
+    EXPECT_EQ(tracker.idleMinutes(quiet, 2000 + 4 * 60), 4);
+    EXPECT_TRUE(tracker.idle({serving}, 9000).empty());
 }
 
 TEST(DeveloperScreenTexts, SubtitleCountsContainersOnlyOnceTheEngineAnswered)

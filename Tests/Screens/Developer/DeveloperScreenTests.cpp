@@ -132,6 +132,21 @@ TEST(DeveloperScreen, ListsServersAndAsksForPortsOnlyWhileItExists)
     EXPECT_FALSE(h.model.sampler->portsWanted);
 }
 
+TEST(DeveloperScreen, ReadsContainersAndServicesAgainEachTimeTheWindowShows)
+{
+    Harness h;
+    DeveloperScreen screen(*h.app, h.facts());
+    h.model.main.runPending();
+    EXPECT_EQ(h.dockerReads, 1);
+    h.app->setWindowVisible(false);
+    h.model.main.runPending();
+    EXPECT_EQ(h.dockerReads, 1) << "nothing is read while the window is hidden";
+    h.app->setWindowVisible(true);
+    h.model.main.runPending();
+    EXPECT_EQ(h.dockerReads, 2);
+    EXPECT_EQ(screen.dockerSection()->shown().rows.size(), 1u);
+}
+
 TEST(DeveloperScreen, IdleTimeStartsWithTheNextSnapshotAndWorkResetsIt)
 {
     Harness h;

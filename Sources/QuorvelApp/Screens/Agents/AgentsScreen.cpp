@@ -34,25 +34,32 @@ constexpr int sectionSpacing = 22;
 
 AgentsScreen::Source AgentsScreen::Source::watcher(std::unique_ptr<AgentWatcher> watcher)
 {
-    // The screen holds the only reference, so the watcher ends on the main thread: it finishes the pass it
-    // has in hand and drops the result. The passes hold the watcher by address only.
+    // Each piece of work holds the watcher: when the screen lets it go during a long pass (the first read of
+    // a day of logs), the last reference goes on the watcher's own thread once the pass ends, and the
+    // watcher's queue stops there without anyone waiting for it.
     std::shared_ptr<AgentWatcher> owned(std::move(watcher));
     AgentWatcher* raw = owned.get();
     Source source;
     source.refresh = [raw](const Snapshot& snapshot) { return raw->refreshNow(snapshot); };
-    source.run = [raw](std::function<void()> work) { raw->onThread(std::move(work)); };
+    source.run = [raw, weak = std::weak_ptr<AgentWatcher>(owned)](std::function<void()> work) {
+        if (std::shared_ptr<AgentWatcher> held = weak.lock())
+            raw->onThread([held, work = std::move(work)] { work(); });
+    };
     source.keep = owned;
     return source;
 }
 
-AgentsScreen::AgentsScreen(AppModel& model, QWidget* parent)
-    : AgentsScreen(model, Source::watcher(std::make_unique<AgentWatcher>()), parent)
+AgentsScreen::SourceMaker AgentsScreen::newWatcher()
 {
+    return [] { return Source::watcher(std::make_unique<AgentWatcher>()); };
 }
 
-AgentsScreen::AgentsScreen(AppModel& model, Source source, QWidget* parent)
-    : QWidget(parent), model_(model), source_(std::move(source)), frame_(this, q(quorvel::tr("AI Agents"))),
-      load_(source_.run, model.services().main)
+AgentsScreen::AgentsScreen(AppModel& model, QWidget* parent) : AgentsScreen(model, newWatcher(), parent) {}
+
+AgentsScreen::AgentsScreen(AppModel& model, SourceMaker makeSource, QWidget* parent)
+    : QWidget(parent), model_(model), makeSource_(std::move(makeSource)),
+      frame_(this, q(quorvel::tr("AI Agents"))),
+      load_([this](std::function<void()> work) { runOnSource(std::move(work)); }, model.services().main)
 {
     QVBoxLayout* column = frame_.column();
     column->setSpacing(sectionSpacing);
@@ -61,7 +68,10 @@ AgentsScreen::AgentsScreen(AppModel& model, Source source, QWidget* parent)
     column->addWidget(buildTable());
     column->addWidget(buildCards());
     column->addStretch(1);
+    connect(&model_, &AppModel::windowVisibleChanged, this, [this] { windowVisibilityChanged(); });
     show();
+    // The first pass runs even while the window is hidden (the screen is built before the window shows):
+    // the screen then has something to show at once, and the loop waits for the window.
     pass();
 }
 
@@ -124,6 +134,10 @@ QString AgentsScreen::subtitle() const
 void AgentsScreen::pass()
 {
     // One pass at a time: the next is scheduled when this one's result has been shown.
+    if (!source_.refresh)
+        source_ = makeSource_ ? makeSource_() : Source{};
+    if (!source_.refresh)
+        return;
     passUnderWay_ = true;
     Snapshot snapshot = model_.snapshot();
     auto refresh = source_.refresh;
@@ -139,15 +153,18 @@ void AgentsScreen::apply(AgentWatcher::Result result)
     tokens_ = std::move(result.tokens);
     loaded_ = model_.hasData();
     show();
-    scheduleNext();
+    if (model_.windowVisible())
+        scheduleNext();
+    else
+        rest();
 }
 
 void AgentsScreen::scheduleNext()
 {
     const double seconds = loaded_ ? periodWithData : periodBeforeData;
     QPointer<AgentsScreen> screen(this);
-    auto next = [screen] {
-        if (screen)
+    auto next = [screen, run = run_] {
+        if (screen && screen->run_ == run)
             screen->pass();
     };
     if (const auto& after = model_.services().after) {
@@ -155,6 +172,32 @@ void AgentsScreen::scheduleNext()
         return;
     }
     QTimer::singleShot(static_cast<int>(seconds * 1000), this, std::move(next));
+}
+
+void AgentsScreen::runOnSource(std::function<void()> work)
+{
+    if (source_.run)
+        source_.run(std::move(work));
+    else
+        work();
+}
+
+void AgentsScreen::rest()
+{
+    ++run_;
+    load_.cancel();
+    passUnderWay_ = false;
+    source_ = Source{};
+}
+
+void AgentsScreen::windowVisibilityChanged()
+{
+    if (!model_.windowVisible()) {
+        rest();
+        return;
+    }
+    if (!passUnderWay_)
+        pass();
 }
 
 void AgentsScreen::show()

@@ -3,6 +3,9 @@
 // what they cost, and today's tokens and plan limits. It refreshes from its own watcher: a pass at once, then
 // one a second until the app has its first data and one every five seconds after; a pass starts only after
 // the previous one's result is shown, and results that come back after the screen has gone are dropped.
+// The loop follows the main window: while it is hidden no pass runs and the watcher is let go (a pass it has
+// in hand ends on the watcher's own thread, so neither hiding nor leaving the screen waits for it); showing
+// the window again starts a new watcher with a pass at once.
 
 #include "QuorvelApp/Model/KeyedLoad.hpp"
 #include "QuorvelApp/Screens/Agents/AgentsScreenContent.hpp"
@@ -39,12 +42,17 @@ public:
         // Whatever `refresh` and `run` need alive while the screen exists (the watcher).
         std::shared_ptr<void> keep;
 
-        // A new watcher of the current user's home, refreshed on its own thread.
+        // A new watcher of the current user's home, refreshed on its own thread. Work handed to it keeps it
+        // alive, so the last reference may go while a pass runs: the watcher then ends on its own thread.
         static Source watcher(std::unique_ptr<AgentWatcher> watcher);
     };
+    // Makes the source of a run of passes: once when the screen opens and again each time the window shows.
+    using SourceMaker = std::function<Source()>;
+    // A new watcher of the current user's home each time.
+    static SourceMaker newWatcher();
 
     explicit AgentsScreen(AppModel& model, QWidget* parent = nullptr);
-    AgentsScreen(AppModel& model, Source source, QWidget* parent = nullptr);
+    AgentsScreen(AppModel& model, SourceMaker makeSource, QWidget* parent = nullptr);
     ~AgentsScreen() override;
 
     const std::vector<AgentSession>& sessions() const { return sessions_; }
@@ -67,6 +75,10 @@ private:
     void pass();
     void apply(AgentWatcher::Result result);
     void scheduleNext();
+    void runOnSource(std::function<void()> work);
+    // Stops the loop and lets the watcher go; the next pass makes a new one.
+    void rest();
+    void windowVisibilityChanged();
     void show();
     void showRows();
     void openIn(std::int32_t pid);
@@ -76,7 +88,11 @@ private:
     agentsScreen::ClockTexts clockTexts() const;
 
     AppModel& model_;
+    SourceMaker makeSource_;
+    // Empty while the loop rests.
     Source source_;
+    // Counts the loop's runs: a scheduled pass of an earlier run does nothing.
+    int run_ = 0;
     PartScreenFrame frame_;
     std::vector<AgentSession> sessions_;
     AgentTokens tokens_;

@@ -115,8 +115,18 @@ AppsScreen::AppsScreen(AppModel& model, QWidget* parent) : QWidget(parent), mode
     connect(&model_, &AppModel::searchChanged, this, [this] { search_->setText(qs(model_.search())); });
     connect(&model_, &AppModel::selectionChanged, this, [this] { refreshSelection(true); });
 
+    // The activity words count network traffic too: per-process rates while the list exists (the sampler
+    // measures them only while the window shows).
+    if (UpdateSource* sampler = model_.sampler())
+        sampler->setNetworkDetail(true);
     refreshMode();
     refreshSelection(false);
+}
+
+AppsScreen::~AppsScreen()
+{
+    if (UpdateSource* sampler = model_.sampler())
+        sampler->setNetworkDetail(false);
 }
 
 void AppsScreen::showEvent(QShowEvent* event)

@@ -28,6 +28,7 @@ public:
     static PanelBuilder& panelBuilder();
 
     explicit AppsScreen(AppModel& model, QWidget* parent = nullptr);
+    ~AppsScreen() override;
 
     Pane* pane() const { return pane_; }
     SegmentedPicker* modePicker() const { return picker_; }

@@ -3,6 +3,7 @@
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Grouping/Phrases.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/Model/Traffic.hpp"
 
 namespace quorvel::AppsTable {
 
@@ -69,11 +70,13 @@ std::string doing(const ProcessSample& process, const GuideEntry* entry, const A
 {
     if (!process.cpuOfOneCore)
         return tr("Just started");
+    // Moving data counts as much as CPU: a copy or a download at little CPU is not idle.
     const double cpu = *process.cpuOfOneCore;
-    if (cpu < Phrases::idleBelow)
-        return tr("Idle");
-    if (cpu >= Phrases::busyAbove)
+    const Traffic::Level traffic = Traffic::of(process);
+    if (cpu >= Phrases::busyAbove || traffic == Traffic::Level::busy)
         return entry != nullptr ? Phrases::doing(*entry, group.name) : tr("Working");
+    if (cpu < Phrases::idleBelow && traffic == Traffic::Level::quiet)
+        return tr("Idle");
     return tr("Lightly active");
 }
 

@@ -41,8 +41,11 @@ DeveloperScreen::DeveloperScreen(AppModel& model, DeveloperFacts facts, QWidget*
     : QWidget(parent), model_(model), facts_(std::move(facts)), frame_(this, q(quorvel::tr("Developer"))),
       load_(loadRunner(model), loadExecutor(model))
 {
-    if (UpdateSource* sampler = model_.sampler())
+    // Ports find the servers; network rates tell a server sending data from an idle one.
+    if (UpdateSource* sampler = model_.sampler()) {
         sampler->setPortsWanted(true);
+        sampler->setNetworkDetail(true);
+    }
 
     auto* capsule = new GlassCapsule;
     auto* openPorts = new ToolbarButton("arrow.up.arrow.down", q(quorvel::tr("Open Ports")), false);
@@ -62,14 +65,21 @@ DeveloperScreen::DeveloperScreen(AppModel& model, DeveloperFacts facts, QWidget*
     trackedAt_ = model_.snapshot().at;
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::hasDataChanged})
         connect(&model_, signal, this, [this] { refresh(); });
+    // Containers and services change while the window is away: they are read again each time it shows.
+    connect(&model_, &AppModel::windowVisibleChanged, this, [this] {
+        if (model_.windowVisible())
+            load();
+    });
     refresh();
     load();
 }
 
 DeveloperScreen::~DeveloperScreen()
 {
-    if (UpdateSource* sampler = model_.sampler())
+    if (UpdateSource* sampler = model_.sampler()) {
         sampler->setPortsWanted(false);
+        sampler->setNetworkDetail(false);
+    }
 }
 
 double DeveloperScreen::now() const
@@ -222,7 +232,7 @@ void DeveloperScreen::load()
             runningNames.insert(process.name);
     auto docker = facts_.docker;
     auto homebrew = facts_.homebrew;
-    load_.start(
+    load_.restart(
         "shown",
         [docker, homebrew, runningNames] {
             Loaded loaded;
