@@ -492,7 +492,8 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
     }
     std::vector<AssertionsReader::Hold> holds;
     for (const Value* hold : elements(state, "powerHolds"))
-        holds.push_back({integer<std::int32_t>(*hold, "pid"), text(*hold, "type"), text(*hold, "reason")});
+        holds.push_back(
+            {integer<std::int32_t>(*hold, "pid"), text(*hold, "type"), text(*hold, "reason"), text(*hold, "app")});
     services.readPowerHolds = [holds] { return holds; };
     const Value* fans = json::member(state, "fans");
     if (fans && fans->is_object()) {

@@ -102,8 +102,10 @@ AppServices LiveAppServices::services()
         return FirstLook::build(*store, installedAt, activeProcessorCount(), LocalCalendar::shared());
     };
     made.readPowerHolds = [] {
+        // Services and the system ask logind; desktop apps usually ask the desktop session.
         LogindPowerHolds logind;
-        return AssertionsReader::read(logind);
+        SessionPowerHolds session;
+        return AssertionsReader::read({&logind, &session});
     };
     made.graphics.gpuCores = GraphicsInfo::gpuCores();
     made.graphics.hasNeuralEngine = GraphicsInfo::hasNeuralEngine();

@@ -24,10 +24,12 @@ std::vector<AssertionsReader::Hold> AssertionsReader::holds(const std::vector<In
             what = colon == std::string_view::npos ? std::string_view() : what.substr(colon + 1);
         }
         auto pid = static_cast<std::int32_t>(inhibitor.pid);
+        // Without a process only the holder's own name can tell which app it is.
+        const std::string app = pid == 0 ? inhibitor.who : std::string();
         if (sleep)
-            result.push_back({pid, "PreventSystemSleep", inhibitor.why});
+            result.push_back({pid, "PreventSystemSleep", inhibitor.why, app});
         if (idle)
-            result.push_back({pid, "PreventUserIdleDisplaySleep", inhibitor.why});
+            result.push_back({pid, "PreventUserIdleDisplaySleep", inhibitor.why, app});
     }
     return result;
 }
@@ -38,6 +40,16 @@ std::vector<AssertionsReader::Hold> AssertionsReader::read(PowerHolds& source)
     if (!inhibitors)
         return {};
     return holds(*inhibitors);
+}
+
+std::vector<AssertionsReader::Hold> AssertionsReader::read(const std::vector<PowerHolds*>& sources)
+{
+    std::vector<Hold> all;
+    for (PowerHolds* source : sources) {
+        std::vector<Hold> some = read(*source);
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    return all;
 }
 
 } // namespace quorvel

@@ -294,5 +294,29 @@ TEST(BatteryScreenContent, AwakeRowsOnePerAppThenTheSystem)
     EXPECT_TRUE(batteryScreen::awakeRows({{1, "PreventUserIdleDisplaySleep", "the display is on"}}, apps).empty());
 }
 
+TEST(BatteryScreenContent, SessionHoldsWithoutAProcessFindTheirAppByItsId)
+{
+    std::vector<AppGroup> apps = {holder("Videos", {30}), holder("Firefox ESR", {40}), holder("Okular", {50})};
+    apps[0].bundleID = "org.gnome.Totem";
+    apps[1].bundleID = "firefox-esr";
+    const std::vector<AssertionsReader::Hold> holds = {
+        {0, "PreventUserIdleDisplaySleep", "Playing a video", "org.gnome.Totem"},
+        {0, "PreventSystemSleep", "Downloading", "Firefox-ESR.desktop"},
+        {0, "PreventSystemSleep", "Presenting", "okular"},
+        {0, "PreventSystemSleep", "Gone", "org.example.Closed"},
+        {0, "PreventSystemSleep", "No name at all", ""},
+    };
+    const auto rows = batteryScreen::awakeRows(holds, apps);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Videos");
+    EXPECT_EQ(rows[0].reason, "Playing a video");
+    EXPECT_TRUE(rows[0].keepsDisplay);
+    EXPECT_EQ(rows[1].name, "Firefox ESR");
+    EXPECT_EQ(rows[1].reason, "Downloading");
+    EXPECT_EQ(rows[2].name, "Okular");
+    // A hold whose process is known but not listed is not put on an app by its name.
+    EXPECT_TRUE(batteryScreen::awakeRows({{999, "PreventSystemSleep", "x", "okular"}}, apps).empty());
+}
+
 } // namespace
 } // namespace quorvel

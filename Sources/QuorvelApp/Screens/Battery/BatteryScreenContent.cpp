@@ -7,7 +7,9 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <string_view>
 
 namespace quorvel::batteryScreen {
 
@@ -236,21 +238,52 @@ std::optional<QuitTip> quitTip(const std::optional<BatterySample>& battery, cons
     return tip;
 }
 
+namespace {
+
+std::string lowered(std::string_view text)
+{
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+// The app a desktop session names by its app id ("org.gnome.Totem", "firefox-esr.desktop"): the row of the
+// desktop entry of that id, else the row of that name, case ignored.
+const AppGroup* appNamed(std::string_view appID, const std::vector<AppGroup>& apps)
+{
+    if (appID.ends_with(".desktop"))
+        appID.remove_suffix(std::string_view(".desktop").size());
+    if (appID.empty())
+        return nullptr;
+    const std::string wanted = lowered(appID);
+    for (const AppGroup& group : apps)
+        if (group.bundleID && lowered(*group.bundleID) == wanted)
+            return &group;
+    for (const AppGroup& group : apps)
+        if (lowered(group.name) == wanted)
+            return &group;
+    return nullptr;
+}
+
+const AppGroup* holderOf(const AssertionsReader::Hold& hold, const std::vector<AppGroup>& apps)
+{
+    for (const AppGroup& group : apps)
+        if (std::any_of(group.processes.begin(), group.processes.end(),
+                        [&](const ProcessSample& process) { return process.pid == hold.pid; }))
+            return &group;
+    return hold.pid == 0 ? appNamed(hold.app, apps) : nullptr;
+}
+
+} // namespace
+
 std::vector<AwakeRow> awakeRows(const std::vector<AssertionsReader::Hold>& holds, const std::vector<AppGroup>& apps)
 {
     std::vector<AwakeRow> rows;
     std::vector<std::string> seen;
     int systemHolds = 0;
     for (const AssertionsReader::Hold& hold : holds) {
-        const AppGroup* holder = nullptr;
-        for (const AppGroup& group : apps) {
-            const bool holds = std::any_of(group.processes.begin(), group.processes.end(),
-                                           [&](const ProcessSample& process) { return process.pid == hold.pid; });
-            if (holds) {
-                holder = &group;
-                break;
-            }
-        }
+        const AppGroup* holder = holderOf(hold, apps);
         if (!holder)
             continue;
         if (holder->isSystemRow()) {
