@@ -8,13 +8,20 @@
 #include "QuorvelApp/Design/ToggleSwitch.hpp"
 #include "QuorvelApp/MenuBar/ReadoutSettings.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "Platform/Dispatch/ManualMainExecutor.hpp"
+#include "QuorvelApp/Helper/HelperClient.hpp"
+#include "QuorvelApp/MenuBar/ReadoutKind.hpp"
+#include "QuorvelApp/Settings/AlertSettings.hpp"
 #include "QuorvelApp/Settings/GeneralSettings.hpp"
+#include "QuorvelApp/Settings/HelperSettings.hpp"
+#include "QuorvelApp/Settings/MenuBarSettings.hpp"
 #include "QuorvelApp/Settings/IntegrationSettings.hpp"
 #include "QuorvelApp/Settings/PrivacySettings.hpp"
 #include "QuorvelApp/Settings/SettingRow.hpp"
 #include "QuorvelApp/Settings/SettingsTabBar.hpp"
 #include "QuorvelApp/Settings/SettingsTabs.hpp"
 #include "QuorvelApp/Settings/SettingsView.hpp"
+#include "QuorvelApp/Settings/TerminalPreview.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/Integrations/AIAppConnector.hpp"
 #include "QuorvelCore/Integrations/CommandLineTool.hpp"
@@ -22,12 +29,15 @@
 #include "Support/TestPaths.hpp"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLayout>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <map>
 
 namespace quorvel {
 namespace {
@@ -70,7 +80,11 @@ struct Pages {
     FakeLoginItem login;
 
     explicit Pages(const char* state = "calm.json", std::shared_ptr<HistoryStore> history = nullptr)
-        : fixture(quorvel::fixture(state), folder.path(), nullptr, std::move(history))
+        : Pages(quorvel::fixture(state), std::move(history))
+    {
+    }
+    explicit Pages(json::Value state, std::shared_ptr<HistoryStore> history = nullptr)
+        : fixture(std::move(state), folder.path(), nullptr, std::move(history))
     {
     }
     SettingsContext context()
@@ -150,6 +164,164 @@ TEST(SettingsWindow, RowSeparatorsLineUpWithTheText)
     wrapped.setFixedWidth(300);
     wrapped.adjustSize();
     EXPECT_GT(wrapped.layout()->heightForWidth(300), 42);
+}
+
+CapsuleButton* buttonTitled(const QWidget& root, const std::string& title)
+{
+    for (CapsuleButton* button : all<CapsuleButton>(root))
+        if (button->text().toStdString() == title)
+            return button;
+    return nullptr;
+}
+
+// The caption of each readout's row on the Menu Bar page, by row title.
+std::map<std::string, std::optional<std::string>> readoutCaptions(const MenuBarSettings& page)
+{
+    std::map<std::string, std::optional<std::string>> captions;
+    for (const SettingRow* row : all<SettingRow>(page))
+        captions[row->look().title] = row->look().caption;
+    return captions;
+}
+
+TEST(MenuBarSettings, CaptionsWaitForDataThenNameWhatThisComputerDoesNotReport)
+{
+    Pages before("before-data.json");
+    const auto waiting = readoutCaptions(MenuBarSettings(before.context()));
+    for (ReadoutKind kind : readouts::allKinds())
+        EXPECT_EQ(waiting.at(readouts::title(kind)), std::nullopt) << readouts::title(kind);
+
+    // A desktop without a battery, fans or a graphics reading.
+    json::Value desktop = fixture("calm.json");
+    for (const char* part : {"battery", "gpu"})
+        desktop["snapshot"]["system"].erase(part);
+    desktop["snapshot"]["system"]["heat"].erase("fans");
+    Pages calm(desktop);
+    const auto shown = readoutCaptions(MenuBarSettings(calm.context()));
+    const std::optional<std::string> unreported("This Mac doesn't report it");
+    for (ReadoutKind kind : readouts::allKinds()) {
+        const bool missing =
+            kind == ReadoutKind::battery || kind == ReadoutKind::fans || kind == ReadoutKind::graphics;
+        EXPECT_EQ(shown.at(readouts::title(kind)), missing ? unreported : std::nullopt) << readouts::title(kind);
+    }
+}
+
+TEST(AlertSettings, EditRulesOpensTheAlertsScreenInTheMainWindow)
+{
+    Pages pages;
+    AppModel& model = pages.fixture.model();
+    int opened = 0, closed = 0;
+    model.openMainWindow = [&] { ++opened; };
+    model.closePopover = [&] { ++closed; };
+    AlertSettings page(pages.context());
+    CapsuleButton* edit = buttonTitled(page, "Edit Rules");
+    ASSERT_NE(edit, nullptr);
+    edit->click();
+    EXPECT_EQ(model.screen(), Screen::alerts);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+// A helper client on a simulated registration that never connects.
+struct HelperSetup {
+    explicit HelperSetup(HelperRegistration::Status status, bool wanted)
+        : registration(std::make_shared<SimulatedHelperRegistration>(status))
+    {
+        pages.fixture.settings().set(HelperClient::wantedKey, wanted);
+        HelperClient::Environment environment;
+        environment.main = &main;
+        environment.scheduler = &scheduler;
+        environment.settings = &pages.fixture.settings();
+        environment.registration = registration;
+        environment.connect = [](std::function<void()>) { return std::shared_ptr<HelperConnection>(); };
+        client = std::make_unique<HelperClient>(std::move(environment));
+        client->refresh();
+        settle();
+    }
+    SettingsContext context()
+    {
+        SettingsContext made = pages.context();
+        made.helper = client.get();
+        return made;
+    }
+    void settle()
+    {
+        while (main.runPending() > 0) {
+        }
+    }
+
+    Pages pages;
+    ManualMainExecutor main;
+    ManualHelperScheduler scheduler;
+    std::shared_ptr<SimulatedHelperRegistration> registration;
+    std::unique_ptr<HelperClient> client;
+};
+
+TEST(HelperSettings, EachStateOffersItsButtonsAndEachButtonDoesItsJob)
+{
+    using Status = HelperRegistration::Status;
+    {
+        HelperSetup fresh(Status::notRegistered, false);
+        HelperSettings page(fresh.context());
+        fresh.settle();
+        EXPECT_EQ(buttons(page), (std::vector<std::string>{"Install Helper"}));
+        buttonTitled(page, "Install Helper")->click();
+        fresh.settle();
+        EXPECT_EQ(fresh.registration->registers, 1);
+    }
+    {
+        HelperSetup waiting(Status::requiresApproval, true);
+        HelperSettings page(waiting.context());
+        waiting.settle();
+        EXPECT_EQ(buttons(page), (std::vector<std::string>{"Open Login Items", "Repair", "Remove"}));
+        buttonTitled(page, "Open Login Items")->click();
+        EXPECT_EQ(waiting.registration->approvalsOpened, 1);
+        buttonTitled(page, "Remove")->click();
+        waiting.settle();
+        EXPECT_EQ(waiting.registration->unregisters, 1);
+    }
+    {
+        HelperSetup lost(Status::notFound, true);
+        HelperSettings page(lost.context());
+        lost.settle();
+        EXPECT_EQ(buttons(page), (std::vector<std::string>{"Repair Helper", "Repair", "Remove"}));
+        buttonTitled(page, "Repair Helper")->click();
+        lost.settle();
+        EXPECT_EQ(lost.registration->unregisters, 1) << "a repair starts by taking the helper away";
+    }
+}
+
+// How many pixels of `image` are saturated and of the hue of `colour` (the text around is white on grey).
+int pixelsOfHue(const QImage& image, const QColor& colour)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.hsvSaturationF() > 0.5 && pixel.valueF() > 0.3 &&
+                std::abs(pixel.hsvHue() - colour.hsvHue()) <= 10)
+                ++count;
+        }
+    return count;
+}
+
+TEST(TerminalPreview, TheVerdictWordTakesTheColourOfTheState)
+{
+    EXPECT_EQ(TerminalPreview::wordColour(HealthState::allGood), QColor(48, 209, 88));
+    EXPECT_EQ(TerminalPreview::wordColour(HealthState::needsLook), QColor(255, 179, 64));
+    EXPECT_EQ(TerminalPreview::wordColour(HealthState::actNow), QColor(255, 105, 97));
+
+    for (HealthState state : {HealthState::allGood, HealthState::actNow}) {
+        Pages pages(state == HealthState::allGood ? "calm.json" : "busy.json");
+        ASSERT_EQ(pages.fixture.model().verdict().state, state);
+        TerminalPreview preview(pages.fixture.model());
+        preview.resize(560, preview.heightForWidth(560));
+        const QImage image = preview.grab().toImage();
+        const QColor word = TerminalPreview::wordColour(state);
+        const QColor other = TerminalPreview::wordColour(state == HealthState::allGood ? HealthState::actNow
+                                                                                        : HealthState::allGood);
+        EXPECT_GT(pixelsOfHue(image, word), 5) << static_cast<int>(state);
+        EXPECT_EQ(pixelsOfHue(image, other), 0) << static_cast<int>(state);
+    }
 }
 
 TEST(GeneralSettings, OpenAtLoginShowsWhatTheSystemHolds)

@@ -215,6 +215,9 @@ TEST(BatteryScreenContent, QuitTipGivesBackTenMinutesOrMore)
     const std::vector<Case> cases = {
         {"the example", 120, 10, {candidate("Firefox", 3, SafeToQuit::yes)}, 51, "Firefox"},
         {"seven minutes is too few", 10, 10, {candidate("Firefox", 4, SafeToQuit::yes)}, std::nullopt, ""},
+        {"exactly ten minutes", 10, 10, {candidate("Firefox", 5, SafeToQuit::yes)}, 10, "Firefox"},
+        {"nine minutes", 9, 10, {candidate("Firefox", 5, SafeToQuit::yes)}, std::nullopt, ""},
+        {"9.5 minutes round to ten", 19, 9, {candidate("Firefox", 3, SafeToQuit::yes)}, 10, "Firefox"},
         {"90 % of the machine", 120, 10, {candidate("Firefox", 9, SafeToQuit::yes)}, std::nullopt, ""},
         {"just under 90 %", 120, 10, {candidate("Firefox", 8.99, SafeToQuit::saveFirst)}, 1068, "Firefox"},
         {"machine at 1 W", 120, 1, {candidate("Firefox", 0.3, SafeToQuit::yes)}, std::nullopt, ""},

@@ -124,6 +124,23 @@ TEST(BluetoothScreen, CardsKeepTheReadersOrderInAGridThatFollowsTheWidth)
     EXPECT_GT(screen.grid()->cards()[3]->y(), screen.grid()->cards()[0]->y());
 }
 
+TEST(BluetoothScreen, ReadsOnceAMinuteOnlyWhileShown)
+{
+    testing::TemporaryFolder folder;
+    AppModelFixture model(fixture(), folder.path());
+    BluetoothScreen screen(model.model());
+    screen.show();
+    model.main().runPending();
+    const int reads = screen.readsStarted();
+    EXPECT_EQ(screen.nextReadAfter(), 60000);
+    screen.hide();
+    EXPECT_EQ(screen.nextReadAfter(), std::nullopt);
+    screen.show();
+    model.main().runPending();
+    EXPECT_EQ(screen.readsStarted(), reads + 1) << "shown again: a read at once";
+    EXPECT_EQ(screen.nextReadAfter(), 60000);
+}
+
 TEST(BluetoothScreen, WithoutDevicesOnlyTheHeaderAndTheExplainer)
 {
     testing::TemporaryFolder folder;

@@ -78,5 +78,27 @@ TEST(HistoryScreen, ASupersededBuildIsDroppedAndTheNewestShown)
     EXPECT_TRUE(shows(screen, "Nothing stood out in a year."));
 }
 
+TEST(HistoryScreen, ReadsAgainOnceAMinute)
+{
+    ModelHarness harness;
+    harness.historyOpens = true;
+    AppModel& model = harness.build();
+    model.setWindowVisible(true);
+    HistoryScreen screen(model);
+    settle(harness);
+    const int applied = screen.applied();
+    ASSERT_GE(applied, 1);
+    // Passes within the minute read nothing; the first pass of the next minute reads again.
+    harness.deliver(testing::updateAt(harness.clock));
+    harness.clock.advance(59);
+    harness.deliver(testing::updateAt(harness.clock));
+    settle(harness);
+    EXPECT_EQ(screen.applied(), applied);
+    harness.clock.advance(1);
+    harness.deliver(testing::updateAt(harness.clock));
+    settle(harness);
+    EXPECT_EQ(screen.applied(), applied + 1);
+}
+
 } // namespace
 } // namespace quorvel

@@ -78,6 +78,7 @@ TEST(VitalStatus, DiskLevels)
         {4.9e9, 1e12, almost}, {40e9, 1e12, getting}, {60e9, 2e12, getting}, {300e9, 1e12, plenty},
         {14e9, 200e9, getting},  {16e9, 0, plenty},     {10e9, 0, getting},   {4e9, 0, almost},
         {6e9, 400e9, almost}, // 1.5 %
+        {5e9, 100e9, getting}, {5e9, 0, getting}, // exactly 5 GB free is not yet almost full
     };
     for (const Case& c : cases)
         EXPECT_EQ(vitals::diskStatus({static_cast<std::uint64_t>(c.total), static_cast<std::uint64_t>(c.free)}),

@@ -72,6 +72,19 @@ TEST(SoundScreen, ReadsTheSoundServerAndListsWhoPlaysAndListens)
                                                        "zoom.desktop", "org.gnome.Totem.desktop"}));
 }
 
+TEST(SoundScreen, ReadsEveryTwoSecondsOnlyWhileShown)
+{
+    Shown shown;
+    const int reads = shown.screen.readsStarted();
+    EXPECT_EQ(shown.screen.nextReadAfter(), 2000);
+    shown.screen.hide();
+    EXPECT_EQ(shown.screen.nextReadAfter(), std::nullopt);
+    shown.screen.show();
+    shown.model.main().runPending();
+    EXPECT_EQ(shown.screen.readsStarted(), reads + 1) << "shown again: a read at once";
+    EXPECT_EQ(shown.screen.nextReadAfter(), 2000);
+}
+
 // The fixture with one more silent app, whose name sorts before Videos.
 json::Value withRecorder()
 {

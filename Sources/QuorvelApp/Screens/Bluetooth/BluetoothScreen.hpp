@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -28,6 +29,12 @@ public:
     DeviceGrid* grid() const { return grid_; }
     bool loaded() const { return loaded_; }
     const std::vector<BluetoothDevice>& devices() const { return devices_; }
+    int readsStarted() const { return load_.starts(); }
+    // Milliseconds from the end of the last read to the next one; none while no read is scheduled.
+    std::optional<int> nextReadAfter() const
+    {
+        return next_.isActive() ? std::optional<int>(next_.interval()) : std::nullopt;
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;

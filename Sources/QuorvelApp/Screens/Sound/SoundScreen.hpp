@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     const std::vector<std::string>& playingNames() const { return playingNames_; }
     const std::vector<std::string>& micNames() const { return micNames_; }
     int readsStarted() const { return load_.starts(); }
+    // Milliseconds from the end of the last read to the next one; none while no read is scheduled.
+    std::optional<int> nextReadAfter() const
+    {
+        return next_.isActive() ? std::optional<int>(next_.interval()) : std::nullopt;
+    }
 
     void refresh();
 
