@@ -18,7 +18,7 @@ bool acts(char32_t c)
 
 void appendEscape(std::string& out, char32_t c)
 {
-    char escape[8];
+    char escape[16]; // "\u" and as many hex digits as any char32_t needs
     if (c == '\n')
         out += "\\n";
     else if (c == '\t')

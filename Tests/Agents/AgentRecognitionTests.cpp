@@ -56,8 +56,9 @@ TEST(InternetDateTime, ReadsExactlyTheTwoInternetForms)
     for (const Case& c : cases) {
         auto parsed = parseInternetDateTime(c.text);
         ASSERT_EQ(parsed.has_value(), c.seconds.has_value()) << c.text;
-        if (parsed)
+        if (parsed) {
             EXPECT_NEAR(*parsed, *c.seconds, 1e-6) << c.text;
+        }
     }
 }
 

@@ -23,7 +23,8 @@ TEST(ClaudeFiles, EncodesEveryCharacterButAsciiLettersAndDigits)
 TEST(ClaudeFiles, SessionIdsBecomeFileNamesOnlyWhenMadeOfLettersNumbersAndDashes)
 {
     EXPECT_TRUE(ClaudeFiles::isUsableSessionID("0b5c1e2a-77f3-4c1d-9d1e-2f9a8c6b1e00"));
-    EXPECT_TRUE(ClaudeFiles::isUsableSessionID("s\xC3\xA9ance-\xD9\xA3")); // letters and digits of any script
+    EXPECT_TRUE(ClaudeFiles::isUsableSessionID("s\xC3\xA9"
+                                               "ance-\xD9\xA3")); // letters and digits of any script
     for (const char* bad : {"", "..", "a/b", "a.b", "a_b", "a b", "\xFF\xFE",
                             "a\xE2\x80\xAE"
                             "b"})

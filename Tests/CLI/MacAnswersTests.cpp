@@ -202,8 +202,9 @@ TEST(MacAnswersText, NamesWithControlAndBidiCharactersShowAsEscapes)
             };
             for (const auto& [command, answer] : outputs) {
                 SCOPED_TRACE(command + " " + c.shown);
-                if (fromApp || command != "status") // without the app, status names no app
+                if (fromApp || command != "status") { // without the app, status names no app
                     EXPECT_NE(answer.text.find(c.shown), std::string::npos) << answer.text;
+                }
                 EXPECT_TRUE(std::all_of(answer.text.begin(), answer.text.end(), [](char ch) {
                     return ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f);
                 })) << answer.text;

@@ -151,8 +151,9 @@ TEST(HelperPeerTrust, AConnectionMadeBeforeTheAppWasExecutedIsNotTheApps)
         EXPECT_TRUE(waitFor([&] { return executableOf(child) == app; })) << test.name;
         helper.start();
         close(go[1]); // the keeper goes
-        if (test.keeperChild)
+        if (test.keeperChild) {
             EXPECT_EQ(readAll(report[0]), "closed closed") << test.name << "\n" << helper.log();
+        }
         close(report[0]);
         EXPECT_TRUE(waitFor([&] { return helper.log().find("refused a connection") != std::string::npos; }))
             << test.name << "\n" << helper.log();

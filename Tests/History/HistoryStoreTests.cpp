@@ -93,8 +93,9 @@ TEST(HistoryStore, NeverWritesThroughALinkInTheSupportFolder)
         if (*test.target) {
             std::ofstream(target) << "theirs";
             chmod(target.c_str(), 0644);
-            if (test.targetOfAnotherUser && geteuid() == 0)
+            if (test.targetOfAnotherUser && geteuid() == 0) {
                 ASSERT_EQ(chown(target.c_str(), 65534, 65534), 0);
+            }
         }
         std::filesystem::create_symlink(target, folder.path / test.linkAt);
         db::DatabaseError error;

@@ -83,12 +83,14 @@ TEST(SourceTexts, ReadsLiteralsAsTheCompilerDoes)
 TEST(LinuxEnglish, EveryCataloguedTextThatNamesThePlatformHasALinuxForm)
 {
     std::set<std::string> keys = tableKeys();
-    for (const SourceText& text : programTexts())
-        if (text.catalogued && namesThePlatform(text.text))
+    for (const SourceText& text : programTexts()) {
+        if (text.catalogued && namesThePlatform(text.text)) {
             EXPECT_TRUE(keys.count(text.text)) << text.file << ": \"" << text.text
                                                << "\" names the platform; add its Linux form to "
                                                   "Sources/QuorvelCore/Localization/LinuxEnglish.cpp "
                                                   "(see notes/linux-words.md)";
+        }
+    }
 }
 
 TEST(LinuxEnglish, EveryKeyIsATextOfTheProgram)

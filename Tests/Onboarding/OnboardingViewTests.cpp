@@ -17,15 +17,6 @@
 namespace quorvel {
 namespace {
 
-std::vector<CapsuleButton*> buttonsOf(QWidget* page)
-{
-    std::vector<CapsuleButton*> found;
-    for (CapsuleButton* button : page->findChildren<CapsuleButton*>())
-        if (!button->isHidden() || !button->parentWidget()->isVisible())
-            found.push_back(button);
-    return found;
-}
-
 CapsuleButton* buttonTitled(QWidget* page, const QString& title)
 {
     for (CapsuleButton* button : page->findChildren<CapsuleButton*>())

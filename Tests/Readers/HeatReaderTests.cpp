@@ -13,8 +13,8 @@ namespace {
 using testing::TestFlags;
 
 struct FakeMachine {
-    std::vector<std::pair<std::string, double>> sensors;
-    std::map<std::string, double> smc;
+    std::vector<std::pair<std::string, double>> sensors{};
+    std::map<std::string, double> smc{};
     int thermal = 0;
     bool thermalZones = false;
     int smcReads = 0;

@@ -43,8 +43,9 @@ TEST(SettingsText, HelperPageShowsOneActionPerState)
         EXPECT_EQ(status.caption, c.caption);
         EXPECT_EQ(status.button, c.button);
         EXPECT_EQ(status.showsRepairRow, c.repairRow) << c.title;
-        if (status.showsRepairRow)
+        if (status.showsRepairRow) {
             EXPECT_EQ(status.repairRowHasRemove, c.remove) << c.title;
+        }
         EXPECT_EQ(status.primary, c.state.kind != Kind::running);
     }
     EXPECT_EQ(SettingsText::helperStatus(HelperClient::State::running("1")).closing.rfind("It runs only while", 0), 0u);

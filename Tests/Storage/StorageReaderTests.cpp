@@ -108,8 +108,9 @@ TEST(StorageReader, BreakdownArithmeticAddsUpToTheTotal)
         EXPECT_EQ(result.filesAndData, c.filesAndData);
         EXPECT_EQ(result.clearable, c.clearable);
         EXPECT_EQ(result.free, c.free);
-        if (c.filesAndData > 0) // nothing was clamped: the bar's parts (Free less clearable) fill the disk
+        if (c.filesAndData > 0) { // nothing was clamped: the bar's parts (Free less clearable) fill the disk
             EXPECT_EQ(result.macOS + result.apps.value_or(0) + result.filesAndData + result.free, result.total);
+        }
     }
 }
 

@@ -11,6 +11,15 @@ namespace {
 using namespace WidgetLayout;
 using Kind = WidgetSnapshot::Battery::Kind;
 
+// Busiest-app rows without icons.
+std::vector<WidgetSnapshot::App> apps(std::initializer_list<std::pair<const char*, double>> rows)
+{
+    std::vector<WidgetSnapshot::App> made;
+    for (const auto& [name, percent] : rows)
+        made.push_back({name, percent, std::nullopt});
+    return made;
+}
+
 TEST(WidgetLayout, BadgeAndAgeTest)
 {
     EXPECT_EQ(dotColor(0), DotColor::green);
@@ -51,7 +60,7 @@ TEST(WidgetLayout, PercentTexts)
 
 TEST(WidgetLayout, BusiestAppsBarsAreDrawnAgainstTheBusiestOrAQuarter)
 {
-    const std::vector<WidgetSnapshot::App> busy{{"A", 80}, {"B", 10}, {"C", 5}};
+    const std::vector<WidgetSnapshot::App> busy = apps({{"A", 80}, {"B", 10}, {"C", 5}});
     EXPECT_EQ(topAppsScale(busy), 80);
     EXPECT_DOUBLE_EQ(topAppsFill(160, 80, 80), 160);
     EXPECT_DOUBLE_EQ(topAppsFill(160, 10, 80), 20);
@@ -59,11 +68,11 @@ TEST(WidgetLayout, BusiestAppsBarsAreDrawnAgainstTheBusiestOrAQuarter)
     EXPECT_DOUBLE_EQ(topAppsFill(40, 5, 80), 4) << "never under 4";
     EXPECT_DOUBLE_EQ(topAppsFill(160, 200, 80), 160) << "never past the bar";
 
-    EXPECT_EQ(topAppsScale({{"A", 12}, {"B", 3}}), 25);
+    EXPECT_EQ(topAppsScale(apps({{"A", 12}, {"B", 3}})), 25);
     EXPECT_DOUBLE_EQ(topAppsFill(100, 12, 25), 48);
     EXPECT_DOUBLE_EQ(topAppsFill(100, 3, 25), 12);
     EXPECT_EQ(topAppsScale({}), 25);
-    EXPECT_EQ(topAppsScale({{"A", 30}, {"B", 20}, {"C", 10}, {"D", 5}, {"E", 90}}), 90)
+    EXPECT_EQ(topAppsScale(apps({{"A", 30}, {"B", 20}, {"C", 10}, {"D", 5}, {"E", 90}})), 90)
         << "the scale looks past the third row";
 }
 

@@ -19,6 +19,13 @@
 namespace quorvel {
 namespace {
 
+// The session of quitting Firefox, with no process, bundle or finding of its own.
+FixSession firefoxFix()
+{
+    return {Uuid::random(), FixWatch("app:firefox", {}, 0), "Firefox", "", std::nullopt, std::nullopt,
+            std::nullopt, ""};
+}
+
 class Window : public ::testing::Test {
 protected:
     Window() : fixture(json::Value::object(), folder.path())
@@ -41,8 +48,9 @@ TEST_F(Window, EveryScreenBuildsItsOwnContent)
         const Screen screen = static_cast<Screen>(i);
         QWidget* before = window->content();
         model.setScreen(screen);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_NE(window->content(), before) << "built anew";
+        }
         EXPECT_EQ(window->content()->property("screen").toString().toStdString(), rawValue(screen));
     }
     EXPECT_EQ(window->sidebar()->width(), 236);
@@ -57,7 +65,7 @@ TEST_F(Window, ReportClosesOnTheBackdropTheFixPanelDoesNotAndTheToastIsOnTop)
     model.setShowReport(true);
     ASSERT_NE(window->reportOverlay(), nullptr);
 
-    FixSession session{Uuid::random(), FixWatch("app:firefox", {}, 0), "Firefox"};
+    FixSession session = firefoxFix();
     model.setFix(session);
     ASSERT_NE(window->fixOverlay(), nullptr);
     model.showToast("Copied");
@@ -161,7 +169,7 @@ TEST_F(Window, PanelsFadeOutTakingNoClicksAndAreGoneAfterwards)
     settle();
     EXPECT_TRUE(leaving.isNull());
 
-    FixSession session{Uuid::random(), FixWatch("app:firefox", {}, 0), "Firefox"};
+    FixSession session = firefoxFix();
     model.setFix(session);
     leaving = window->fixOverlay();
     model.setFix(std::nullopt);

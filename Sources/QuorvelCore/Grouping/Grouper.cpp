@@ -193,7 +193,10 @@ void Grouper::addNewRecords(const std::vector<ProcessSample>& processes)
         known, added, [](const Known& record) { return record.key; },
         [](const ProcessSample* process) { return process->id(); },
         [this](const ProcessSample* process) {
-            return Known{process->id(), programs.share(Program::of(*process))};
+            Known record;
+            record.key = process->id();
+            record.program = programs.share(Program::of(*process));
+            return record;
         });
 }
 

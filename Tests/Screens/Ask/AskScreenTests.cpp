@@ -254,8 +254,9 @@ TEST(AskScreen, LaunchQuestionsAreAskedInTurnOnlyIntoAnEmptyConversation)
     EXPECT_FALSE(rig.host->askNextLaunchQuestion()); // B waits for A's answer
     rig.answer();
     // The next look asks B (the 0.3-second timer may already have looked, on a slow machine).
-    if (rig.host->askingAtLaunch())
+    if (rig.host->askingAtLaunch()) {
         EXPECT_TRUE(rig.host->askNextLaunchQuestion());
+    }
     rig.answer();
     EXPECT_FALSE(rig.host->askingAtLaunch());
     EXPECT_EQ(rig.asked, (std::vector<std::string>{"A", "B"}));

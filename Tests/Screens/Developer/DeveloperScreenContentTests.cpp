@@ -14,6 +14,13 @@ void PrintTo(const DeveloperHeader& header, std::ostream* out)
 
 namespace {
 
+DockerContainer container(std::string id)
+{
+    DockerContainer made;
+    made.id = std::move(id);
+    return made;
+}
+
 DevServer server(std::int32_t pid, double cpu = 0, std::uint64_t memory = 0, std::string project = "web")
 {
     DevServer made;
@@ -59,11 +66,11 @@ TEST(IdleTracker, CountsFromTheLastWorkElseFromFirstSightAndIdlesFromFiveWholeMi
 
 TEST(DeveloperScreenTexts, SubtitleCountsContainersOnlyOnceTheEngineAnswered)
 {
-    const auto two = Docker::Status::running({DockerContainer{"a"}, DockerContainer{"b"}});
+    const auto two = Docker::Status::running({container("a"), container("b")});
     EXPECT_EQ(developerScreen::subtitle(1, std::nullopt), "1 dev server");
     EXPECT_EQ(developerScreen::subtitle(0, Docker::Status::notRunning()), "0 dev servers");
     EXPECT_EQ(developerScreen::subtitle(1, Docker::Status::running({})), "1 dev server \u00B7 0 containers");
-    EXPECT_EQ(developerScreen::subtitle(3, Docker::Status::running({DockerContainer{"a"}})),
+    EXPECT_EQ(developerScreen::subtitle(3, Docker::Status::running({container("a")})),
               "3 dev servers \u00B7 1 container");
     EXPECT_EQ(developerScreen::subtitle(2, two), "2 dev servers \u00B7 2 containers");
 }

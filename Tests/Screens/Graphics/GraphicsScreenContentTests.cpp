@@ -35,11 +35,11 @@ TEST(GraphicsScreenContent, AppsNeverShowMoreThanTheWholeChip)
         double unassigned;
     };
     const std::vector<Case> cases = {
-        {"scaled down to the chip", {group("a", 30), group("b", 20)}, GPUSample{40}, {24, 16}, 0},
-        {"the rest is unassigned", {group("a", 10), group("b", 5)}, GPUSample{40}, {10, 5}, 25},
-        {"under 0.5 is left out and counts as unassigned", {group("a", 0.4), group("b", 5)}, GPUSample{6}, {5}, 1},
+        {"scaled down to the chip", {group("a", 30), group("b", 20)}, GPUSample{40, std::nullopt}, {24, 16}, 0},
+        {"the rest is unassigned", {group("a", 10), group("b", 5)}, GPUSample{40, std::nullopt}, {10, 5}, 25},
+        {"under 0.5 is left out and counts as unassigned", {group("a", 0.4), group("b", 5)}, GPUSample{6, std::nullopt}, {5}, 1},
         {"busiest first, equals in snapshot order",
-         {group("a", 2), group("b", 7), group("c", 2), group("d", std::nullopt)}, GPUSample{50}, {7, 2, 2}, 39},
+         {group("a", 2), group("b", 7), group("c", 2), group("d", std::nullopt)}, GPUSample{50, std::nullopt}, {7, 2, 2}, 39},
         {"without a reading nothing is scaled", {group("a", 30), group("b", 20)}, std::nullopt, {30, 20}, 0},
     };
     for (const Case& c : cases) {
@@ -48,7 +48,7 @@ TEST(GraphicsScreenContent, AppsNeverShowMoreThanTheWholeChip)
         EXPECT_DOUBLE_EQ(graphicsScreen::unassigned(users, c.gpu), c.unassigned) << c.name;
     }
     const std::vector<AppGroup> tie = {group("a", 2), group("b", 7), group("c", 2)};
-    const auto users = graphicsScreen::users(tie, GPUSample{50});
+    const auto users = graphicsScreen::users(tie, GPUSample{50, std::nullopt});
     EXPECT_EQ(users[1].group->name, "a");
     EXPECT_EQ(users[2].group->name, "c");
     EXPECT_DOUBLE_EQ(graphicsScreen::meterValue(25, 10), 2.5);
@@ -72,20 +72,20 @@ TEST(GraphicsScreenContent, StatusTitleAndDetail)
     const std::vector<Case> cases = {
         {"no reading", {}, std::nullopt, "Not available", Tone::mute, "This Mac doesn't report its graphics use.",
          "Everything else in Quorvel still works."},
-        {"85 is working hard", {}, GPUSample{85}, "Working hard", Tone::warn,
+        {"85 is working hard", {}, GPUSample{85, std::nullopt}, "Working hard", Tone::warn,
          "The graphics chip is working hard, spread across several apps.",
          "The graphics chip is 85% busy, which is heavy."},
-        {"40 is busy", {}, GPUSample{40}, "Busy", Tone::ok, "The graphics chip is busy, spread across several apps.",
+        {"40 is busy", {}, GPUSample{40, std::nullopt}, "Busy", Tone::ok, "The graphics chip is busy, spread across several apps.",
          "The graphics chip is 40% busy, which is moderate."},
-        {"39.9 is light", {}, GPUSample{39.9}, "Light work", Tone::ok, "The graphics chip is doing light work.",
+        {"39.9 is light", {}, GPUSample{39.9, std::nullopt}, "Light work", Tone::ok, "The graphics chip is doing light work.",
          "The graphics chip is 40% busy, which is light work."},
-        {"15 with no main user", {}, GPUSample{15}, "Light work", Tone::ok, "The graphics chip is doing light work.",
+        {"15 with no main user", {}, GPUSample{15, std::nullopt}, "Light work", Tone::ok, "The graphics chip is doing light work.",
          "The graphics chip is 15% busy, which is light work."},
-        {"14 is almost idle", {}, GPUSample{14}, "Light work", Tone::ok, "The graphics chip is almost idle.",
+        {"14 is almost idle", {}, GPUSample{14, std::nullopt}, "Light work", Tone::ok, "The graphics chip is almost idle.",
          "The graphics chip is 14% busy, which is light work."},
-        {"a main user at 5 of 10", {group("Mozilla Firefox", 5)}, GPUSample{10}, "Light work", Tone::ok,
+        {"a main user at 5 of 10", {group("Mozilla Firefox", 5)}, GPUSample{10, std::nullopt}, "Light work", Tone::ok,
          "Firefox is the main graphics user.", "The graphics chip is 10% busy, which is light work."},
-        {"19.9 of 50 is no main user", {group("Blender", 19.9)}, GPUSample{50}, "Busy", Tone::ok,
+        {"19.9 of 50 is no main user", {group("Blender", 19.9)}, GPUSample{50, std::nullopt}, "Busy", Tone::ok,
          "The graphics chip is busy, spread across several apps.", "The graphics chip is 50% busy, which is moderate."},
     };
     for (const Case& c : cases) {
@@ -106,13 +106,13 @@ TEST(GraphicsScreenContent, NeuralEngineSentencesCaptionsAndEntries)
     neural.users = graphicsScreen::groupsHolding(apps, {30, 10, 20, 99});
     ASSERT_EQ(neural.users.size(), 3u);
     EXPECT_EQ(neural.users[0]->name, "Camera");
-    EXPECT_EQ(graphicsScreen::header({}, GPUSample{10}, neural).detail,
+    EXPECT_EQ(graphicsScreen::header({}, GPUSample{10, std::nullopt}, neural).detail,
               "The graphics chip is 10% busy, which is light work. Camera and Notes have the Neural Engine open.");
     EXPECT_EQ(graphicsScreen::neuralCaption(neural), "Open in 3 apps");
     neural.users.resize(1);
     EXPECT_EQ(graphicsScreen::neuralCaption(neural), "Open in 1 app");
     neural.users.clear();
-    EXPECT_EQ(graphicsScreen::header({}, GPUSample{10}, neural).detail,
+    EXPECT_EQ(graphicsScreen::header({}, GPUSample{10, std::nullopt}, neural).detail,
               "The graphics chip is 10% busy, which is light work. Nothing is using the Neural Engine right now.");
     EXPECT_EQ(graphicsScreen::neuralCaption(neural), "No app has it open right now.");
 

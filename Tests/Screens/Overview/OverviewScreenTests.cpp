@@ -123,7 +123,7 @@ TEST_F(OverviewScreenTest, AnUpdatedScreenDrawsWhatAScreenBuiltForTheStateDraws)
 TEST(VitalCardReading, ShrinksUntilItFitsOrReachesTheSmallestScale)
 {
     VitalTile tile{.label = "Memory", .value = "288", .unit = "MB of 23.5 GB", .status = {"Normal", Tone::ok},
-                   .screen = Screen::memory};
+                   .screen = Screen::memory, .compact = std::nullopt};
     for (const int width : {187, 120}) {
         VitalCard card(tile);
         card.setAttribute(Qt::WA_DontShowOnScreen);
