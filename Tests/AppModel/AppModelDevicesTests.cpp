@@ -54,33 +54,38 @@ struct AbsentHelper {
     std::unique_ptr<HelperClient> client;
 };
 
+// What the mixer asked of its last tap, readable after the mixer destroyed the tap.
+struct TapRecord {
+    std::vector<std::uint32_t> processes;
+    float gain = 1;
+    bool stopped = false;
+};
+
 class RecordingTap final : public AppVolumeTap {
 public:
-    RecordingTap(std::vector<std::uint32_t> processes, std::string output, float gain)
-        : processes_(std::move(processes)), output_(std::move(output)), gain(gain)
+    RecordingTap(std::shared_ptr<TapRecord> record, std::string output)
+        : record_(std::move(record)), output_(std::move(output))
     {
     }
-    const std::vector<std::uint32_t>& processes() const override { return processes_; }
+    const std::vector<std::uint32_t>& processes() const override { return record_->processes; }
     const std::string& outputUID() const override { return output_; }
-    void setGain(float next) override { gain = next; }
+    void setGain(float next) override { record_->gain = next; }
     bool hasHeardSound() const override { return true; }
-    void stop() override { stopped = true; }
+    void stop() override { record_->stopped = true; }
 
-    std::vector<std::uint32_t> processes_;
+private:
+    std::shared_ptr<TapRecord> record_;
     std::string output_;
-    float gain;
-    bool stopped = false;
 };
 
 struct RecordingTaps final : AppVolumeTapMaker {
     std::unique_ptr<AppVolumeTap> make(const std::vector<std::uint32_t>& processes, const std::string& output, int,
                                        float gain, AppVolumeTap::Failure&) override
     {
-        auto tap = std::make_unique<RecordingTap>(processes, output, gain);
-        last = tap.get();
-        return tap;
+        last = std::make_shared<TapRecord>(TapRecord{processes, gain});
+        return std::make_unique<RecordingTap>(last, output);
     }
-    RecordingTap* last = nullptr;
+    std::shared_ptr<TapRecord> last;
 };
 
 TEST(AppModelDevices, TheFanCheckStartsFromPublishingOnceAndOnlyFromTheCommandLine)
@@ -163,7 +168,7 @@ TEST(AppModelDevices, FansAndVolumeFollowTheNewestUpdateEvenWhileHidden)
     mixer.setLevel(0.5, "app:player");
     harness.main.runPending(); // the pass's read comes back to the main thread
     ASSERT_NE(taps.last, nullptr);
-    EXPECT_EQ(taps.last->processes(), std::vector<std::uint32_t>{42});
+    EXPECT_EQ(taps.last->processes, std::vector<std::uint32_t>{42});
     EXPECT_FLOAT_EQ(taps.last->gain, 0.25f);
     mixer.stopAll();
     EXPECT_TRUE(taps.last->stopped);

@@ -12,23 +12,29 @@ using namespace quorvel;
 
 namespace {
 
-class FakeTap final : public AppVolumeTap {
-public:
-    FakeTap(std::vector<std::uint32_t> processes, std::string output, float gain)
-        : processes_(std::move(processes)), output_(std::move(output)), gain(gain)
-    {
-    }
-    const std::vector<std::uint32_t>& processes() const override { return processes_; }
-    const std::string& outputUID() const override { return output_; }
-    void setGain(float g) override { gain = g; }
-    bool hasHeardSound() const override { return heard; }
-    void stop() override { stopped = true; }
+// What a tap was asked to do, kept by the maker after the mixer has destroyed the tap itself.
+struct TapRecord {
+    const std::vector<std::uint32_t>& processes() const { return processes_; }
+    const std::string& outputUID() const { return output_; }
 
     std::vector<std::uint32_t> processes_;
     std::string output_;
-    float gain;
+    float gain = 1;
     bool heard = false;
     bool stopped = false;
+};
+
+class FakeTap final : public AppVolumeTap {
+public:
+    explicit FakeTap(std::shared_ptr<TapRecord> record) : record_(std::move(record)) {}
+    const std::vector<std::uint32_t>& processes() const override { return record_->processes_; }
+    const std::string& outputUID() const override { return record_->output_; }
+    void setGain(float g) override { record_->gain = g; }
+    bool hasHeardSound() const override { return record_->heard; }
+    void stop() override { record_->stopped = true; }
+
+private:
+    std::shared_ptr<TapRecord> record_;
 };
 
 class FakeMaker final : public AppVolumeTapMaker {
@@ -41,15 +47,13 @@ public:
             failure = {AppVolumeTap::Failure::Kind::start, 5};
             return nullptr;
         }
-        auto tap = std::make_unique<FakeTap>(processes, output, gain);
-        tap->heard = heard;
-        last = tap.get();
-        return tap;
+        last = std::make_shared<TapRecord>(TapRecord{processes, output, gain, heard});
+        return std::make_unique<FakeTap>(last);
     }
     int made = 0;
     bool fail = false;
     bool heard = true;
-    FakeTap* last = nullptr;
+    std::shared_ptr<TapRecord> last;
 };
 
 struct Mixer {
@@ -135,7 +139,7 @@ TEST(VolumeMixer, FullVolumeNeedsNoTapAndMuteKeepsTheLevel)
     EXPECT_TRUE(m.mixer->setting(m.app).muted); // a muted slider moved to 0 stays muted
     m.setLevel(0.2);
     EXPECT_FALSE(m.mixer->setting(m.app).muted);
-    FakeTap* tap = m.maker.last;
+    std::shared_ptr<TapRecord> tap = m.maker.last;
     m.setLevel(0.996);
     EXPECT_FALSE(m.mixer->hasTap(m.app));
     EXPECT_TRUE(tap->stopped);
@@ -145,12 +149,12 @@ TEST(VolumeMixer, ATapIsReplacedWhenItsProcessesOrOutputChange)
 {
     Mixer m;
     m.setLevel(0.5);
-    FakeTap* first = m.maker.last;
+    std::shared_ptr<TapRecord> first = m.maker.last;
     m.sound.processes.push_back({44, 1001, true, false});
     m.mixer->apply(m.sound, m.apps);
     EXPECT_TRUE(first->stopped);
     EXPECT_EQ(m.maker.last->processes(), (std::vector<std::uint32_t>{42, 43, 44}));
-    FakeTap* second = m.maker.last;
+    std::shared_ptr<TapRecord> second = m.maker.last;
     m.sound.outputUID = "sink.b";
     m.mixer->apply(m.sound, m.apps);
     EXPECT_TRUE(second->stopped);

@@ -53,14 +53,14 @@ TEST(AppsTableCells, GroupRowsShowApproximateMemoryAndADashWithoutEnergy)
     group.memory = 2u << 30;
     group.memoryIsApproximate = true;
     group.caption = std::nullopt;
-    const AppsTable::Cells cells = AppsTable::cells({Row::Kind::group, &group}, nullptr, false);
+    const AppsTable::Cells cells = AppsTable::cells(Row::of(Row::Kind::group, group), nullptr, false);
     EXPECT_EQ(cells.cpu, "12%");
     EXPECT_EQ(cells.memory, "\u22482.0 GB");
     EXPECT_EQ(cells.energy, "\u2013");
     EXPECT_EQ(cells.secondary, "3") << "the process count from two on";
     const AppGroup single = testing::group("s", "Solo", 1, 4.26);
-    EXPECT_EQ(AppsTable::cells({Row::Kind::group, &single}, nullptr, false).secondary, "");
-    EXPECT_EQ(AppsTable::cells({Row::Kind::group, &single}, nullptr, false).cpu, "4.3%");
+    EXPECT_EQ(AppsTable::cells(Row::of(Row::Kind::group, single), nullptr, false).secondary, "");
+    EXPECT_EQ(AppsTable::cells(Row::of(Row::Kind::group, single), nullptr, false).cpu, "4.3%");
 }
 
 TEST(AppsTableCells, ProcessRowsReadTheirNumbersOrADash)
@@ -70,7 +70,7 @@ TEST(AppsTableCells, ProcessRowsReadTheirNumbersOrADash)
     process.footprint.reset();
     process.rssApprox = 5u << 20;
     process.watts = 1.26;
-    AppsTable::Cells cells = AppsTable::cells({Row::Kind::child, &group, &process}, nullptr, false);
+    AppsTable::Cells cells = AppsTable::cells(Row::of(Row::Kind::child, group, &process), nullptr, false);
     EXPECT_EQ(cells.cpu, "\u2013");
     EXPECT_EQ(cells.doing, "Just started");
     EXPECT_EQ(cells.memory, "\u22485 MB");
@@ -78,7 +78,7 @@ TEST(AppsTableCells, ProcessRowsReadTheirNumbersOrADash)
     process.rssApprox.reset();
     EXPECT_EQ(AppsTable::memoryText(process), "\u2013");
     const GuideEntry guide = entry(SafeToQuit::yes);
-    EXPECT_EQ(AppsTable::cells({Row::Kind::child, &group, &process}, &guide, true).name, "Web Content");
+    EXPECT_EQ(AppsTable::cells(Row::of(Row::Kind::child, group, &process), &guide, true).name, "Web Content");
 }
 
 TEST(AppsTableCells, TheActivityWordFollowsCPUOfOneCore)
@@ -161,7 +161,7 @@ TEST(AppsTableCells, ASafeWordForEachProcess)
 TEST(AppsTableCells, TheRestRowCountsItsHelpers)
 {
     const AppGroup group = testing::group("a", "Firefox", 7);
-    Row rest{Row::Kind::rest, &group};
+    Row rest = Row::of(Row::Kind::rest, group);
     rest.count = 1;
     rest.cpu = 12.5;
     rest.memory = 3u << 20;

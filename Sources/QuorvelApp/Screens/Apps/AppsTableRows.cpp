@@ -41,15 +41,15 @@ void appendExpansion(std::vector<Row>& rows, const AppGroup& group, const std::o
     const ProcessKey* selectedKey = selection ? selection->processKey() : nullptr;
     std::optional<std::size_t> pulledOut;
     for (std::size_t i = 0; i < listed; ++i)
-        rows.push_back({Row::Kind::child, &group, &processes[i]});
+        rows.push_back(Row::of(Row::Kind::child, group, &processes[i]));
     if (selectedKey != nullptr)
         for (std::size_t i = listed; i < processes.size(); ++i)
             if (processes[i].id() == *selectedKey) {
                 pulledOut = i;
-                rows.push_back({Row::Kind::child, &group, &processes[i]});
+                rows.push_back(Row::of(Row::Kind::child, group, &processes[i]));
                 break;
             }
-    Row rest{Row::Kind::rest, &group};
+    Row rest = Row::of(Row::Kind::rest, group);
     for (std::size_t i = listed; i < processes.size(); ++i) {
         if (pulledOut == i)
             continue;
@@ -92,13 +92,25 @@ std::optional<Selection> Row::selection() const
     return std::nullopt;
 }
 
+Row Row::of(Kind kind, const AppGroup& group, const ProcessSample* process)
+{
+    Row row;
+    row.kind = kind;
+    row.group = &group;
+    row.process = process;
+    row.groupId = group.id;
+    if (process != nullptr)
+        row.processKey = process->id();
+    return row;
+}
+
 bool Row::sameIdentity(const Row& other) const
 {
     if (kind != other.kind)
         return false;
     if (kind == Kind::child)
-        return process->id() == other.process->id();
-    return group->id == other.group->id;
+        return processKey == other.processKey;
+    return groupId == other.groupId;
 }
 
 std::vector<const AppGroup*> sorted(std::vector<const AppGroup*> groups, SortColumn column, bool ascending)
@@ -155,7 +167,7 @@ std::vector<Row> rows(const std::vector<AppGroup>& apps, const Options& options)
     std::vector<Row> result;
     result.reserve(kept.size() + options.expanded.size() * (listedInFull + 1));
     for (const AppGroup* group : kept) {
-        result.push_back({Row::Kind::group, group});
+        result.push_back(Row::of(Row::Kind::group, *group));
         if (group->processes.size() >= 2 && options.expanded.count(group->id) > 0)
             appendExpansion(result, *group, options.selection);
     }

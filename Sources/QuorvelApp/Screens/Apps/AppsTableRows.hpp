@@ -2,7 +2,8 @@
 // The row model of the apps table: one row per app group that the search keeps, in the chosen sort; under an
 // expanded group of two or more processes its first processes (at most five, a selected one always among
 // them) and one row summing the rest. Rows point into the snapshot they were built from and are valid while
-// it is. The arrow keys move the selection over the same rows.
+// it is; each also keeps its identity by value, so rows of a snapshot already gone can still be compared with
+// new ones. The arrow keys move the selection over the same rows.
 
 #include "QuorvelApp/Model/AppModelTypes.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
@@ -30,12 +31,17 @@ struct Row {
     double cpu = 0;
     std::uint64_t memory = 0;
     std::optional<double> watts;
+    // The identity, copied out of the snapshot: the group's id, and a child row's process.
+    std::string groupId;
+    ProcessKey processKey;
+
+    static Row of(Kind kind, const AppGroup& group, const ProcessSample* process = nullptr);
 
     // "g:" + group id, "p:" + pid + ":" + start, "r:" + group id.
     std::string identity() const;
     // What selecting this row selects; none for a rest row.
     std::optional<Selection> selection() const;
-    // Same identity, without building the texts.
+    // Same identity, without building the texts; reads only what the rows keep by value.
     bool sameIdentity(const Row& other) const;
 };
 
