@@ -8,6 +8,8 @@
 // from it (HelperListener reads the sender of each one from the kernel).
 // Only the active local user, members of the "quorvel" group and root are served.
 
+#include "QuorvelShared/ProtectedPath.hpp"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -76,8 +78,5 @@ std::optional<std::string> loaderInjection(pid_t pid);
 // The start ticks of a process, from /proc/<pid>/stat; absent when it is gone or unreadable.
 std::optional<unsigned long long> processStartTicks(pid_t pid);
 
-// Whether `path` is a regular file owned by root and writable by nobody else, in folders owned by root
-// that nobody else can write to (a world-writable folder passes only with the sticky bit, as /tmp).
-bool isRootOwnedAndProtected(const std::string& path, std::string& whyNot);
 
 } // namespace quorvel

@@ -54,6 +54,7 @@ struct Client {
         environment.settings = &settings;
         environment.registration = registration;
         environment.ownTeam = [this] { return team; };
+        environment.appIsInstalled = [this] { return installed; };
         environment.connect = [this](std::function<void()> onInvalidated) -> std::shared_ptr<HelperConnection> {
             ++connects;
             if (!reachable)
@@ -74,6 +75,7 @@ struct Client {
     std::shared_ptr<SimulatedHelperRegistration> registration;
     std::optional<std::string> team = "QRVL7K2M9D";
     bool reachable = true;
+    bool installed = true;
     int connects = 0;
     std::shared_ptr<FakeLink> link;
     std::vector<std::vector<ProcessStatsWire>> batches;
@@ -285,6 +287,34 @@ TEST(HelperClient, InstallRemoveAndRepair)
         approval.settle();
     }
     EXPECT_EQ(approval.client->state().kind, HelperClient::State::Kind::needsApproval);
+}
+
+TEST(HelperClient, AnAppInItsUsersOwnFoldersSaysHowToInstallItAndAsksForNoPassword)
+{
+    Client c(HelperRegistration::Status::enabled);
+    c.installed = false;
+    c.client->refresh();
+    c.settle();
+    EXPECT_EQ(c.client->state().kind, HelperClient::State::Kind::broken);
+    EXPECT_NE(c.client->state().text.find("sudo make install"), std::string::npos) << c.client->state().text;
+    EXPECT_EQ(c.connects, 0); // no hello to a helper that refuses this app
+
+    c.client->install();
+    bool repaired = false;
+    c.client->repair([&] { repaired = true; });
+    c.settle();
+    EXPECT_TRUE(repaired);
+    EXPECT_EQ(c.registration->registers, 0);
+    EXPECT_EQ(c.registration->unregisters, 0);
+    EXPECT_FALSE(c.settings.boolValue(HelperClient::wantedKey));
+    EXPECT_FALSE(c.client->isWorking());
+    EXPECT_EQ(c.client->state().kind, HelperClient::State::Kind::broken);
+
+    // Once installed, the same client asks the helper.
+    c.installed = true;
+    c.client->refresh();
+    c.settle();
+    EXPECT_EQ(c.connects, 1);
 }
 
 TEST(HelperClient, TheAppModelDrivesItThroughItsHelperLink)

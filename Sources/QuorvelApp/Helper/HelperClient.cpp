@@ -4,6 +4,7 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
 #include "QuorvelShared/Identifiers.hpp"
+#include "QuorvelShared/ProtectedPath.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -12,6 +13,12 @@ namespace quorvel {
 namespace {
 
 constexpr double repairWaits[] = {0.5, 1, 2, 4};
+
+// The app a user built or unpacked in their own folders: any of their programs could replace it, so the helper
+// never serves it.
+constexpr const char* needsInstalledApp =
+    "The helper works only with Quorvel installed for everyone on this computer. Install it with \u201Csudo make "
+    "install\u201D or its Debian package, then open Quorvel from your applications menu.";
 
 } // namespace
 
@@ -34,6 +41,11 @@ HelperClient::Environment HelperClient::systemEnvironment(MainExecutor& main, He
         auto link = SocketHelperConnection::connect(std::string(Identifiers::helperSocketPath), 0,
                                               std::move(onInvalidated), whyNot);
         return link;
+    };
+    environment.appIsInstalled = [] {
+        std::optional<std::filesystem::path> self = Identifiers::ownExecutable();
+        std::string whyNot;
+        return self && isRootOwnedAndProtected(self->string(), whyNot);
     };
     return environment;
 }
@@ -58,8 +70,19 @@ void HelperClient::setWorking(bool working)
 
 // ---- Registration and state
 
+bool HelperClient::helperCanServeThisApp()
+{
+    if (!env_.appIsInstalled || env_.appIsInstalled())
+        return true;
+    setState(State::broken(tr(needsInstalledApp)));
+    stopPolling();
+    return false;
+}
+
 void HelperClient::refresh()
 {
+    if (!helperCanServeThisApp())
+        return;
     switch (env_.registration->status()) {
     case HelperRegistration::Status::enabled:
         hello();
@@ -108,6 +131,9 @@ void HelperClient::hello(std::function<void(bool)> done)
 
 void HelperClient::install()
 {
+    // Registering would ask for a password only to start a helper that refuses this app.
+    if (!helperCanServeThisApp())
+        return;
     setWorking(true);
     env_.settings->set(wantedKey, true);
     env_.registration->registerService([this] {
@@ -139,6 +165,11 @@ void HelperClient::remove()
 
 void HelperClient::repair(std::function<void()> done)
 {
+    if (!helperCanServeThisApp()) {
+        if (done)
+            done();
+        return;
+    }
     setWorking(true);
     if (connection_) {
         connection_->invalidate();

@@ -50,6 +50,9 @@ public:
         // Opens a link; `onInvalidated` is called (on any thread) when it ends. Null when none can be opened.
         std::function<std::shared_ptr<HelperConnection>(std::function<void()> onInvalidated)> connect;
         std::function<std::optional<std::string>()> ownTeam;
+        // Whether the running app is installed where only root can replace it, the only app the helper
+        // serves; null counts as installed.
+        std::function<bool()> appIsInstalled;
     };
 
     static constexpr double callDeadline = 3;
@@ -94,6 +97,8 @@ private:
     void setWorking(bool working);
     void repairStep(std::size_t wait, std::function<void()> done);
     void finishRepair(std::function<void()> done);
+    // False, with the state saying how to install the app, when the helper could never serve this copy.
+    bool helperCanServeThisApp();
 
     Environment env_;
     State state_;
