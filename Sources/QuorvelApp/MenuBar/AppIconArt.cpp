@@ -32,7 +32,7 @@ QImage render(int pixels)
 QIcon icon()
 {
     QIcon made;
-    for (int pixels : {32, 64, 128, 256})
+    for (int pixels : sizes)
         made.addPixmap(QPixmap::fromImage(render(pixels)));
     return made;
 }

@@ -6,6 +6,9 @@
 
 namespace quorvel::AppIconArt {
 
+// The sizes the icon is drawn at, in pixels: the window icon's images and the installed theme icons.
+inline constexpr int sizes[] = {32, 64, 128, 256};
+
 QImage render(int pixels);
 QIcon icon();
 

@@ -35,7 +35,8 @@ int run(int argc, char** argv)
     if (const auto platform = platformFor(environment("QT_QPA_PLATFORM"), environment("DISPLAY")))
         setenv("QT_QPA_PLATFORM", platform->c_str(), 1);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    // The installed desktop entry's name, so a desktop matches the windows with the entry and its icon.
+    QApplication::setDesktopFileName(QStringLiteral("app.vennicot.Quorvel"));
     QApplication application(argc, argv);
     // Qt keeps every picture file it loads in its pixmap cache (10 MB by default), among them the 512-pixel
     // theme pictures (1 MB each) that the app's icons are drawn from once; the app keeps its own small copies

@@ -1,0 +1,28 @@
+# `make package`: the installed tree as a Debian package (CPack's DEB generator). The libraries it needs are
+# named by dpkg-shlibdeps from what the programs link; what they load or use without linking (Qt's platform
+# plugins, the fonts, pkexec for Install Helper, adduser for the helper's group) is named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME quorvel)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "Quorvel developers <quorvel@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop system monitor that explains what your computer is doing")
+set(CPACK_PACKAGE_DESCRIPTION "Quorvel samples processes, CPU, memory, temperatures, fans, power, disk,
+network and sound, groups processes under the apps they belong to, explains each
+one in plain English and says what to do about it. History stays on the machine.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "qt6-qpa-plugins, fonts-inter, fonts-jetbrains-mono, fonts-material-design-icons-iconfont, adduser")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pkexec, systemd")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+  ${CMAKE_SOURCE_DIR}/Resources/Debian/postinst ${CMAKE_SOURCE_DIR}/Resources/Debian/prerm
+  ${CMAKE_SOURCE_DIR}/Resources/Debian/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Every install destination is absolute (the bundle in its prefix, the menu entries in /usr/share).
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
