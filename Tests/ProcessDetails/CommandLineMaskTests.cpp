@@ -147,6 +147,12 @@ TEST(CommandLineMask, MasksTheCommandBehindWrappersAndInShellStrings)
         {{"sh", "-c", "redis-cli -a \"PW\" ping || sshpass -p PW2 ssh h; mysql -pPW3 | tee log"},
          "sh -c redis-cli -a *** ping || sshpass -p *** ssh h; mysql -p*** | tee log"},
         {{"sh", "-c", "PGPASSWORD=PW psql -h db"}, "sh -c PGPASSWORD=*** psql -h db"},
+        // What echo or printf pipes into a command that reads a password on its input.
+        {{"sh", "-c", "echo 'ann:PW' | chpasswd"}, "sh -c echo ann:*** | chpasswd"},
+        {{"bash", "-c", "printf '%s' \"$PW\" | docker login -u ann --password-stdin reg.io"},
+         "bash -c printf '%s' *** | docker login -u ann --password-stdin reg.io"},
+        {{"sh", "-c", "echo -n PW | sudo -S apt-get update"}, "sh -c echo -n *** | sudo -S apt-get update"},
+        {{"sh", "-c", "echo ann:x || chpasswd; echo hello | tee out.txt"}, "sh -c echo ann:x || chpasswd; echo hello | tee out.txt"},
         {{"sh", "-c", "curl -H 'Authorization: Bearer abcdefgh' https://h/x && echo ok # token: T"},
          "sh -c curl -H 'Authorization: ***' https://h/x && echo ok # token: ***"},
         {{"bash", "-c", "sudo sh -c \"timeout 5 mysql -pPW\""}, "bash -c sudo sh -c 'timeout 5 mysql -p***'"},

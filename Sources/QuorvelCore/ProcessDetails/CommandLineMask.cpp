@@ -395,6 +395,41 @@ std::string shellQuoted(const std::string& word)
     return quoted + "\"";
 }
 
+// Whether the command in `words`, or the one a wrapper in front of it runs, reads a password on its standard
+// input; the separator as ToolSecrets::stdinSecret gives it.
+std::optional<char> stdinSecretOf(const std::vector<std::string>& words)
+{
+    std::size_t program = 0;
+    for (int hop = 0; hop < maxDepth && program < words.size(); ++hop) {
+        auto wrapped = CommandWrappers::wrappedCommand(words, program, words.size());
+        bool runsCommand = wrapped && wrapped->kind == CommandWrappers::Wrapped::Kind::command;
+        if (auto separator = ToolSecrets::stdinSecret(words, program, runsCommand ? wrapped->index : words.size()))
+            return separator;
+        if (!runsCommand)
+            break;
+        program = wrapped->index;
+    }
+    return std::nullopt;
+}
+
+// "echo 'ann:PW' | chpasswd", "printf '%s' PW | docker login --password-stdin": what echo or printf writes
+// into a command that reads a password is the password.
+void maskEchoedSecret(const std::vector<std::string>& words, char separator, std::vector<std::string>& shown)
+{
+    if (words.empty())
+        return;
+    std::string_view program = TextParsing::lastComponent(words.front());
+    if (program != "echo" && program != "printf")
+        return;
+    // printf's first argument is its format, and the text itself when it is the only one.
+    std::size_t first = program == "printf" && words.size() > 2 ? 2 : 1;
+    for (std::size_t k = first; k < words.size(); ++k) {
+        if (program == "echo" && isOption(words[k]))
+            continue;
+        shown[k] = separator ? ToolSecrets::maskedAfter(words[k], separator) : std::string(CommandLineMask::kHidden);
+    }
+}
+
 // A shell command string with each of its commands masked as the program that runs it sees its words; a
 // word that changed is written back in its place, the rest of the string stays as written.
 std::string maskShellString(const std::string& text, int depth)
@@ -406,12 +441,17 @@ std::string maskShellString(const std::string& text, int depth)
     };
     std::vector<Replacement> replacements;
     const auto split = ShellWords::split(text);
-    for (const auto& command : split.commands) {
+    std::optional<char> pipedSecret; // what the command before this one sends it on standard input
+    for (std::size_t c = split.commands.size(); c-- > 0;) {
+        const auto& command = split.commands[c];
         std::vector<std::string> words;
         words.reserve(command.words.size());
         for (const auto& word : command.words)
             words.push_back(word.text);
         auto shown = maskArguments(words, depth);
+        if (command.pipesIntoNext && pipedSecret)
+            maskEchoedSecret(words, *pipedSecret, shown);
+        pipedSecret = stdinSecretOf(words);
         for (std::size_t k = 0; k < words.size(); ++k)
             if (shown[k] != words[k])
                 replacements.push_back({command.words[k].begin, command.words[k].end, shellQuoted(shown[k])});

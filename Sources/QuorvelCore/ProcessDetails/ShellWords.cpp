@@ -50,6 +50,8 @@ public:
             } else if (c == '&' && at_ + 1 < line_.size() && line_[at_ + 1] == '>') {
                 startRedirection(); // "&> file"
             } else if (endsCommand(c)) {
+                if (c == '|' && !(at_ + 1 < line_.size() && line_[at_ + 1] == '|') && !(at_ > 0 && line_[at_ - 1] == '|'))
+                    commands_.back().pipesIntoNext = true; // "|" or "|&", not "||"
                 finishCommand();
                 ++at_;
             } else if (isRedirection(c)) {

@@ -21,6 +21,8 @@ struct Command {
     std::vector<Word> words;
     // Words that are not arguments: the target of a redirection ("> out.log", "<<< TEXT"), a comment.
     std::vector<Word> others;
+    // Whether its output is the next command's input ("echo PW | docker login --password-stdin").
+    bool pipesIntoNext = false;
 };
 
 // The most words read from one string; the rest of a longer string is not read.

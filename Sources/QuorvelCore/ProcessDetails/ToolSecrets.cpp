@@ -222,6 +222,28 @@ bool ToolSecrets::takesSlashOptions() const
                        [](const Rule* rule) { return rule->option.starts_with("/"); });
 }
 
+std::optional<char> ToolSecrets::stdinSecret(const std::vector<std::string>& arguments, std::size_t begin,
+                                             std::size_t end)
+{
+    if (begin >= end)
+        return std::nullopt;
+    std::string_view program = TextParsing::lastComponent(arguments[begin]);
+    if (program == "chpasswd" || program == "chgpasswd")
+        return ':'; // lines of "user:password"
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const std::string& argument = arguments[i];
+        if (program == "sudo" && clusterHolds(argument, 'S'))
+            return 0;
+        // "--password-stdin", "--passwd-on-stdin", "--stdin" of passwd: a secret word, and stdin.
+        if (program == "gh" && argument == "--with-token")
+            return 0;
+        bool stdinOption = argument.starts_with("--") && argument.ends_with("stdin");
+        if (stdinOption && (program == "passwd" || CommandLineMask::isSecretName(argument.substr(0, argument.size() - 5))))
+            return 0;
+    }
+    return std::nullopt;
+}
+
 std::string ToolSecrets::maskedAfter(const std::string& value, char separator)
 {
     std::size_t at = value.find(separator);

@@ -39,6 +39,12 @@ public:
     // Whether the tool takes options as "/name" and "/name:value", as tools from Windows do.
     bool takesSlashOptions() const;
 
+    // When the command from `begin` to `end` reads a password on its standard input ("chpasswd", "sudo -S",
+    // "docker login --password-stdin"): 0 when all of each line is one, else the character after which it is
+    // ("user:PW" for chpasswd).
+    static std::optional<char> stdinSecret(const std::vector<std::string>& arguments, std::size_t begin,
+                                           std::size_t end);
+
     // "user%PW" → "user%***" for the separator "%"; a value without the separator is only a user and stays.
     static std::string maskedAfter(const std::string& value, char separator);
 
