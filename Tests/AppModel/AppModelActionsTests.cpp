@@ -207,7 +207,7 @@ TEST(AppModelActions, AKeyWithAnotherStartTimeIsNeverSignalled)
     EXPECT_NE(child.state(), 'Z');
 }
 
-TEST(AppModelActions, QuittingASelectedProcessSelectsItsRow)
+TEST(AppModelActions, QuittingASelectedProcessKeepsItSelected)
 {
     ActionHarness h;
     Child child = Child::sleeper();
@@ -223,7 +223,7 @@ TEST(AppModelActions, QuittingASelectedProcessSelectsItsRow)
     EXPECT_FALSE(h.harness.dialogs.shown[0].destructive);
     h.harness.dialogs.answer(true);
     EXPECT_TRUE(child.ended());
-    EXPECT_EQ(h.model->selection(), Selection::group(row.id));
+    EXPECT_EQ(h.model->selection(), Selection::process(child.key()));
     EXPECT_EQ(h.model->events().back().detail, "It was using 12% of a CPU core.");
 }
 

@@ -308,9 +308,9 @@ void AppModel::terminate(const ProcessSample& process, const AppGroup& group, in
         detail = trf("It was using %@ of a CPU core.", Format::percent(*process.cpuOfOneCore, false));
     std::string name = shownName(process);
     answerPendingAlert(group.id);
+    // The selection stays on the quit process: the panel then says it ended, rather than moving on to
+    // another process of the row that the person never picked.
     logEvent(trf("You quit %@", name), detail, group);
-    if (selection_ && selection_->processKey() && *selection_->processKey() == process.id())
-        setSelection(Selection::group(group.id));
 
     std::vector<std::string> parts;
     if (group.kind == AppGroup::Kind::app)

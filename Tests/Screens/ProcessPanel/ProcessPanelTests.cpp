@@ -134,6 +134,46 @@ TEST_F(Panel, AGoneSelectionShowsTheStoppedStateAndReadsNothing)
     EXPECT_EQ(panel->face(), ProcessPanel::Face::stopped);
 }
 
+TEST_F(Panel, WhenTheShownProcessEndsThePanelNeverMovesOnToAnotherOfItsRow)
+{
+    const std::string firefox = "app:/usr/share/applications/firefox-esr.desktop";
+    auto dropMain = [&](Snapshot& snapshot) {
+        for (AppGroup& row : snapshot.apps)
+            if (row.id == firefox)
+                std::erase_if(row.processes, [](const ProcessSample& process) { return process.pid == 4100; });
+    };
+    model().setSelection(Selection::group(firefox));
+    auto panel = makePanel();
+    ASSERT_TRUE(panel->subject());
+    EXPECT_EQ(panel->subject()->process.pid, 4100);
+
+    // The main process ends while its helper runs on: the row now stands for the helper, the panel does not.
+    publish(dropMain);
+    EXPECT_EQ(panel->face(), ProcessPanel::Face::stopped);
+    EXPECT_FALSE(panel->subject());
+    EXPECT_EQ(panel->endedText(), "firefox-esr (4100) was using 40% of a CPU core and 700 MB of memory.");
+    model().setCardTab(CardTab::technical);
+    publish(dropMain);
+    EXPECT_EQ(panel->face(), ProcessPanel::Face::stopped);
+    EXPECT_FALSE(panel->subject());
+
+    // Picking the row again shows what it is now.
+    model().setSelection(std::nullopt);
+    model().setSelection(Selection::group(firefox));
+    ASSERT_TRUE(panel->subject());
+    EXPECT_EQ(panel->subject()->process.pid, 4188);
+    EXPECT_EQ(panel->face(), ProcessPanel::Face::technical);
+}
+
+TEST_F(Panel, AWholeAppThatQuitIsNamedWithItsLastFigures)
+{
+    model().setSelection(Selection::group("exe:/home/ada/bin/render"));
+    auto panel = makePanel();
+    publish([](Snapshot& snapshot) { std::erase_if(snapshot.apps, [](const AppGroup& row) { return row.name == "render"; }); });
+    EXPECT_EQ(panel->face(), ProcessPanel::Face::stopped);
+    EXPECT_EQ(panel->endedText(), "render was using 13% of your computer and 100 MB of memory.");
+}
+
 TEST_F(Panel, EscapeAndTheCloseButtonClearTheSelection)
 {
     model().setSelection(Selection::process(keyOf(5200)));

@@ -9,6 +9,7 @@
 #include "QuorvelApp/Screens/ProcessPanel/PlainCard.hpp"
 #include "QuorvelApp/Screens/ProcessPanel/TechnicalCard.hpp"
 #include "QuorvelApp/Window/Pane.hpp"
+#include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 
@@ -63,7 +64,7 @@ ProcessPanel::ProcessPanel(AppModel& model, Sources sources, QWidget* parent)
 
     faces_ = new QStackedLayout;
     plain_ = new PlainCard({[this] {
-                                if (auto subject = model_.selectedSubject()) {
+                                if (const auto& subject = subject_) {
                                     if (subject->isWholeGroup)
                                         model_.quit(subject->group, std::nullopt, false);
                                     else
@@ -72,15 +73,15 @@ ProcessPanel::ProcessPanel(AppModel& model, Sources sources, QWidget* parent)
                             },
                             [this] { model_.setScreen(Screen::history); }});
     technical_ = new TechnicalCard({[this] {
-                                        if (auto subject = model_.selectedSubject())
+                                        if (const auto& subject = subject_)
                                             model_.sample(subject->process);
                                     },
                                     [this] {
-                                        if (auto subject = model_.selectedSubject())
+                                        if (const auto& subject = subject_)
                                             model_.toggleSuspend(subject->process);
                                     },
                                     [this](bool force) {
-                                        if (auto subject = model_.selectedSubject())
+                                        if (const auto& subject = subject_)
                                             model_.technicalQuit(subject->process, subject->group, force);
                                     }});
     stopped_ = buildStopped();
@@ -151,22 +152,79 @@ QWidget* ProcessPanel::buildStopped()
     QSizePolicy grows = text->sizePolicy();
     grows.setVerticalPolicy(QSizePolicy::Minimum);
     text->setSizePolicy(grows);
+    ended_ = new TextLabel(QString(), Fonts::body13, Theme::label3);
+    ended_->setAlignment(Qt::AlignCenter);
+    ended_->setWrapping(true);
+    ended_->setSizePolicy(grows);
     column->addWidget(title);
     column->addWidget(text);
+    column->addWidget(ended_);
     column->addStretch(1);
     return state;
+}
+
+std::string ProcessPanel::endedText() const
+{
+    if (!lastShown_)
+        return {};
+    const SelectedSubject& last = *lastShown_;
+    // A whole app that is gone is named as the app; a process that ended in a row still there, as itself.
+    if (last.isWholeGroup && !model_.group(last.group.id))
+        return trf("%@ was using %@ of your computer and %@ of memory.", last.group.name,
+                   Format::percent(last.group.cpuShare, false), Format::memory(last.group.memory));
+    const ProcessSample& process = last.process;
+    std::string memory = process.memory() ? Format::memory(*process.memory()) : std::string("\u2013");
+    return trf("%@ (%lld) was using %@ of a CPU core and %@ of memory.", process.name,
+               static_cast<long long>(process.pid), Format::percent(process.cpuOfOneCore.value_or(0), false),
+               memory);
+}
+
+std::optional<SelectedSubject> ProcessPanel::heldSubject()
+{
+    std::optional<SelectedSubject> subject = model_.selectedSubject();
+    if (model_.selection() != followed_) {
+        followed_ = model_.selection();
+        shownKey_.reset();
+        lastShown_.reset();
+    }
+    if (!subject)
+        return std::nullopt;
+    if (!shownKey_) {
+        shownKey_ = subject->process.id();
+        return subject;
+    }
+    if (subject->process.id() == *shownKey_)
+        return subject;
+    // The row now stands for another process: stay on the one shown while it still runs in the row, and
+    // never move on to another by ourselves.
+    for (const ProcessSample& process : subject->group.processes)
+        if (process.id() == *shownKey_) {
+            subject->process = process;
+            return subject;
+        }
+    return std::nullopt;
+}
+
+void ProcessPanel::showStopped()
+{
+    loader_->cancel();
+    subject_.reset();
+    ended_->setText(q(endedText()));
+    ended_->setVisible(lastShown_.has_value());
+    face_ = Face::stopped;
+    faces_->setCurrentWidget(stopped_);
 }
 
 void ProcessPanel::refresh()
 {
     picker_->setSelection(QVariant(static_cast<int>(model_.cardTab())));
-    const std::optional<SelectedSubject> subject = model_.selectedSubject();
-    if (!subject) {
-        loader_->cancel();
-        face_ = Face::stopped;
-        faces_->setCurrentWidget(stopped_);
+    subject_ = heldSubject();
+    if (!subject_) {
+        showStopped();
         return;
     }
+    lastShown_ = subject_;
+    const std::optional<SelectedSubject>& subject = subject_;
     loader_->load(subject->process);
     const Snapshot& snapshot = model_.snapshot();
     if (model_.cardTab() == CardTab::technical) {
