@@ -2,6 +2,7 @@
 #include "ModelHarness.hpp"
 
 #include "QuorvelApp/Model/DesktopWorkspace.hpp"
+#include "Platform/DesktopWindows/WindowCloser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ struct ActionHarness {
     {
         AppServices services = harness.services();
         services.signaller = &signaller;
+        services.windows = &windows;
         model = &harness.build(std::move(services));
         model->setWindowVisible(true);
     }
@@ -28,6 +30,7 @@ struct ActionHarness {
     }
     ModelHarness harness;
     ExactProcessSignaller signaller;
+    FakeWindowCloser windows;
     AppModel* model = nullptr;
 };
 
@@ -72,6 +75,53 @@ TEST(AppModelActions, QuitAppBySafeKind)
             EXPECT_EQ(h.model->events().back().title, "You quit Editor");
         }
     }
+}
+
+TEST(AppModelActions, QuitAsksWindowsToCloseAndSignalsOnlyWhatHasNone)
+{
+    ActionHarness h;
+    Child windowed = Child::sleeper();
+    Child helper = Child::sleeper();
+    Child windowless = Child::sleeper();
+    h.windows.windowed = {windowed.pid()};
+    AppGroup editor = windowed.app("Editor", SafeToQuit::yes);
+    editor.processes.push_back(helper.sample("editor-helper"));
+    AppGroup tool = windowless.app("Tool", SafeToQuit::yes);
+    h.show({editor, tool});
+
+    // An app with a window is asked through it, every process of the app at once; nothing is signalled.
+    h.model->quit(editor, std::nullopt, false);
+    ASSERT_EQ(h.windows.asked.size(), 1u);
+    EXPECT_EQ(h.windows.asked[0], (std::set<std::int32_t>{windowed.pid(), helper.pid()}));
+    EXPECT_EQ(windowed.state(), 'S');
+    EXPECT_EQ(helper.state(), 'S');
+    EXPECT_EQ(h.model->events().back().title, "You quit Editor");
+    ASSERT_EQ(h.harness.scheduled.size(), 1u); // the still-open check follows
+
+    // Without a window, SIGTERM; one process of the app quit on its own has none of its own either.
+    h.model->quit(tool, std::nullopt, false);
+    EXPECT_TRUE(windowless.ended());
+    h.model->terminate(editor.processes[1], editor, SIGTERM);
+    EXPECT_TRUE(helper.ended());
+
+    // Force Quit stays SIGKILL, window or not.
+    h.model->technicalQuit(editor.processes[0], editor, true);
+    h.harness.dialogs.answer(true);
+    EXPECT_TRUE(windowed.ended());
+}
+
+TEST(AppModelActions, AProcessNoLongerRunningIsNeitherAskedNorSignalled)
+{
+    ActionHarness h;
+    Child windowed = Child::sleeper();
+    h.windows.windowed = {windowed.pid()};
+    ProcessSample stale = windowed.sample("editor");
+    stale.startTime += 1'000'000; // the pid as another process had it
+    AppGroup row = windowed.app("Editor", SafeToQuit::yes);
+    h.model->terminate(stale, row, SIGTERM);
+    EXPECT_EQ(h.model->toast(), "editor has already stopped.");
+    EXPECT_TRUE(h.windows.asked.empty());
+    EXPECT_FALSE(windowed.ended());
 }
 
 TEST(AppModelActions, CancelQuitsNothing)

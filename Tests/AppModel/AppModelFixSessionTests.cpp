@@ -2,6 +2,7 @@
 #include "ModelHarness.hpp"
 
 #include "QuorvelApp/Model/DesktopWorkspace.hpp"
+#include "Platform/DesktopWindows/WindowCloser.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@ struct FixHarness {
     {
         AppServices services = harness.services();
         services.signaller = &signaller;
+        services.windows = &windows;
         model = &harness.build(std::move(services));
     }
     void pass(std::vector<AppGroup> rows)
@@ -36,6 +38,7 @@ struct FixHarness {
     }
     ModelHarness harness;
     ExactProcessSignaller signaller;
+    FakeWindowCloser windows;
     AppModel* model = nullptr;
 };
 
@@ -105,6 +108,31 @@ TEST(AppModelFixSessions, AFixFromAnAlertAnswersItOnlyOnceQuit)
     EXPECT_TRUE(busy.ended());
     EXPECT_EQ(h.model->alerts().back().answer, "quit");
     EXPECT_TRUE(h.model->fix());
+}
+
+TEST(AppModelFixSessions, AnAppAskedThroughItsWindowsWaitsForThePersonUntilItHasGone)
+{
+    FixHarness h;
+    Child busy = Child::sleeper();
+    h.windows.windowed = {busy.pid()};
+    AppGroup app = busy.app("Busy", SafeToQuit::saveFirst);
+    h.pass({app});
+    h.model->perform(*cpuFinding(app).action, cpuFinding(app));
+    h.harness.dialogs.answer(true);
+    EXPECT_EQ(busy.state(), 'S');
+    ASSERT_TRUE(h.model->fix());
+    EXPECT_TRUE(h.model->fix()->waitingForPerson());
+
+    // It sits idle behind its save question for the whole watch: finished, and still waiting.
+    AppGroup asking = app;
+    asking.cpuShare = 0;
+    for (int i = 0; i < 40; ++i)
+        h.pass({asking});
+    EXPECT_TRUE(h.model->fix()->watch.isDone());
+    EXPECT_TRUE(h.model->fix()->waitingForPerson());
+
+    h.pass({});
+    EXPECT_FALSE(h.model->fix()->waitingForPerson());
 }
 
 TEST(AppModelFixSessions, KeepsTheNewestNinetyPoints)

@@ -24,6 +24,8 @@ struct FreeReply {
 };
 template <class Reply> using ReplyPointer = std::unique_ptr<Reply, FreeReply>;
 
+} // namespace
+
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
 {
     const xcb_intern_atom_cookie_t cookie =
@@ -40,8 +42,6 @@ xcb_window_t rootOf(xcb_connection_t* connection)
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
     return screens.rem > 0 ? screens.data->root : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
 }
-
-} // namespace
 
 std::optional<std::int32_t> procParent(std::int32_t pid)
 {

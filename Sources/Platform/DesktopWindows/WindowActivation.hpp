@@ -34,6 +34,11 @@ std::vector<std::int32_t> lineage(std::int32_t pid, const ParentOf& parentOf);
 std::optional<std::uint32_t> topmostOwnedBy(const std::vector<StackedWindow>& bottomToTop,
                                             const std::vector<std::int32_t>& lineage);
 
+// The atom of `name` (interned when missing), and the root window of the connection's first screen; none
+// when the server does not answer.
+std::uint32_t atomNamed(xcb_connection_t* connection, const char* name);
+std::uint32_t rootOf(xcb_connection_t* connection);
+
 // The stacking list of the connection's first screen with each window's pid, bottom to top.
 std::vector<StackedWindow> stackedWindows(xcb_connection_t* connection);
 

@@ -230,10 +230,20 @@ public:
     void technicalQuit(const ProcessSample& process, const AppGroup& group, bool force);
     // Force quits an app row after asking.
     void forceQuit(const AppGroup& group);
-    // Quits an app by its main process without asking: SIGTERM, then a check 10 seconds later.
+    // Quits an app by its main process without asking: its windows are asked to close (SIGTERM to the main
+    // process when it has none), then a check 10 seconds later.
     void terminateApp(std::int32_t pid, const AppGroup& group);
-    // Sends one signal to one process and records the outcome.
+    // Sends one signal to one process and records the outcome; SIGTERM is the polite quit of askToQuit.
     void terminate(const ProcessSample& process, const AppGroup& group, int signal);
+    // How a polite quit went out: 0 or the errno of the SIGTERM, and whether windows were asked to close.
+    struct QuitSent {
+        int failure = 0;
+        bool windowsAsked = false;
+    };
+    // The polite quit of `target` and the processes of its app, `owners` (target included): the windows any
+    // of them owns are asked to close through the window manager, so the app can ask to save; when none owns
+    // a window, `target` gets SIGTERM. Every process is re-checked by pid and start time first.
+    QuitSent askToQuit(const ProcessKey& target, const std::vector<ProcessKey>& owners);
     void explainCantQuit(const AppGroup& group);
     void explainCantQuit(const ProcessSample& process, const GuideEntry& entry);
     // The guide entry of a row's representative process in the shown snapshot.
@@ -278,8 +288,9 @@ public:
 
     // --- Fix sessions ---
     // Opens a session when the quit of `group` answers the fix started within the last 90 seconds.
+    // `closing` is the process whose windows were asked to close: while it runs, the session waits for the person.
     void beginFix(const AppGroup& group, const std::string& what, const std::optional<std::string>& reopenPath,
-                  const std::optional<std::string>& note);
+                  const std::optional<std::string>& note, std::optional<ProcessKey> closing = std::nullopt);
     void advanceFix(const Snapshot& snapshot);
     void finishFix();
     // Reopens the quit app from its desktop entry and closes the session.

@@ -1,17 +1,19 @@
-// What the app does to other programs at the person's request: quitting an app (SIGTERM to its main
-// process), a process, a technical or forced quit, with the confirmations, explanations and toasts around
-// them. Every signal goes to an exact process (pid and start time) re-checked just before it is sent, and
-// app rows are looked up again in the newest update first.
+// What the app does to other programs at the person's request: quitting an app (its windows asked to close
+// through the window manager, SIGTERM when it has none), a process, a technical or forced quit, with the
+// confirmations, explanations and toasts around them. Every signal goes to an exact process (pid and start
+// time) re-checked just before it is sent, and app rows are looked up again in the newest update first.
 
 #include "QuorvelApp/Model/AppModel.hpp"
 
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
+#include "Platform/DesktopWindows/WindowCloser.hpp"
 
 #include <QTimer>
 
 #include <cerrno>
 #include <csignal>
+#include <set>
 
 namespace quorvel {
 
@@ -160,15 +162,33 @@ void AppModel::quit(const AppGroup& group, const std::optional<std::string>& con
             [this, pid, group] { terminateApp(pid, group); });
 }
 
+AppModel::QuitSent AppModel::askToQuit(const ProcessKey& target, const std::vector<ProcessKey>& owners)
+{
+    if (!services_.signaller)
+        return {ESRCH, false};
+    // Only windows of the exact processes that still run: a pid reused since the sample is left alone.
+    std::set<std::int32_t> running;
+    for (const ProcessKey& owner : owners)
+        if (services_.signaller->isRunning(owner))
+            running.insert(owner.pid);
+    if (services_.windows && running.count(target.pid) > 0 && !services_.windows->askToClose(running).empty())
+        return {0, true};
+    return {services_.signaller->send(target, SIGTERM), false};
+}
+
 void AppModel::terminateApp(std::int32_t pid, const AppGroup& group)
 {
     // The row as the newest update has it: the app must still run with this main process.
     std::optional<ProcessKey> key;
+    std::vector<ProcessKey> members;
     if (auto row = currentRow(group.id); row && row->mainPID == pid)
-        for (const ProcessSample& process : row->processes)
+        for (const ProcessSample& process : row->processes) {
+            members.push_back(process.id());
             if (process.pid == pid)
                 key = process.id();
-    int failure = key && services_.signaller ? services_.signaller->send(*key, SIGTERM) : ESRCH;
+        }
+    QuitSent sent = key ? askToQuit(*key, members) : QuitSent{ESRCH, false};
+    int failure = sent.failure;
     if (failure == ESRCH) {
         showToast(trf("%@ has already stopped.", group.name));
         return;
@@ -179,7 +199,8 @@ void AppModel::terminateApp(std::int32_t pid, const AppGroup& group)
     }
     answerPendingAlert(group.id);
     logEvent(trf("You quit %@", group.name), cpuNote(group), group);
-    beginFix(group, group.name, group.bundlePath, std::nullopt);
+    beginFix(group, group.name, group.bundlePath, std::nullopt,
+             sent.windowsAsked ? std::optional<ProcessKey>(*key) : std::nullopt);
 
     ProcessKey quitKey = *key;
     std::string name = group.name;
@@ -298,7 +319,10 @@ void AppModel::showSignalFailure(int error, const std::string& name)
 
 void AppModel::terminate(const ProcessSample& process, const AppGroup& group, int signal)
 {
-    int failure = services_.signaller ? services_.signaller->send(process.id(), signal) : ESRCH;
+    QuitSent sent = signal == SIGTERM ? askToQuit(process.id(), {process.id()})
+                    : services_.signaller ? QuitSent{services_.signaller->send(process.id(), signal), false}
+                                          : QuitSent{ESRCH, false};
+    int failure = sent.failure;
     if (failure != 0) {
         showSignalFailure(failure, process.name);
         return;
@@ -323,7 +347,7 @@ void AppModel::terminate(const ProcessSample& process, const AppGroup& group, in
     std::string note;
     for (const std::string& part : parts)
         note += (note.empty() ? "" : " ") + part;
-    beginFix(group, name, std::nullopt, note);
+    beginFix(group, name, std::nullopt, note, sent.windowsAsked ? std::optional<ProcessKey>(process.id()) : std::nullopt);
 }
 
 // --- Explanations ---

@@ -14,7 +14,7 @@ void AppModel::notePendingFix(const Finding& finding)
 }
 
 void AppModel::beginFix(const AppGroup& group, const std::string& what, const std::optional<std::string>& reopenPath,
-                        const std::optional<std::string>& note)
+                        const std::optional<std::string>& note, std::optional<ProcessKey> closing)
 {
     if (!pendingFix_)
         return;
@@ -34,7 +34,9 @@ void AppModel::beginFix(const AppGroup& group, const std::string& what, const st
                        .findingID = finding.id,
                        .tellMe = true,
                        .startedUptime = t,
-                       .nowUptime = t};
+                       .nowUptime = t,
+                       .closing = closing,
+                       .stillOpen = closing.has_value()};
     setFix(std::move(session));
     openMainWindow();
 }
@@ -44,7 +46,16 @@ void AppModel::advanceFix(const Snapshot& snapshot)
     fixPoints_.push_back(FixPoint::of(snapshot));
     if (fixPoints_.size() > fixPointCapacity)
         fixPoints_.erase(fixPoints_.begin(), fixPoints_.end() - static_cast<std::ptrdiff_t>(fixPointCapacity));
-    if (!fix_ || fix_->watch.isDone())
+    if (!fix_)
+        return;
+    // An app asked to close may wait for the person (a save question) long after the watch ends: followed
+    // until it is gone, so the sheet never calls it fixed while it is still open.
+    if (fix_->closing && fix_->stillOpen && !snapshot.findGroup(*fix_->closing)) {
+        fix_->stillOpen = false;
+        if (fix_->watch.isDone())
+            emit fixChanged();
+    }
+    if (fix_->watch.isDone())
         return;
     fix_->watch.add(fixPoints_.back());
     fix_->nowUptime = snapshot.uptime;
@@ -55,7 +66,7 @@ void AppModel::finishFix()
 {
     if (!fix_)
         return;
-    if (fix_->tellMe && fix_->watch.isDone())
+    if (fix_->tellMe && fix_->watch.isDone() && !fix_->waitingForPerson())
         alertEngine_.watchForReturn(fix_->findingID, fix_->appName, latestUptime());
     setFix(std::nullopt);
 }

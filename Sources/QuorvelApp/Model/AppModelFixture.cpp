@@ -293,7 +293,9 @@ std::optional<FixSession> fixSession(const Value& value)
                        .findingID = text(value, "findingID"),
                        .tellMe = json::boolean(value, "tellMe").value_or(true),
                        .startedUptime = started,
-                       .nowUptime = number(value, "nowUptime", started)};
+                       .nowUptime = number(value, "nowUptime", started),
+                       .closing = std::nullopt,
+                       .stillOpen = false};
     return session;
 }
 

@@ -33,6 +33,7 @@ class HistoryStore;
 class MainExecutor;
 class SettingsStore;
 class TrustReader;
+class WindowCloser;
 struct FirstLook;
 struct SoundState;
 
@@ -253,6 +254,8 @@ struct AppServices {
     StorageServices storage;
 
     ProcessSignaller* signaller = nullptr;
+    // Asks apps' windows to close so they can ask to save; without it a quit is SIGTERM.
+    WindowCloser* windows = nullptr;
     DialogPresenter* dialogs = nullptr;
     Workspace* workspace = nullptr;
     // Runs `work` on the main thread after `seconds`; a Qt timer when not given.

@@ -28,6 +28,7 @@
 #include "QuorvelApp/Shell/TerminationSignal.hpp"
 #include "QuorvelApp/Shell/Updates.hpp"
 #include "QuorvelApp/Shell/WindowActivator.hpp"
+#include "Platform/DesktopWindows/WindowCloser.hpp"
 #include "QuorvelApp/Window/MainWindow.hpp"
 #include "QuorvelApp/Window/WindowPlacement.hpp"
 #include "QuorvelCore/Ask/SharedVerdict.hpp"
@@ -105,6 +106,9 @@ void AppDelegate::applicationDidFinishLaunching()
     services.dialogs = dialogs_.get();
     services_->workspace().clipboardWriter = clipboardWriter();
     services_->workspace().windowActivator = windowActivator();
+    // Quit asks an app's windows to close through the window manager, so the app can ask to save.
+    windows_ = std::make_unique<X11WindowCloser>(displayConnection());
+    services.windows = windows_.get();
     // Disks are ejected through the desktop's disk service on the system bus.
     disks_ = std::make_unique<UDisksVolumeService>();
     services.storage.disks = disks_.get();

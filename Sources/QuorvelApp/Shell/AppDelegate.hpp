@@ -34,6 +34,7 @@ class StatusItemController;
 class TerminationSignal;
 class TrayStatusItemHost;
 class UDisksVolumeService;
+class WindowCloser;
 
 class AppDelegate : public QObject {
 public:
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<DialogPresenter> dialogs_; // outlives the model that shows them
     std::unique_ptr<AppWidgetFeed> widgets_;   // likewise
     std::unique_ptr<UDisksVolumeService> disks_; // likewise
+    std::unique_ptr<WindowCloser> windows_;      // likewise
     std::unique_ptr<AppModel> model_;
     std::unique_ptr<RequestListener> requests_;
     std::unique_ptr<TerminationSignal> termination_;

@@ -7,16 +7,23 @@
 
 namespace quorvel {
 
-std::function<bool(std::int32_t)> windowActivator()
+std::function<xcb_connection_t*()> displayConnection()
 {
-    return [](std::int32_t pid) {
+    return []() -> xcb_connection_t* {
 #if QT_CONFIG(xcb)
         auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-        if (x11 != nullptr && x11->connection() != nullptr)
-            return windowActivation::activate(x11->connection(), pid);
+        if (x11 != nullptr)
+            return x11->connection();
 #endif
-        (void)pid;
-        return false;
+        return nullptr;
+    };
+}
+
+std::function<bool(std::int32_t)> windowActivator()
+{
+    return [connection = displayConnection()](std::int32_t pid) {
+        xcb_connection_t* display = connection();
+        return display != nullptr && windowActivation::activate(display, pid);
     };
 }
 

@@ -3,6 +3,7 @@
 // measuring with its watch whether the machine got better.
 
 #include "QuorvelCore/Fixes/FixWatch.hpp"
+#include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelShared/Uuid.hpp"
 
 #include <optional>
@@ -29,6 +30,12 @@ struct FixSession {
     // Uptime-clock seconds of the start and of the newest point given to the watch.
     double startedUptime = 0;
     double nowUptime = 0;
+    // The process whose windows were asked to close instead of being signalled, and whether it still ran
+    // in the newest update: such an app may be asking the person to save.
+    std::optional<ProcessKey> closing = std::nullopt;
+    bool stillOpen = false;
+
+    bool waitingForPerson() const { return closing.has_value() && stillOpen; }
 };
 
 } // namespace quorvel

@@ -46,7 +46,8 @@ FixSession session(const SessionPlan& plan)
     for (const FixPoint& p : plan.after)
         watch.add(p);
     FixSession made{.watch = watch, .appName = "Render", .what = "Render", .bundlePath = std::nullopt, .reopenPath = plan.reopen, .note = std::nullopt,
-                    .findingID = "cpuCulprit:" + subject, .startedUptime = actedAt, .nowUptime = plan.now};
+                    .findingID = "cpuCulprit:" + subject, .startedUptime = actedAt, .nowUptime = plan.now,
+                    .closing = std::nullopt, .stillOpen = false};
     return made;
 }
 
@@ -116,6 +117,25 @@ TEST(FixSheetContent, FinishedTitlesAndDetails)
         // Only the two CPU rows: nothing else was measured before the fix.
         EXPECT_EQ(content.rows.size(), 2u);
     }
+}
+
+TEST(FixSheetContent, AnAppAskedToCloseIsWaitingForThePersonWhileItIsStillOpen)
+{
+    // Its CPU fell (a save question sits idle), yet it is still open: not fixed.
+    FixSession asked = session({steady(950, 1000, 80, 60), steady(1006, 1070, 20, 0), 1070});
+    asked.closing = ProcessKey{4100, 7};
+    asked.stillOpen = true;
+    FixSheetContent content = FixSheetContent::make(asked);
+    EXPECT_EQ(content.title, "Render is waiting for you.");
+    EXPECT_EQ(content.symbol, FixSheetContent::Symbol::unchanged);
+    EXPECT_EQ(content.detail,
+              "Quorvel asked Render to close, and it's still open. It may be asking you to save something.");
+
+    // Once it has gone, the measured outcome stands.
+    asked.stillOpen = false;
+    content = FixSheetContent::make(asked);
+    EXPECT_EQ(content.title, "Fixed. Your Mac is calm again.");
+    EXPECT_EQ(content.symbol, FixSheetContent::Symbol::improved);
 }
 
 TEST(FixSheetContent, RowsNeedABeforeFigureAndMissingNowFiguresShowNothing)

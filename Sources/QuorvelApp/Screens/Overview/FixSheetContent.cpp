@@ -41,6 +41,9 @@ std::string titleFor(const FixSession& session)
     const std::optional<FixResult>& result = session.watch.result();
     if (!result)
         return tr("Watching your Mac…");
+    // Asked to close, still open: most likely asking the person something, which no figure can call fixed.
+    if (session.waitingForPerson())
+        return trf("%@ is waiting for you.", session.what);
     if (result->outcome == FixResult::Outcome::unchanged)
         return tr("That didn't change much.");
     if (result->after.macCPU < 50)
@@ -51,6 +54,9 @@ std::string titleFor(const FixSession& session)
 std::string detailFor(const FixSession& session)
 {
     const std::optional<FixResult>& result = session.watch.result();
+    if (session.waitingForPerson())
+        return trf("Quorvel asked %@ to close, and it's still open. It may be asking you to save something.",
+                   session.what);
     if (!result)
         return trf("Quorvel quit %@. It's now watching for %lld seconds to see what changed.", session.what,
                    wholeNumber::rounded(session.watch.observe()));
@@ -100,6 +106,7 @@ FixSheetContent FixSheetContent::make(const FixSession& session)
     const std::optional<FixResult>& result = session.watch.result();
     content.finished = result.has_value();
     content.symbol = !result                                           ? Symbol::ring
+                     : session.waitingForPerson()                      ? Symbol::unchanged
                      : result->outcome == FixResult::Outcome::improved ? Symbol::improved
                                                                        : Symbol::unchanged;
     content.title = titleFor(session);

@@ -6,7 +6,6 @@
 
 #include <QTimer>
 
-#include <csignal>
 
 namespace quorvel {
 
@@ -42,19 +41,21 @@ void EjectFlow::start(AppModel& model, const VolumeInfo& volume, std::vector<App
 
 void EjectFlow::quitHolders()
 {
-    ProcessSignaller* signaller = model_.services().signaller;
-    if (!signaller)
-        return;
     for (const AppGroup& group : quitting_) {
         if (!group.mainPID)
             continue;
-        // The exact process the list was read with: the signaller sends only while its start time still
-        // matches, so a reused process id is left alone. An app that is gone is skipped without a word.
-        for (const ProcessSample& process : group.processes)
-            if (process.pid == *group.mainPID) {
-                signaller->send(process.id(), SIGTERM);
-                break;
-            }
+        // The exact processes the list was read with: each is re-checked by its start time, so a reused
+        // process id is left alone. The app is asked the polite way (its windows, so it can ask to save);
+        // an app that is gone is skipped without a word.
+        std::vector<ProcessKey> members;
+        std::optional<ProcessKey> main;
+        for (const ProcessSample& process : group.processes) {
+            members.push_back(process.id());
+            if (process.pid == *group.mainPID)
+                main = process.id();
+        }
+        if (main)
+            model_.askToQuit(*main, members);
     }
 }
 

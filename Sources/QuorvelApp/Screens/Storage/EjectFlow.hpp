@@ -1,8 +1,8 @@
 #pragma once
 // Ejecting one disk, after quitting the apps that keep files open on it: ask first (only when there are apps
-// to quit), ask each app's main process to quit (SIGTERM, sent only while that exact process still runs), wait
-// two seconds, ask the disk service to unmount and eject, say how it went and let the screen read the disks
-// again. The flow keeps itself alive until it ends, so leaving the screen does not stop it.
+// to quit), ask each app to quit the polite way (AppModel::askToQuit: its windows asked to close, else
+// SIGTERM to its main process, only while that exact process still runs), wait two seconds, ask the disk
+// service to unmount and eject, say how it went and let the screen read the disks again. The flow keeps itself alive until it ends, so leaving the screen does not stop it.
 
 #include "QuorvelCore/Model/AppGroup.hpp"
 #include "QuorvelCore/Storage/VolumeInfo.hpp"
