@@ -93,12 +93,15 @@ inline SharedVerdict verdict(HealthState state, std::string headline, std::strin
     return v;
 }
 
-// Answers from the app's verdict (fromApp true) or from the pass's own (a calm starting verdict).
+// Answers from the app's verdict (fromApp true) or from the pass's own (a calm starting verdict), asked by
+// user 1000, whose processes `process` makes.
 inline MacAnswers
 answers(Snapshot s, std::optional<SharedVerdict> shared = verdict(HealthState::allGood, "Your Mac is fine."),
         std::shared_ptr<const ProcessGuide> guide = nullptr)
 {
-    return MacAnswers(std::move(s), Verdict::starting(), std::move(shared), std::move(guide));
+    MacAnswers made(std::move(s), Verdict::starting(), std::move(shared), std::move(guide));
+    made.setUser(1000);
+    return made;
 }
 
 inline std::vector<std::string> lines(const std::string& text)

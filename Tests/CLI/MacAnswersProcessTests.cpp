@@ -111,6 +111,56 @@ TEST_F(ProcessFixture, ANameAskedWithoutItsVersionFindsTheVersionedProcess)
     EXPECT_EQ(b.process("python3-conf").json, json::Value({{"found", false}}));
 }
 
+// root's Python rows come first in the pass; the person's own 2 GB python3 is the one they ask about.
+TEST_F(ProcessFixture, EveryProcessOfTheNameCountsTheUsersOwnFirst)
+{
+    auto owned = [](ProcessSample p, std::uint32_t uid) {
+        p.uid = uid;
+        return p;
+    };
+    auto liveLine = [](const std::string& text) {
+        for (const std::string& line : lines(text))
+            if (line.starts_with("Right now:"))
+                return line;
+        return std::string();
+    };
+    // Another user's python3 is named from its command line; the user's own from its executable, python3.11.
+    const ProcessSample rootServer = owned(process(600, "python3", 0.5, 20ull << 20), 0);
+    const ProcessSample rootTool = owned(process(601, "python3.11", 0, 8ull << 20), 0);
+    const ProcessSample mine = process(700, "python3.11", 99, 2048ull << 20);
+    const ProcessSample neighbour = owned(process(800, "python3.11", 1, 30ull << 20), 1001);
+    Snapshot shared = snapshot({row("Python", 0, {rootServer, rootTool}, AppGroup::Kind::unknown),
+                                row("Scripts", 12, {mine}, AppGroup::Kind::unknown),
+                                row("Python", 0, {neighbour}, AppGroup::Kind::unknown)});
+    MacAnswers b = answers(shared);
+    MacAnswers::Answer answer = b.process("python3");
+    EXPECT_EQ(lines(answer.text)[0], "python3.11");
+    // The card is about the user's own process: its row, and not root's "leave it running".
+    EXPECT_EQ(lines(answer.text)[2], "It belongs to Scripts.");
+    EXPECT_EQ(lines(answer.text).back(), "Safe to quit? Not sure. Quit it only if you know what it is.");
+    EXPECT_EQ(liveLine(answer.text),
+              "Right now: 101% of one CPU core and 2.1 GB across 4 processes. 3 of them run as other users.");
+    EXPECT_EQ(answer.json["count"], 4);
+    EXPECT_EQ(answer.json["otherUsersCount"], 3);
+
+    struct Case {
+        const char* name;
+        std::vector<ProcessSample> processes;
+        const char* note;
+    };
+    const std::vector<Case> cases = {
+        {"only the user's own", {mine}, "Right now: 99% of one CPU core and 2.0 GB."},
+        {"one other", {mine, neighbour}, "Right now: 100% of one CPU core and 2.0 GB across 2 processes. 1 of them runs as another user."},
+        {"someone else's alone", {neighbour}, "Right now: 1.0% of one CPU core and 30 MB. It runs as another user."},
+        {"all others'", {rootServer, neighbour}, "Right now: 1.5% of one CPU core and 50 MB across 2 processes. All of them run as other users."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MacAnswers only = answers(snapshot({row("Python", 0, c.processes, AppGroup::Kind::unknown)}));
+        EXPECT_EQ(liveLine(only.process("python3").text), c.note);
+    }
+}
+
 TEST_F(ProcessFixture, RootProcessesWithoutEntryAreLeftRunning)
 {
     ProcessSample daemon = process(400, "mystery", 1);

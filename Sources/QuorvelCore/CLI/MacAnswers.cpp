@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace quorvel {
 
 using AnswerText::cell;
@@ -26,7 +28,8 @@ MacAnswers::MacAnswers(Snapshot snapshot, const Verdict& verdict, std::optional<
 MacAnswers::MacAnswers(std::shared_ptr<const Snapshot> snapshot, const Verdict& verdict,
                        std::optional<SharedVerdict> shared, std::shared_ptr<const ProcessGuide> guide)
     : snapshot_(snapshot ? std::move(snapshot) : std::make_shared<const Snapshot>()),
-      fromApp_(shared.has_value()), guide_(guide ? std::move(guide) : ProcessGuide::empty())
+      fromApp_(shared.has_value()), guide_(guide ? std::move(guide) : ProcessGuide::empty()),
+      user_(static_cast<std::uint32_t>(::getuid()))
 {
     verdict_ = shared ? std::move(*shared) : SharedVerdict::from(verdict, *snapshot_);
 }

@@ -12,11 +12,13 @@
 #include "QuorvelCore/Verdict/Verdict.hpp"
 #include "QuorvelShared/Json.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvel {
 
@@ -50,6 +52,8 @@ public:
                std::optional<SharedVerdict> shared, std::shared_ptr<const ProcessGuide> guide);
 
     const Snapshot& snapshot() const { return *snapshot_; }
+    // The user asking, whose own processes come first in `process`; the running program's user unless set.
+    void setUser(std::uint32_t uid) { user_ = uid; }
     const SharedVerdict& verdict() const { return verdict_; }
     bool fromApp() const { return fromApp_; }
 
@@ -74,13 +78,21 @@ private:
     Answer card(const std::string& realName, const std::optional<GuideMatch>& match,
                 const std::optional<std::string>& owner, const std::optional<std::string>& path,
                 const std::string& live, json::Value json) const;
-    Answer processAnswer(const ProcessSample& process, const AppGroup& group, const std::string& query) const;
+    struct Named {
+        const ProcessSample* process;
+        const AppGroup* group;
+    };
+    // Every process of the pass with this name or a version of it (python3.11 for python3), the user's own
+    // first, each side in the pass's order.
+    std::vector<Named> processesNamed(std::string_view name) const;
+    Answer processAnswer(const std::vector<Named>& named) const;
     Answer appAnswer(const AppGroup& group) const;
 
     std::shared_ptr<const Snapshot> snapshot_;
     SharedVerdict verdict_;
     bool fromApp_ = false;
     std::shared_ptr<const ProcessGuide> guide_;
+    std::uint32_t user_;
 };
 
 template <> struct RawValues<MacAnswers::Sort> {

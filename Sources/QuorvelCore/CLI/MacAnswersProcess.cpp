@@ -44,17 +44,19 @@ bool isVersionOf(std::string_view processName, std::string_view query)
            version.find_first_not_of("0123456789.") == std::string_view::npos;
 }
 
-// The first process of the pass with this name, walking rows and their processes in order; else the first
-// one whose name is a version of it.
-std::pair<const ProcessSample*, const AppGroup*> firstProcessNamed(const Snapshot& snapshot,
-                                                                   std::string_view name)
+// Said after the figures when they count other users' processes: "python3" on a shared machine is root's and
+// other accounts' as well as the person's own.
+std::string othersNote(std::size_t others, std::size_t count)
 {
-    for (bool versioned : {false, true})
-        for (const AppGroup& group : snapshot.apps)
-            for (const ProcessSample& process : group.processes)
-                if (versioned ? isVersionOf(process.name, name) : sameIgnoringCase(process.name, name))
-                    return {&process, &group};
-    return {nullptr, nullptr};
+    if (others == 0)
+        return {};
+    if (count == 1)
+        return " " + tr("It runs as another user.");
+    if (others == count)
+        return " " + tr("All of them run as other users.");
+    if (others == 1)
+        return " " + tr("1 of them runs as another user.");
+    return " " + trf("%lld of them run as other users.", static_cast<long long>(others));
 }
 
 } // namespace
@@ -100,27 +102,40 @@ MacAnswers::Answer MacAnswers::card(const std::string& realName, const std::opti
     return {AnswerText::lines(lines), std::move(json)};
 }
 
-MacAnswers::Answer MacAnswers::processAnswer(const ProcessSample& process, const AppGroup& group,
-                                             const std::string& query) const
+std::vector<MacAnswers::Named> MacAnswers::processesNamed(std::string_view name) const
 {
+    // Both forms at once: another user's python3 is named from its command line, the user's own from its
+    // executable's file, python3.11.
+    std::vector<Named> found;
+    for (const AppGroup& group : snapshot_->apps)
+        for (const ProcessSample& process : group.processes)
+            if (sameIgnoringCase(process.name, name) || isVersionOf(process.name, name))
+                found.push_back({&process, &group});
+    std::stable_partition(found.begin(), found.end(), [this](const Named& named) { return named.process->uid == user_; });
+    return found;
+}
+
+MacAnswers::Answer MacAnswers::processAnswer(const std::vector<Named>& named) const
+{
+    const ProcessSample& process = *named.front().process;
+    const AppGroup& group = *named.front().group;
     std::optional<GuideMatch> match = guideMatch(*snapshot_, process);
     double cpu = 0;
     std::uint64_t memory = 0;
-    size_t siblings = 0;
-    for (const ProcessSample& sibling : group.processes) {
-        if (!sameIgnoringCase(sibling.name, process.name))
-            continue;
-        ++siblings;
-        cpu += sibling.cpuOfOneCore.value_or(0);
-        memory += sibling.footprint.value_or(sibling.rssApprox.value_or(0));
+    std::size_t others = 0;
+    for (const Named& sibling : named) {
+        cpu += sibling.process->cpuOfOneCore.value_or(0);
+        memory += sibling.process->footprint.value_or(sibling.process->rssApprox.value_or(0));
+        others += sibling.process->uid != user_ ? 1 : 0;
     }
     std::string live =
         trf("Right now: %@ of one CPU core and %@", Format::percent(cpu, true), Format::memory(memory)) +
-        countedEnd(siblings, ".");
+        countedEnd(named.size(), ".") + othersNote(others, named.size());
     json::Value json = {{"running", true},
                         {"percentOfOneCore", oneDecimal(cpu)},
                         {"memoryBytes", memory},
-                        {"count", siblings}};
+                        {"count", named.size()},
+                        {"otherUsersCount", others}};
     Answer answer = card(process.name, match, group.name, process.path, live, std::move(json));
     if (!match) {
         std::string safety;
@@ -169,12 +184,13 @@ MacAnswers::Answer MacAnswers::process(std::string_view name) const
 
     // A process of that name is the answer, unless it is an app's main process and the app has the same
     // name: then the question is about the app.
-    auto [process, group] = firstProcessNamed(*snapshot_, query);
-    if (process) {
+    std::vector<Named> named = processesNamed(query);
+    if (!named.empty()) {
+        const auto [process, group] = named.front();
         bool isTheApp = group->kind == AppGroup::Kind::app && group->mainPID &&
                         *group->mainPID == process->pid && sameIgnoringCase(group->name, query);
         if (!isTheApp)
-            return processAnswer(*process, *group, query);
+            return processAnswer(named);
     }
     for (const AppGroup& group : snapshot_->apps)
         if (sameIgnoringCase(group.name, query))
