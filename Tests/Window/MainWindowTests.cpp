@@ -88,6 +88,41 @@ TEST_F(Window, ReportClosesOnTheBackdropTheFixPanelDoesNotAndTheToastIsOnTop)
     EXPECT_EQ(window->reportOverlay(), nullptr);
 }
 
+TEST_F(Window, TheTopStripMovesTheWindowOnlyWhileTheButtonIsDown)
+{
+    window->resize(1280, 820);
+    window->move(100, 100);
+    window->show();
+    const QPoint start = window->pos();
+    auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(local), QPointF(window->mapToGlobal(local)), button, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.get(), &event);
+    };
+    // A click with no pause, then the pointer wanders off: nothing follows it.
+    send(QEvent::MouseButtonPress, {600, 20}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {600, 20}, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, {700, 300}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), start);
+
+    // Held and dragged, it follows; let go, it stays where it was let go.
+    send(QEvent::MouseButtonPress, {600, 20}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {640, 50}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->pos(), start + QPoint(40, 30));
+    const QPoint dropped = window->pos();
+    send(QEvent::MouseButtonRelease, {600, 20}, Qt::LeftButton, Qt::NoButton);
+    send(QEvent::MouseMove, {300, 300}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), dropped);
+
+    // A release lost to another window ends the move at the next motion without the button.
+    send(QEvent::MouseButtonPress, {600, 20}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {300, 300}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(window->pos(), dropped);
+    // A press below the strip never moves the window.
+    send(QEvent::MouseButtonPress, {600, 400}, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, {700, 500}, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->pos(), dropped);
+}
+
 TEST_F(Window, ToastFollowsTheModel)
 {
     AppModel& model = fixture.model();

@@ -18,6 +18,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QStackedLayout>
+#include <QStyleHints>
 #include <QWindow>
 
 namespace quorvel {
@@ -243,13 +244,36 @@ void MainWindow::mousePressEvent(QMouseEvent* event)
     const QPoint position = event->position().toPoint();
     if (const Qt::Edges edges = edgesAt(position); edges != Qt::Edges())
         windowHandle()->startSystemResize(edges);
-    else if (position.y() < moveBand)
+    else if (position.y() < moveBand && QGuiApplication::platformName() == QLatin1String("wayland"))
         windowHandle()->startSystemMove();
+    else if (position.y() < moveBand)
+        stripDrag_ = StripDrag{event->globalPosition(), pos(), false};
     event->accept();
+}
+
+void MainWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        stripDrag_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent* event)
 {
+    if (stripDrag_) {
+        // A release that never reached us (another window took it) ends the move as well.
+        if (!(event->buttons() & Qt::LeftButton)) {
+            stripDrag_.reset();
+        } else {
+            const QPointF travel = event->globalPosition() - stripDrag_->pressedAt;
+            if (!stripDrag_->moving && travel.manhattanLength() >= QGuiApplication::styleHints()->startDragDistance())
+                stripDrag_->moving = true;
+            if (stripDrag_->moving)
+                move(stripDrag_->windowAt + travel.toPoint());
+            event->accept();
+            return;
+        }
+    }
     const Qt::Edges edges = edgesAt(event->position().toPoint());
     if (edges == (Qt::LeftEdge | Qt::TopEdge) || edges == (Qt::RightEdge | Qt::BottomEdge))
         setCursor(Qt::SizeFDiagCursor);

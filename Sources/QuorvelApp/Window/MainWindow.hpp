@@ -2,8 +2,11 @@
 // The app's main window: while onboarding is under way only the onboarding, in a window of fixed size per
 // page; afterwards the dark sidebar and the current screen, built anew on each change of screen. Above the
 // layout: the report panel and the fix panel (never during onboarding) and the toast. The window draws its
-// own frame: no system title bar, three window buttons at the top left, moving and resizing handed to the
-// window system.
+// own frame: no system title bar, three window buttons at the top left, resizing handed to the window system.
+// A move by the top strip follows the pointer only while the button is down: the window moves itself on
+// each motion with the button held (a move handed to an X11 window manager on the press would outlive a
+// click that is already over and follow the pointer until the next click); on Wayland, where a window cannot
+// place itself, the compositor moves it.
 
 #include "Platform/Settings/SettingKeys.hpp"
 #include "QuorvelApp/Window/WindowConfigurator.hpp"
@@ -15,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -57,6 +61,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -90,6 +95,14 @@ private:
     SettingsStore& settings_;
     WindowConfigurator configurator_;
     std::string autosaveName_ = "main";
+    // A press on the top strip: where it was on screen and where the window was; moving once the pointer
+    // went past the drag distance with the button held.
+    struct StripDrag {
+        QPointF pressedAt;
+        QPoint windowAt;
+        bool moving = false;
+    };
+    std::optional<StripDrag> stripDrag_;
     bool resizable_ = true;
 
     QWidget* normal_ = nullptr;
