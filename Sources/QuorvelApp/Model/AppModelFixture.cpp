@@ -9,6 +9,8 @@
 #include "QuorvelCore/History/HistoryStore.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <unistd.h>
 
 namespace quorvel {
@@ -487,6 +489,23 @@ AppModelFixture::AppModelFixture(const Value& state, const std::filesystem::path
     // The home folder the screens take as the user's (the developer screen finds servers inside it).
     if (auto home = json::string(state, "home"))
         services.home = *home;
+    // Whose processes are the person's own, and what some processes run, for rows that share a name.
+    if (auto user = json::integer<std::uint32_t>(state, "user"))
+        services.userID = *user;
+    std::map<std::int32_t, ProcessFacts> facts;
+    if (const Value* listed = json::member(state, "processFacts"); listed && listed->is_object())
+        for (const auto& [pid, value] : listed->items()) {
+            ProcessFacts made;
+            for (const Value* argument : elements(value, "arguments"))
+                if (argument->is_string())
+                    made.arguments.push_back(argument->get<std::string>());
+            made.folder = json::string(value, "folder");
+            facts[std::atoi(pid.c_str())] = std::move(made);
+        }
+    services.processFacts = [facts](const ProcessSample& process) {
+        auto found = facts.find(process.pid);
+        return found != facts.end() ? found->second : ProcessFacts{};
+    };
     // A fixed "now" makes sentences about elapsed time the same on every run.
     if (auto now = json::number(state, "now")) {
         clock_ = std::make_unique<FakeClock>(number(child(state, "snapshot"), "uptime", 1000), *now);

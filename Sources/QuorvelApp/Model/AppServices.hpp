@@ -160,6 +160,12 @@ public:
     virtual bool activate(std::int32_t pid) = 0;
 };
 
+// What a process was started with and where it works, for telling apart rows of one name.
+struct ProcessFacts {
+    std::vector<std::string> arguments;
+    std::optional<std::string> folder;
+};
+
 // The graphics hardware's fixed facts, read once at start, and the two blocking reads of the Neural Engine's
 // users. Without the reads (fixtures) nobody holds it and the power log gives nothing.
 struct GraphicsServices {
@@ -256,6 +262,11 @@ struct AppServices {
     ProcessSignaller* signaller = nullptr;
     // Asks apps' windows to close so they can ask to save; without it a quit is SIGTERM.
     WindowCloser* windows = nullptr;
+    // The arguments and working folder of a process, read on the main thread once per process whose name
+    // another row shares; without it such rows are told apart by their user only.
+    std::function<ProcessFacts(const ProcessSample& process)> processFacts;
+    // The user whose processes are "yours"; the running program's user when absent.
+    std::optional<std::uint32_t> userID;
     DialogPresenter* dialogs = nullptr;
     Workspace* workspace = nullptr;
     // Runs `work` on the main thread after `seconds`; a Qt timer when not given.

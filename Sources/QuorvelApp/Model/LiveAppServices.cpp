@@ -2,6 +2,7 @@
 
 #include "QuorvelApp/Model/SamplerUpdateSource.hpp"
 
+#include "CSysInfo/CSysInfo.h"
 #include "Platform/Bundles/SystemApps.hpp"
 #include "Platform/Settings/SettingsStore.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
@@ -9,6 +10,7 @@
 #include "QuorvelCore/History/HistoryOpener.hpp"
 #include "QuorvelCore/History/HistoryStore.hpp"
 #include "QuorvelCore/History/PowerLogImporter.hpp"
+#include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
 #include "QuorvelCore/ProcessDetails/StackReport.hpp"
 #include "QuorvelCore/Readers/GraphicsInfo.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
@@ -16,6 +18,7 @@
 #include "QuorvelCore/Startup/StartupItemsReader.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
+#include <array>
 #include <cstdio>
 #include <unistd.h>
 
@@ -141,6 +144,14 @@ AppServices LiveAppServices::services()
     made.sound = &sound_;
     made.helper = &helper_;
     made.signaller = &signaller_;
+    made.processFacts = [](const ProcessSample& process) {
+        ProcessFacts facts;
+        facts.arguments = ProcessDetails::arguments(process.pid).value_or(std::vector<std::string>{});
+        std::array<char, 4096> folder{};
+        if (csi_process_cwd(process.pid, folder.data(), static_cast<int>(folder.size())) == 1)
+            facts.folder = std::string(folder.data());
+        return facts;
+    };
     made.workspace = &workspace_;
     made.reportFolder = [this] { return reports_.get(); };
     made.sampleProcess = [](const ProcessKey& key, int fd) {

@@ -35,9 +35,11 @@ bool startsOtherPrograms(std::string_view name)
     return names.count(name) > 0;
 }
 
+} // namespace
+
 // Interpreters run whatever script they are given: a guide entry for the interpreter says nothing about
 // whose script it is.
-bool isInterpreter(std::string_view name)
+bool Grouper::isInterpreter(std::string_view name)
 {
     if (startsOtherPrograms(name))
         return true;
@@ -48,8 +50,6 @@ bool isInterpreter(std::string_view name)
             return true;
     return false;
 }
-
-} // namespace
 
 size_t Grouper::HomeHash::operator()(const Home& home) const noexcept
 {

@@ -76,6 +76,8 @@ public:
 
     // The short label of a safe-to-quit answer.
     static std::string label(SafeToQuit kind);
+    // Whether a process of this name runs whatever script or command it is given (python3.11, node, bash).
+    static bool isInterpreter(std::string_view name);
 
     // The remembered home of a process, for inspection.
     std::optional<Home> rememberedHome(const ProcessKey& key) const;

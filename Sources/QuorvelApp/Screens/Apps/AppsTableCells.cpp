@@ -14,7 +14,15 @@ std::string energyText(const std::optional<double>& watts)
     return watts ? Format::watts(*watts) : std::string(enDash);
 }
 
-Cells groupCells(const AppGroup& group)
+// What tells the row apart first, then the caption or count it shows anyway.
+std::string joinedSecondary(const std::string& distinction, const std::string& secondary)
+{
+    if (distinction.empty() || secondary.empty())
+        return distinction.empty() ? secondary : distinction;
+    return distinction + " \u00B7 " + secondary;
+}
+
+Cells groupCells(const AppGroup& group, const std::string& distinction)
 {
     Cells cells;
     cells.name = group.name;
@@ -22,6 +30,7 @@ Cells groupCells(const AppGroup& group)
         cells.secondary = *group.caption;
     else if (group.processes.size() >= 2)
         cells.secondary = trf("%lld", static_cast<long long>(group.processes.size()));
+    cells.secondary = joinedSecondary(distinction, cells.secondary);
     cells.doing = group.doing;
     cells.idle = group.isIdle;
     cells.cpu = Format::percent(group.cpuShare, true);
@@ -31,10 +40,12 @@ Cells groupCells(const AppGroup& group)
     return cells;
 }
 
-Cells processCells(const ProcessSample& process, const AppGroup& group, const GuideEntry* entry, bool culprit)
+Cells processCells(const ProcessSample& process, const AppGroup& group, const GuideEntry* entry, bool culprit,
+                   const std::string& distinction)
 {
     Cells cells;
     cells.name = entry != nullptr ? entry->displayName : process.name;
+    cells.secondary = distinction;
     cells.doing = doing(process, entry, group);
     cells.cpu = process.cpuShare ? Format::percent(*process.cpuShare, true) : std::string(enDash);
     cells.memory = memoryText(process);
@@ -117,13 +128,13 @@ Tone tone(SafeToQuit kind)
     return Tone::bad;
 }
 
-Cells cells(const Row& row, const GuideEntry* entry, bool culprit)
+Cells cells(const Row& row, const GuideEntry* entry, bool culprit, const std::string& distinction)
 {
     switch (row.kind) {
     case Row::Kind::group:
-        return groupCells(*row.group);
+        return groupCells(*row.group, distinction);
     case Row::Kind::child:
-        return processCells(*row.process, *row.group, entry, culprit);
+        return processCells(*row.process, *row.group, entry, culprit, distinction);
     case Row::Kind::rest:
         break;
     }

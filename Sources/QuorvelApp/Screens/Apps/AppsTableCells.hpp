@@ -21,7 +21,8 @@ struct SafeWord {
 
 struct Cells {
     std::string name;
-    // A group row's caption, or its process count from two processes on.
+    // A group row's caption, or its process count from two processes on, after what tells the row apart
+    // from others of its name; a process row's distinction.
     std::string secondary;
     std::string doing;
     std::string cpu;
@@ -39,8 +40,9 @@ struct Cells {
 std::string doing(const ProcessSample& process, const GuideEntry* entry, const AppGroup& group);
 SafeWord childSafe(const GuideEntry* entry, const ProcessSample& process, const AppGroup& group);
 Tone tone(SafeToQuit kind);
-// `entry` and `culprit` matter for process rows only.
-Cells cells(const Row& row, const GuideEntry* entry, bool culprit);
+// `entry` and `culprit` matter for process rows only; `distinction` is what tells the row apart from others
+// of its name (RowDistinctions), empty when its name is unique.
+Cells cells(const Row& row, const GuideEntry* entry, bool culprit, const std::string& distinction = {});
 
 // The row's cells as one sentence for assistive technologies: the texts in column order, the empty ones left
 // out, joined by ", ".

@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/Apps/AppsTableDelegate.hpp"
 
 #include "QuorvelApp/Design/IconCache.hpp"
+#include "QuorvelApp/Design/ShownText.hpp"
 #include "QuorvelApp/Design/StatusWord.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Design/ToneColors.hpp"
@@ -93,6 +94,27 @@ void AppsTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->restore();
 }
 
+// The name, then in grey what tells the row apart (outside text: escaped and elided like the name). The name
+// keeps its whole width when it fits beside at least 40% of the cell; past that each side is elided.
+void AppsTableDelegate::paintNameAndDistinction(QPainter& painter, double x, double right, double height,
+                                                const AppsTable::Cells& cells, const QFont& body, const QColor& text,
+                                                const QColor& grey)
+{
+    const QFont caption = makeFont(Fonts::caption12);
+    const double available = std::max(0.0, right - x);
+    const QString name = shownText(qs(cells.name));
+    const QString secondary = shownText(qs(cells.secondary));
+    const QFontMetricsF metrics(body);
+    const double secondaryWanted = QFontMetricsF(caption).horizontalAdvance(secondary) + 10;
+    const double secondaryWidth = std::min(secondaryWanted, std::max(available - metrics.horizontalAdvance(name),
+                                                                     available * 0.4));
+    const QString shownName = metrics.elidedText(name, Qt::ElideRight, std::max(0.0, available - secondaryWidth));
+    const double nameWidth = metrics.horizontalAdvance(shownName);
+    paintText(painter, QRectF(x, 0, nameWidth + 1, height), shownName, body, text, Qt::AlignLeft, Qt::ElideNone);
+    paintText(painter, QRectF(x + nameWidth + 10, 0, std::max(0.0, available - nameWidth - 10), height), secondary,
+              caption, grey, Qt::AlignLeft);
+}
+
 AppsTable::Cells AppsTableDelegate::cellsOf(const Row& row) const
 {
     const GuideEntry* entry = nullptr;
@@ -102,7 +124,7 @@ AppsTable::Cells AppsTableDelegate::cellsOf(const Row& row) const
         const std::optional<Finding>& primary = model_.verdict().primary;
         culprit = primary && primary->process == row.process->id();
     }
-    return AppsTable::cells(row, entry, culprit);
+    return AppsTable::cells(row, entry, culprit, rows_.distinctionOf(row));
 }
 
 QString AppsTableDelegate::accessibleText(const Row& row) const
@@ -139,17 +161,24 @@ void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Ro
             x += iconSize + 10;
             const QFont caption = makeFont(Fonts::caption12);
             const QString secondary = qs(cells.secondary);
-            const double secondaryWidth = secondary.isEmpty() ? 0 : QFontMetricsF(caption).horizontalAdvance(secondary) + 10;
-            const double available = std::max(0.0, app->right() - x - cellInset);
-            const QFontMetricsF metrics(body);
-            const QString name = metrics.elidedText(qs(cells.name), Qt::ElideRight, std::max(0.0, available - secondaryWidth));
-            const double nameWidth = metrics.horizontalAdvance(name);
-            paintText(painter, QRectF(x, 0, nameWidth + 1, height), name, body, text, Qt::AlignLeft, Qt::ElideNone);
-            if (!secondary.isEmpty()) {
-                const QColor captionColor = selected ? QColor(255, 255, 255, 191) : grey;
-                paintNumber(painter, QRectF(x + nameWidth + 10, 0, std::max(0.0, available - nameWidth - 10), height),
-                            secondary, caption, captionColor, Qt::AlignLeft);
+            const QColor captionColor = selected ? QColor(255, 255, 255, 191) : grey;
+            if (!rows_.distinctionOf(row).empty()) {
+                paintNameAndDistinction(painter, x, app->right() - cellInset, height, cells, body, text, captionColor);
+            } else {
+                const double secondaryWidth = secondary.isEmpty() ? 0 : QFontMetricsF(caption).horizontalAdvance(secondary) + 10;
+                const double available = std::max(0.0, app->right() - x - cellInset);
+                const QFontMetricsF metrics(body);
+                const QString name = metrics.elidedText(qs(cells.name), Qt::ElideRight, std::max(0.0, available - secondaryWidth));
+                const double nameWidth = metrics.horizontalAdvance(name);
+                paintText(painter, QRectF(x, 0, nameWidth + 1, height), name, body, text, Qt::AlignLeft, Qt::ElideNone);
+                if (!secondary.isEmpty())
+                    paintNumber(painter, QRectF(x + nameWidth + 10, 0, std::max(0.0, available - nameWidth - 10), height),
+                                secondary, caption, captionColor, Qt::AlignLeft);
             }
+        } else if (!cells.secondary.empty()) {
+            const QColor captionColor = selected ? QColor(255, 255, 255, 191) : grey;
+            paintNameAndDistinction(painter, x + childNameInset, app->right() - cellInset, height, cells, body, text,
+                                    captionColor);
         } else {
             paintText(painter, QRectF(x + childNameInset, 0, std::max(0.0, app->width - childNameInset - cellInset), height),
                       qs(cells.name), body, text, Qt::AlignLeft);

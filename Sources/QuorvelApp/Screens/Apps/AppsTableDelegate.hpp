@@ -36,6 +36,9 @@ private:
     const TableColumn* column(SortColumn sort) const;
     AppsTable::Cells cellsOf(const AppsTable::Row& row) const;
     void paintRow(QPainter& painter, const QRectF& rect, const AppsTable::Row& row, Appearance appearance) const;
+    static void paintNameAndDistinction(QPainter& painter, double x, double right, double height,
+                                        const AppsTable::Cells& cells, const QFont& body, const QColor& text,
+                                        const QColor& grey);
 
     AppModel& model_;
     const AppsTableModel& rows_;

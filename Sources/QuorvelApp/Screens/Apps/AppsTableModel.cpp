@@ -24,6 +24,15 @@ bool AppsTableModel::setRows(std::vector<AppsTable::Row> rows)
     return true;
 }
 
+const std::string& AppsTableModel::distinctionOf(const AppsTable::Row& row) const
+{
+    static const std::string none;
+    if (rows_.empty() || &row < rows_.data() || &row >= rows_.data() + rows_.size())
+        return none;
+    const auto at = static_cast<std::size_t>(&row - rows_.data());
+    return at < distinctions_.size() ? distinctions_[at] : none;
+}
+
 int AppsTableModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rows_.size());

@@ -21,6 +21,10 @@ public:
     // The expanded group ids, for the chevrons' names; set it before the rows it applies to.
     void setExpanded(std::set<std::string> expanded) { expanded_ = std::move(expanded); }
     const std::vector<AppsTable::Row>& rows() const { return rows_; }
+    // What tells each row apart from others of its name (AppsTable::distinctions); set it before its rows.
+    void setDistinctions(std::vector<std::string> distinctions) { distinctions_ = std::move(distinctions); }
+    // The distinction of one of rows(); empty for a row whose name is unique.
+    const std::string& distinctionOf(const AppsTable::Row& row) const;
 
     // The row's text for assistive technologies; without it, its name.
     std::function<QString(const AppsTable::Row&)> describe;
@@ -30,6 +34,7 @@ public:
 
 private:
     std::vector<AppsTable::Row> rows_;
+    std::vector<std::string> distinctions_;
     std::optional<Selection> selection_;
     std::set<std::string> expanded_;
 };

@@ -7,15 +7,22 @@
 #include "QuorvelApp/Screens/Apps/TableListView.hpp"
 #include "QuorvelApp/Screens/Apps/TableMenuActions.hpp"
 #include "QuorvelApp/Screens/Apps/TableMenus.hpp"
+#include "QuorvelCore/ProcessDetails/ProcessDetails.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 namespace quorvel {
 
-AppsTableView::AppsTableView(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
+AppsTableView::AppsTableView(AppModel& model, QWidget* parent)
+    : QWidget(parent), model_(model),
+      distinguisher_(model.services().processFacts,
+                     model.services().userID.value_or(static_cast<std::uint32_t>(::getuid())),
+                     &ProcessDetails::userNameOf, model.services().home)
 {
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);
@@ -63,7 +70,10 @@ void AppsTableView::refresh()
     const int scrolled = list_->verticalScrollBar()->value();
     rows_->setSelection(model_.selection());
     rows_->setExpanded(model_.expanded());
-    if (rows_->setRows(AppsTable::rows(model_.snapshot().apps, options)))
+    std::vector<AppsTable::Row> built = AppsTable::rows(model_.snapshot().apps, options);
+    auto distinguish = [this](const ProcessSample& process) { return distinguisher_(process); };
+    rows_->setDistinctions(AppsTable::distinctions(built, distinguish));
+    if (rows_->setRows(std::move(built)))
         list_->verticalScrollBar()->setValue(scrolled);
     list_->viewport()->update();
     header_->setColumns(delegate_->columns(), model_.sortColumn(), model_.sortAscending());

@@ -4,6 +4,7 @@
 // keys change the model's selection and expansion, and the list never scrolls by itself.
 
 #include "QuorvelApp/Screens/Apps/AppsTableRows.hpp"
+#include "QuorvelApp/Screens/Apps/RowDistinctions.hpp"
 #include "QuorvelApp/Screens/Apps/TableColumns.hpp"
 
 #include <QWidget>
@@ -46,6 +47,8 @@ private:
     TableListView* list_;
     AppsTableModel* rows_;
     AppsTableDelegate* delegate_;
+    // What tells apart rows that share a name, remembered per process.
+    AppsTable::Distinguisher distinguisher_;
     TableColumns::AppsLayout layout_;
 };
 
