@@ -6,9 +6,10 @@ set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quorvel developers <quorvel@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop system monitor that explains what your computer is doing")
-set(CPACK_PACKAGE_DESCRIPTION "Quorvel samples processes, CPU, memory, temperatures, fans, power, disk,
-network and sound, groups processes under the apps they belong to, explains each
-one in plain English and says what to do about it. History stays on the machine.")
+set(CPACK_PACKAGE_DESCRIPTION "Quorvel samples processes, CPU, memory, temperatures, fans, power,
+disk, network and sound, groups processes under the apps they belong to,
+explains each one in plain English and says what to do about it.
+History stays on the machine.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -254,6 +254,10 @@ TEST(HelperPeerTrust, ATracedOrPreloadedAppIsNotServed)
 {
     if (!live())
         GTEST_SKIP() << "needs root and systemd-socket-activate";
+#ifdef QUORVEL_SANITIZED
+    GTEST_SKIP() << "under AddressSanitizer a preloaded probe stops before it connects (the sanitizer's runtime "
+                    "must be loaded first) and a traced one fails at exit (leak detection traces it itself)";
+#endif
     struct Case {
         const char* name;
         bool traced;

@@ -106,5 +106,11 @@ app_pid=
 [ "$app_status" = 0 ] || { fail "the installed app ended with $app_status"; cat "$root/app.log"; }
 [ -f "$now" ] && fail "now.json is left after the app ended"
 
+# `make uninstall` takes back every file it put there.
+rm -rf "$home" "$root/app.log"
+DESTDIR=$root cmake -P "$build/cmake_uninstall.cmake" >/dev/null || fail "uninstalling failed"
+left=$(find "$root" ! -type d)
+[ -z "$left" ] || fail "left after uninstalling: $left"
+
 if [ "$failures" != 0 ]; then exit 1; fi
 echo "installed tree and app as expected"
