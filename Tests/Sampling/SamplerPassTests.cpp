@@ -217,6 +217,24 @@ TEST(SamplerPass, TrafficRatesOnlyWhileDetailIsOnVisibleAndTheToolAllowed)
     EXPECT_EQ(rig.readers->calls["resetTraffic"], 1);
 }
 
+TEST(SamplerPass, TrafficRatesStayWhileAnyScreenStillWantsThem)
+{
+    SamplerRig rig;
+    rig.readers->processes = {record(10, 5)};
+    rig.readers->traffic[10] = {100, 50};
+    // Switching screens: the new one asks before the old one lets go.
+    rig.sampler->setNetworkDetail(true);
+    rig.sampler->setNetworkDetail(true);
+    rig.sampler->setNetworkDetail(false);
+    rig.queue->run();
+    EXPECT_EQ(rig.process(rig.passAfter(1), 10)->netInBps, 100);
+    EXPECT_EQ(rig.readers->calls["resetTraffic"], 0);
+    rig.sampler->setNetworkDetail(false);
+    rig.queue->run();
+    EXPECT_FALSE(rig.process(rig.passAfter(1), 10)->netInBps);
+    EXPECT_EQ(rig.readers->calls["resetTraffic"], 1);
+}
+
 TEST(SamplerPass, PortsWantedScanEveryTenSecondsAndStayWhileDetailIsOn)
 {
     SamplerRig rig;

@@ -389,6 +389,14 @@ TEST(AgentsScreen, StopsWhileTheWindowIsHiddenAndStartsANewWatcherWhenItShows)
     h.model.main.runPending();
     EXPECT_FALSE(screen->passUnderWay());
     EXPECT_TRUE(h.model.scheduled.empty());
+
+    // Built while the window is hidden (the screen the app starts on): one pass, then it waits.
+    screen.reset();
+    h.watcher.inline_ = true;
+    h.app->setWindowVisible(false);
+    auto hidden = h.open();
+    EXPECT_EQ(hidden->passes(), 1);
+    EXPECT_TRUE(h.model.scheduled.empty());
 }
 
 TEST(AgentsScreen, LeavingDuringALongFirstReadDoesNotWaitForIt)

@@ -111,6 +111,7 @@ TEST(DeveloperScreen, ListsServersAndAsksForPortsOnlyWhileItExists)
         EXPECT_FALSE(screen.loaded());
         h.model.main.runPending(); // the load's result reaches the main thread
         EXPECT_TRUE(h.model.sampler->portsWanted);
+        EXPECT_TRUE(h.model.sampler->networkDetail) << "a server sending data is at work";
         EXPECT_EQ(projects(screen), (std::vector<std::string>{"api", "web"}));
         EXPECT_EQ(screen.rows()[1]->portText(), "3000 \u00B7 5173");
         EXPECT_EQ(screen.rows()[1]->statusText(), "Idle");
@@ -130,6 +131,7 @@ TEST(DeveloperScreen, ListsServersAndAsksForPortsOnlyWhileItExists)
         EXPECT_EQ(h.app->screen(), Screen::network);
     }
     EXPECT_FALSE(h.model.sampler->portsWanted);
+    EXPECT_FALSE(h.model.sampler->networkDetail);
 }
 
 TEST(DeveloperScreen, ReadsContainersAndServicesAgainEachTimeTheWindowShows)
