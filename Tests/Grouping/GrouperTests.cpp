@@ -229,19 +229,17 @@ TEST(Grouper, RemembersHomesAndMatchesPerProcess)
     // A remembered home is not recomputed when the responsible map changes later.
     EXPECT_EQ(rowOf(grouper.group({owner, tool}, {{20, 10}}, {}), 20), "exe:/opt/tools/tool");
 
-    // A process without its path yet is resolved again, and its guide miss is not remembered while it has
-    // only the pass's own numbers.
+    // A process whose path is closed to us (another user's) is placed and looked up once for its start, not
+    // every pass; its path arriving later places and matches it again.
     auto pathless = process(30, 1, std::nullopt);
     grouper.group({pathless}, {}, {});
-    EXPECT_FALSE(grouper.rememberedHome(pathless.id()));
-    EXPECT_EQ(grouper.unmatchedCount(), 2u); // owner and tool, not the pathless one
-    pathless.source = ProcessSample::Source::helper;
-    grouper.group({pathless}, {}, {});
+    EXPECT_EQ(grouper.rememberedHome(pathless.id()), Grouper::Home::executable("", "proc30"));
     EXPECT_EQ(grouper.unmatchedCount(), 3u);
-    pathless.path = "/usr/bin/daemon";
+    EXPECT_EQ(rowOf(grouper.group({owner, pathless}, {{30, 10}}, {}), 30), "exe:proc30");
+    pathless.path = "/opt/d/daemon";
     pathless.name = "daemon";
     grouper.group({pathless}, {}, {});
-    EXPECT_TRUE(grouper.rememberedHome(pathless.id()));
+    EXPECT_EQ(grouper.rememberedHome(pathless.id()), Grouper::Home::executable("/opt/d/daemon", "daemon"));
 }
 
 TEST(Grouper, ProcessesOfOneProgramKeepTheirHomeWhenOneRunsAnother)

@@ -129,6 +129,22 @@ TEST(ProcessList, NamesComeFromThePathAskedForAtMostThreeTimes)
     EXPECT_EQ(rig.readers.pathCalls[13], 3);
 }
 
+TEST(ProcessList, AnotherUsersClosedLinkIsAskedOncePerProcessStart)
+{
+    ListRig rig;
+    rig.readers.commandNames[14] = "postgres-writer";
+    rig.readers.processes = {record(14, 5, true, 0, "postgres")};
+    for (int pass = 0; pass < 5; ++pass)
+        EXPECT_EQ(rig.pass(1).samples[0].name, "postgres-writer");
+    EXPECT_EQ(rig.readers.pathCalls[14], 1);
+
+    // The pid handed to a new process: its link is asked again, once.
+    rig.readers.processes = {record(14, 9, true, 0, "postgres")};
+    for (int pass = 0; pass < 5; ++pass)
+        rig.pass(1);
+    EXPECT_EQ(rig.readers.pathCalls[14], 2);
+}
+
 TEST(ProcessList, TheResponsibleProcessIsAskedOnceAndKeptForLaterPassesWithoutUsage)
 {
     ListRig rig;

@@ -167,10 +167,12 @@ const Grouper::Known& Grouper::knownOf(const ProcessSample& process) const
     return known[knownOfPass[static_cast<size_t>(&process - passFirst)]];
 }
 
+// Remembered for every process, with a path or not: a process whose executable link is closed to us (another
+// user's) would otherwise be placed again every pass, and its path arriving later is a change of program,
+// which places it again.
 void Grouper::remember(const ProcessSample& process, const Home& home)
 {
-    if (process.path || process.pid == 0)
-        knownOf(process).home = homes.share(home);
+    knownOf(process).home = homes.share(home);
 }
 
 size_t Grouper::seek(const ProcessKey& key)
@@ -443,8 +445,9 @@ void Grouper::matchGuide(const ProcessSample& member, const Home& home, const Bu
     if (found) {
         record.match = matchPool.share(std::move(*found)).get();
         matchesChanged = true;
-    } else if (member.path || member.source != ProcessSample::Source::libproc)
-        record.unmatched = true; // a process without its path yet is looked up again next pass
+    } else {
+        record.unmatched = true; // until it runs another program, or its path arrives
+    }
 }
 
 const GuideMatch* Grouper::matchOf(const ProcessSample& process) const

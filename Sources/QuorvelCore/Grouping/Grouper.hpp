@@ -108,7 +108,7 @@ private:
     struct Known {
         ProcessKey key;
         const Program* program = nullptr;
-        // Remembered for processes with a path (and the kernel); the others (null) are placed every pass.
+        // Null until the process is placed; placed again when it runs another program.
         const Home* home = nullptr;
         // The guide entry the process matched, once matched.
         const GuideMatch* match = nullptr;

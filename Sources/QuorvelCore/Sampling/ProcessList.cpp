@@ -117,9 +117,12 @@ ProcessSample ProcessList::sample(SamplerReaders& readers, const Inputs& inputs,
                 texts_.replace(track.name, last);
         } else if (track.pathAttempts == 1) {
             // Another user's process: its link is closed to us, its command line is not, and it holds the
-            // whole name where the kernel's is cut at 15 bytes.
-            if (std::optional<std::string> name = readers.commandName(record.pid))
+            // whole name where the kernel's is cut at 15 bytes. The link stays closed for this program, so it
+            // is not asked again until the process runs another.
+            if (std::optional<std::string> name = readers.commandName(record.pid)) {
                 texts_.replace(track.name, *name);
+                track.pathAttempts = maxPathAttempts;
+            }
         }
     }
 

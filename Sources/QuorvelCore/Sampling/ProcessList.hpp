@@ -99,6 +99,8 @@ public:
 
     // Stale tracks are pruned once there are this many more tracks than listed processes.
     static constexpr size_t pruneSlack = 64;
+    // How often a link that fails without a command line either (a process ending) is asked; one closed
+    // to us (another user's process) is asked once per program.
     static constexpr int maxPathAttempts = 3;
 
     Result build(SamplerReaders& readers, const Inputs& inputs);
