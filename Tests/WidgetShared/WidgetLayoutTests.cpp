@@ -3,6 +3,9 @@
 
 #include "QuorvelWidgetShared/WidgetLayout.hpp"
 
+#include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelCore/Format/Format.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -153,7 +156,10 @@ TEST(WidgetLayout, NumbersOlderThanTheRefreshSayTheirTime)
     WidgetSnapshot snapshot;
     snapshot.at = 1'765'929'600 + 14 * 3600 + 300; // 14:05 UTC
     EXPECT_EQ(ageText(snapshot, snapshot.at + 300, "UTC"), std::nullopt);
-    EXPECT_EQ(ageText(snapshot, snapshot.at + 301, "UTC"), "Numbers from 14:05");
+    // The time as this locale writes it ("14:05", "2:05 PM").
+    const std::string time = DateText::formattedFromSkeleton(snapshot.at, "jmm", Format::locale().identifier, "UTC");
+    EXPECT_NE(time.find("05"), std::string::npos);
+    EXPECT_EQ(ageText(snapshot, snapshot.at + 301, "UTC"), "Numbers from " + time);
     EXPECT_EQ(ageText(snapshot, snapshot.at - 30, "UTC"), std::nullopt) << "a clock set back";
 }
 

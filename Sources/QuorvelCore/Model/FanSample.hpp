@@ -11,7 +11,7 @@ struct FanSample {
     double minRPM = 0;
     double maxRPM = 0;
     // The name its driver gives it ("CPU Fan"), when it gives one.
-    std::optional<std::string> label;
+    std::optional<std::string> label = std::nullopt;
 
     // Where the speed lies between the lowest and highest speed, 0 to 1; 0 when the range is empty.
     double fraction() const
