@@ -85,7 +85,7 @@ TEST(AskRouting, NamesProgramsItCannotFindAndOtherwiseHelps)
 
 TEST(AskRouting, SuggestionsNameWhatThisMachineHas)
 {
-    auto guide = ProcessGuide::bundled("en");
+    auto guide = shippedGuide();
     ASSERT_FALSE(guide->entries().empty());
     Snapshot machine;
     // The busiest process is an app, and the busiest system one a kernel thread whose name is no question.

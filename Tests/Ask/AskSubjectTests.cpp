@@ -83,7 +83,7 @@ TEST(AskSubject, TheBundledGuidesCardSaysEachThingOnce)
 {
     // A system service the system starts again: its name stands beside the guide's label, and that quitting
     // changes nothing is said once, in the guide's own words.
-    auto guide = ProcessGuide::bundled("en");
+    auto guide = shippedGuide();
     AskEngine engine(machine(), askVerdict(), guide, nullptr, askedAt(), berlin(), noTrust());
     const std::string text = engine.answer("What is systemd-journald?").text;
     EXPECT_TRUE(text.starts_with("systemd-journald (System log) is part of systemd. ")) << text;

@@ -52,8 +52,8 @@ std::vector<std::string> pathsProperty(sd_bus* bus, const std::string& path, con
     sd_bus_message* reply = nullptr;
     std::vector<std::string> paths;
     const char* type = list ? "ao" : "o";
+    // sd_bus_get_property leaves the reply inside its variant.
     if (sd_bus_get_property(bus, service, path.c_str(), interface, name, &error, &reply, type) >= 0 &&
-        sd_bus_message_enter_container(reply, 'v', type) >= 0 &&
         (!list || sd_bus_message_enter_container(reply, 'a', "o") >= 0)) {
         const char* item = nullptr;
         while (paths.size() < mostObjects && sd_bus_message_read(reply, "o", &item) > 0 && item) {
@@ -74,8 +74,7 @@ std::optional<std::string> accessPointName(sd_bus* bus, const std::string& acces
     sd_bus_message* reply = nullptr;
     std::optional<std::string> name;
     if (sd_bus_get_property(bus, service, accessPoint.c_str(), "org.freedesktop.NetworkManager.AccessPoint", "Ssid",
-                            &error, &reply, "ay") >= 0 &&
-        sd_bus_message_enter_container(reply, 'v', "ay") >= 0) {
+                            &error, &reply, "ay") >= 0) {
         const void* bytes = nullptr;
         std::size_t size = 0;
         if (sd_bus_message_read_array(reply, 'y', &bytes, &size) >= 0 && bytes)

@@ -21,12 +21,12 @@ public:
         std::function<int(csi_temp*, int)> temperatures;
         // A numeric SMC key.
         std::function<std::optional<double>(const std::string& key)> smcNumber;
-        // The driver's name of fan i, when it gives one.
-        std::function<std::optional<std::string>(int fan)> fanLabel;
         // The thermal state number 0…3.
         std::function<int()> thermalState;
         // The thermal state comes from a real source (thermal zones), not a default.
         std::function<bool()> thermalStatePresent;
+        // The driver's name of fan i, when it gives one.
+        std::function<std::optional<std::string>(int fan)> fanLabel = nullptr;
     };
 
     // Reads the sensors, the hwmon SMC backend and the thermal zones below `root`.
