@@ -76,7 +76,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Apple Intelligence.",
          "Answers come from your computer's own data and Quorvel's process guide. Runs on this computer with "
          "its on-device language model."},
-        {"Arrives in a later update", "Linux doesn't say when an app stops responding, so Quorvel can't watch for it"},
+        {"Arrives in a later update", "Linux doesn't report apps that stop responding"},
         {"Ask about your Mac", "Ask about your computer"},
         {"Ask about your Mac.", "Ask about your computer."},
         {"As macOS counts it, temporary files included", "As Linux counts it, temporary files included"},

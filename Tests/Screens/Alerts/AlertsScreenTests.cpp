@@ -121,7 +121,7 @@ TEST(AlertsScreen, TheHungRuleSaysWhyLinuxCantWatchForIt)
     std::vector<std::string> shown = texts(screen);
     StringCatalogue::setTranslations({});
     EXPECT_TRUE(std::count(shown.begin(), shown.end(),
-                           "Linux doesn't say when an app stops responding, so Quorvel can't watch for it"));
+                           "Linux doesn't report apps that stop responding"));
     for (const std::string& text : shown)
         EXPECT_EQ(text.find("later update"), std::string::npos) << text;
 }
