@@ -108,6 +108,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Caches, logs and downloaded package files kept on this computer. They can look large, but apps rebuild "
          "their caches as needed and the system rotates its logs by itself. You don't need to delete them."},
         {"Cool while Xcode builds", "Cool while code builds"},
+        {"Cores", "CPUs"},
         {"Each app's part of all the energy this Mac drew. The display and the rest of the Mac make up the "
          "difference.",
          "Each app's part of all the energy this computer drew. The display and the rest of the computer make up "
