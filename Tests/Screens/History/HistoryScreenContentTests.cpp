@@ -82,8 +82,10 @@ TEST(HistoryScreenContent, NotesLegendsAndSubtitle)
 
     // History shallower than the range: the subtitle says since when it is recorded, and the note says the line
     // fills in, after the measure's own sentence.
-    view.from = thursdayNoon - 3600;
+    view.from = thursdayNoon - 7200;
     EXPECT_EQ(subtitle(view, format), "Recorded since Mon, Mar 2, 9:41 AM, filling in to 4 days");
+    view.from = thursdayNoon - 3600; // less than an hour recorded: the chart still shows the last hour
+    EXPECT_EQ(subtitle(view, format), "The last hour, filling in to 4 days");
     EXPECT_EQ(note(view), "Energy your apps used, compared with the busiest stretch in this range. The line fills "
                           "in as Quorvel watches.");
     view.metric = HistoryMetric::cpu;

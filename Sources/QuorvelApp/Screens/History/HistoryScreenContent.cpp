@@ -39,7 +39,10 @@ std::string subtitle(const std::optional<HistoryView>& view, const DateFormat& w
 {
     if (!view)
         return tr("Reading your history\u2026");
-    // While history is shallower than the range, the chart starts at the first record, not the range's start.
+    // While history is shallower than the range, the chart starts at the first record, not the range's start;
+    // in the first hour it still shows the whole last hour.
+    if (fillingIn(*view) && view->to - view->from <= 3600)
+        return trf("The last hour, filling in to %@", HistoryView::phrase(view->range));
     if (fillingIn(*view))
         return trf("Recorded since %@, filling in to %@", weekdayDateTime(view->from),
                    HistoryView::phrase(view->range));
