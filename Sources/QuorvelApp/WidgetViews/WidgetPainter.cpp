@@ -461,8 +461,15 @@ void paintBody(QPainter& painter, const QRectF& area, WidgetKind kind, const std
                double now, const std::optional<std::filesystem::path>& iconFolder, Appearance appearance)
 {
     if (WidgetLayout::showsContent(snapshot, now)) {
-        // Numbers older than the widgets' refresh say when they are from, on the content's last line.
+        // Numbers older than the widgets' refresh say when they are from: on the small status widget in place of
+        // its short line (which repeats the word), elsewhere on the content's last line.
         if (const std::optional<std::string> age = WidgetLayout::ageText(*snapshot, now, DateText::localTimeZone())) {
+            if (kind == WidgetKind::status) {
+                WidgetSnapshot dated = *snapshot;
+                dated.shortText = *age;
+                paintContent(painter, area, kind, dated, iconFolder, appearance);
+                return;
+            }
             const QFont small = systemFont(11);
             const double height = lineHeight(small);
             drawLine(painter, QRectF(area.left(), area.bottom() - height, area.width(), height), q(*age), small,
