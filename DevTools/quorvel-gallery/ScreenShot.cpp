@@ -119,8 +119,12 @@ json::Value heatJson(const HeatSample& heat)
         value["systemWatts"] = *heat.systemWatts;
     value["sensorCount"] = heat.sensorCount;
     value["fans"] = json::Value::array();
-    for (const FanSample& fan : heat.fans)
-        value["fans"].push_back(json::Value{{"rpm", fan.rpm}, {"minRPM", fan.minRPM}, {"maxRPM", fan.maxRPM}});
+    for (const FanSample& fan : heat.fans) {
+        json::Value item{{"rpm", fan.rpm}, {"minRPM", fan.minRPM}, {"maxRPM", fan.maxRPM}};
+        if (fan.label)
+            item["label"] = *fan.label;
+        value["fans"].push_back(std::move(item));
+    }
     value["parts"] = json::Value::array();
     for (const SensorPart& part : heat.parts)
         value["parts"].push_back(json::Value{{"name", part.name}, {"celsius", part.celsius}});

@@ -1,5 +1,7 @@
 #include "QuorvelWidgetShared/WidgetLayout.hpp"
 
+#include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
@@ -45,6 +47,14 @@ double dotSymbolSize(double size)
 bool showsContent(const std::optional<WidgetSnapshot>& snapshot, double now)
 {
     return snapshot && !snapshot->isStale(now);
+}
+
+std::optional<std::string> ageText(const WidgetSnapshot& snapshot, double now, std::string_view timeZone)
+{
+    if (!(now - snapshot.at > ageShownAfter))
+        return std::nullopt;
+    return trf("Numbers from %@",
+               DateText::formattedFromSkeleton(snapshot.at, "jmm", Format::locale().identifier, timeZone));
 }
 
 Notice notOpenNotice()
@@ -122,9 +132,12 @@ std::vector<ChartBar> chartBars(const std::vector<std::optional<double>>& cpuByH
     return bars;
 }
 
-std::optional<std::string> peakText(const WidgetSnapshot& snapshot)
+std::optional<std::string> peakText(const WidgetSnapshot& snapshot, std::string_view timeZone)
 {
-    const std::optional<WidgetSnapshot::Peak> peak = snapshot.peak();
+    std::optional<int> openHour;
+    if (std::optional<DateText::LocalTime> taken = DateText::localTime(snapshot.at, timeZone))
+        openHour = taken->hour;
+    const std::optional<WidgetSnapshot::Peak> peak = snapshot.peak(openHour);
     if (!peak)
         return std::nullopt;
     char hour[8];

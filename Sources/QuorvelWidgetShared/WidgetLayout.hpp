@@ -30,6 +30,10 @@ struct Notice {
     std::string title;
     std::string text;
 };
+// Once a snapshot is older than the widgets' own refresh (the app quit or stopped writing), the content says
+// when its numbers are from: "Numbers from 14:05"; none while the snapshot is newer.
+inline constexpr double ageShownAfter = 300;
+std::optional<std::string> ageText(const WidgetSnapshot& snapshot, double now, std::string_view timeZone);
 Notice notOpenNotice();
 Notice noBatteriesNotice();
 
@@ -59,8 +63,8 @@ struct ChartBar {
     bool operator==(const ChartBar&) const = default;
 };
 std::vector<ChartBar> chartBars(const std::vector<std::optional<double>>& cpuByHour, double width, double height);
-// "Peak 37% at 14:00"; none without a positive hour.
-std::optional<std::string> peakText(const WidgetSnapshot& snapshot);
+// "Peak 37% at 14:00" of the finished hours in `timeZone`; none without a positive one.
+std::optional<std::string> peakText(const WidgetSnapshot& snapshot, std::string_view timeZone);
 struct Tile {
     std::string label;
     std::string value;

@@ -74,10 +74,12 @@ bool WidgetSnapshot::isStale(double now) const
     return now - at > staleAfter;
 }
 
-std::optional<WidgetSnapshot::Peak> WidgetSnapshot::peak() const
+std::optional<WidgetSnapshot::Peak> WidgetSnapshot::peak(std::optional<int> openHour) const
 {
     std::optional<Peak> best;
     for (size_t hour = 0; hour < cpuByHour.size(); ++hour) {
+        if (openHour && static_cast<size_t>(*openHour) == hour)
+            continue;
         const std::optional<double>& value = cpuByHour[hour];
         if (value && *value > 0 && (!best || *value > best->percent))
             best = Peak{*value, static_cast<int>(hour)};

@@ -63,8 +63,10 @@ struct WidgetSnapshot {
 
     // Older than 600 seconds at `now`; exactly 600 and a time after `now` are fresh.
     bool isStale(double now) const;
-    // The busiest hour of the day so far: the first strictly greatest slot above 0.
-    std::optional<Peak> peak() const;
+    // The busiest finished hour of the day: the first strictly greatest slot above 0, leaving out `openHour`,
+    // the hour the snapshot was taken in, whose average still moves (a peak read from it would go down again
+    // later the same hour).
+    std::optional<Peak> peak(std::optional<int> openHour = std::nullopt) const;
     // The shared group of a team: the team followed by ".app.vennicot.shared".
     static std::string group(const std::string& teamID);
     // The sample snapshot previews draw, made once per process.

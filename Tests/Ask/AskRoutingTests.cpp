@@ -83,11 +83,26 @@ TEST(AskRouting, NamesProgramsItCannotFindAndOtherwiseHelps)
     }
 }
 
-TEST(AskRouting, SuggestionsAreTheFourQuestions)
+TEST(AskRouting, SuggestionsNameWhatThisMachineHas)
 {
-    EXPECT_EQ(AskEngine::suggestions(),
-              (std::vector<std::string>{"Do I need more RAM?", "What's using my battery?",
-                                        "What is kernel_task?", "Why is my Mac slow?"}));
+    auto guide = shippedGuide();
+    ASSERT_FALSE(guide->entries().empty());
+    Snapshot machine;
+    // The busiest process is an app, and the busiest system one a kernel thread whose name is no question.
+    machine.apps = {askGroup("Firefox", AppGroup::Kind::app, {askProcess(30, "firefox", "/usr/lib/firefox/firefox", 40)}),
+                    askGroup("Linux", AppGroup::Kind::macOS,
+                             {askProcess(2, "kworker/0:1", std::nullopt, 9),
+                              askProcess(300, "systemd-journald", "/usr/lib/systemd/systemd-journald", 0.4),
+                              askProcess(1, "systemd", "/usr/lib/systemd/systemd", 0.1)})};
+    using Questions = std::vector<std::string>;
+    EXPECT_EQ(AskEngine::suggestions(machine, *guide),
+              (Questions{"Do I need more RAM?", "What is systemd-journald?", "Why is my Mac slow?"}));
+    machine.system.battery = BatterySample{};
+    EXPECT_EQ(AskEngine::suggestions(machine, *guide),
+              (Questions{"Do I need more RAM?", "What's using my battery?", "What is systemd-journald?",
+                         "Why is my Mac slow?"}));
+    // Before the first pass nothing is named.
+    EXPECT_EQ(AskEngine::suggestions(Snapshot{}, *guide), (Questions{"Do I need more RAM?", "Why is my Mac slow?"}));
 }
 
 TEST(AskRouting, LinuxNamesForTheComputerAndItsSystemRouteAsTheMacOnesDo)

@@ -50,7 +50,7 @@ TEST(AskSubject, FindsAppsProcessesAndGuideNames)
         std::string text;
     };
     const Case cases[] = {
-        {"What is kernel_task?", "kernel_task, part of macOS. It does its job. Don't quit it. It stops. "
+        {"What is kernel_task?", "kernel_task is part of macOS. It does its job. Don't quit it. It stops. "
                                  "Leave it be. Right now it is using "
                                  "15% of one CPU core and 2.0 GB."},
         {"is visual studio code busy",
@@ -62,11 +62,10 @@ TEST(AskSubject, FindsAppsProcessesAndGuideNames)
         {"is my Safari window ok",
          "Safari is an app you have open. Right now Safari is using 4.2% of your Mac and 1.5 GB across 2 "
          "processes. It's safe to quit."},
-        {"What is systemd-journald?", "systemd-journald is System log, part of Linux. It does its job. Don't "
+        {"What is systemd-journald?", "systemd-journald (System log) is part of Linux. It does its job. Don't "
                                       "quit it. It stops. Leave it be. "
                                       "Right now it is using 0.4% of one CPU core and 128 MB."},
-        {"what is helper", "helper is {app} helper. It does its job. Quitting it doesn't help: macOS starts "
-                           "it again. It stops. "
+        {"what is helper", "helper ({app} helper). It does its job. It stops. "
                            "Leave it be. It isn't running right now."},
         {"and mysteryd?",
          "We don't have a plain-English description of mysteryd yet, so here is what this Mac can prove. It "
@@ -78,6 +77,18 @@ TEST(AskSubject, FindsAppsProcessesAndGuideNames)
         SCOPED_TRACE(c.question);
         EXPECT_EQ(textOf(engine, c.question), c.text);
     }
+}
+
+TEST(AskSubject, TheBundledGuidesCardSaysEachThingOnce)
+{
+    // A system service the system starts again: its name stands beside the guide's label, and that quitting
+    // changes nothing is said once, in the guide's own words.
+    auto guide = shippedGuide();
+    AskEngine engine(machine(), askVerdict(), guide, nullptr, askedAt(), berlin(), noTrust());
+    const std::string text = engine.answer("What is systemd-journald?").text;
+    EXPECT_TRUE(text.starts_with("systemd-journald (System log) is part of systemd. ")) << text;
+    EXPECT_EQ(text.find("starts it again"), text.rfind("starts it again")) << text;
+    EXPECT_EQ(text.find("Quitting it doesn't help"), std::string::npos) << text;
 }
 
 TEST(AskSubject, BadgesAndSources)

@@ -4,6 +4,7 @@
 
 #include "QuorvelCore/Ask/AskEngine.hpp"
 #include "QuorvelCore/Clock/ZonedCalendar.hpp"
+#include "Support/TestPaths.hpp"
 
 #include <unicode/gregocal.h>
 #include <unicode/timezone.h>
@@ -95,6 +96,12 @@ inline std::shared_ptr<const ProcessGuide> askGuide()
     GuideEntry safari =
         askEntry("safari", {"Safari"}, "Safari", "Safari", SafeToQuit::saveFirst, {"com.apple.Safari"});
     return std::make_shared<ProcessGuide>(std::vector<GuideEntry>{journal, kernel, helper, safari});
+}
+
+// The process guide the app ships, read from the checkout.
+inline std::shared_ptr<const ProcessGuide> shippedGuide()
+{
+    return ProcessGuide::load(std::string(QUORVEL_SOURCE_DIR) + "/Resources/ProcessGuide/processes.json");
 }
 
 inline SharedVerdict askVerdict(HealthState state = HealthState::allGood, std::string headline = "All good.",

@@ -3,18 +3,12 @@
 
 #include "Platform/Bluetooth/BluetoothRegistry.hpp"
 
+#include "Support/PrivateDBus.hpp"
+
 #include <gtest/gtest.h>
 #include <systemd/sd-bus.h>
 
-#include <atomic>
-#include <csignal>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace quorvel {
 namespace {
@@ -124,63 +118,16 @@ class PrivateBus : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
-        std::string config = "--config-file=/usr/share/dbus-1/session.conf";
-        const char* argv[] = {"/usr/bin/dbus-daemon", config.c_str(), "--nofork", "--print-address=3",
-                              nullptr};
-        int spawned = posix_spawn(&daemon, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        if (spawned != 0) {
-            close(pipeFds[0]);
-            GTEST_SKIP() << "dbus-daemon is not installed";
-        }
-        char buffer[512];
-        ssize_t n = read(pipeFds[0], buffer, sizeof buffer - 1);
-        close(pipeFds[0]);
-        ASSERT_GT(n, 0);
-        address.assign(buffer, static_cast<size_t>(n));
-        while (!address.empty() && address.back() == '\n')
-            address.pop_back();
-
-        ASSERT_GE(sd_bus_new(&server), 0);
-        ASSERT_GE(sd_bus_set_address(server, address.c_str()), 0);
-        ASSERT_GE(sd_bus_set_bus_client(server, 1), 0);
-        ASSERT_GE(sd_bus_start(server), 0);
-        ASSERT_GE(sd_bus_add_object(server, nullptr, "/", onRootObject, nullptr), 0);
-        ASSERT_GE(sd_bus_request_name(server, "org.bluez", 0), 0);
-        serving = std::thread([this] {
-            while (!stop) {
-                int r = sd_bus_process(server, nullptr);
-                if (r == 0)
-                    sd_bus_wait(server, 50'000);
-                else if (r < 0)
-                    break;
-            }
-        });
+        if (!bus.start())
+            GTEST_SKIP() << "no private bus: dbus-daemon is not installed";
+        address = bus.address();
+        ASSERT_GE(sd_bus_add_object(bus.server(), nullptr, "/", onRootObject, nullptr), 0);
+        ASSERT_GE(sd_bus_request_name(bus.server(), "org.bluez", 0), 0);
+        bus.serve();
     }
 
-    void TearDown() override
-    {
-        stop = true;
-        if (serving.joinable())
-            serving.join();
-        sd_bus_flush_close_unref(server);
-        if (daemon > 0) {
-            kill(daemon, SIGTERM);
-            waitpid(daemon, nullptr, 0);
-        }
-    }
-
-    pid_t daemon = -1;
+    testing::PrivateDBus bus;
     std::string address;
-    sd_bus* server = nullptr;
-    std::atomic<bool> stop{false};
-    std::thread serving;
 };
 
 TEST_F(PrivateBus, ConnectedDevicesWithABatteryBecomeDictionaries)

@@ -115,3 +115,36 @@ TEST(XcodeBuild, BuildToolsTogetherUsingACoreCount)
     EXPECT_TRUE(XcodeBuild::isBuilding(
         {group(xcode, {process("swift-frontend", 60)}), group({}, {process("xcodebuild", 50)})}));
 }
+
+TEST(XcodeBuild, LinuxCompilersTheGuideKnowsAreABuild)
+{
+    // Processes matched to the guide by the grouper: the compilers and build tools of a make run count, a
+    // browser does not, and a name alone outside Xcode proves nothing.
+    auto process = [](std::int32_t pid, const char* name, double cpu) {
+        ProcessSample p;
+        p.pid = pid;
+        p.name = name;
+        p.cpuOfOneCore = cpu;
+        return p;
+    };
+    auto entry = [](const char* id) {
+        GuideMatch match;
+        match.entry.id = id;
+        return match;
+    };
+    AppGroup terminal;
+    terminal.processes = {process(10, "make", 1), process(11, "cc1plus", 60), process(12, "cc1plus", 45),
+                          process(13, "firefox", 300), process(14, "clang", 90)};
+    GuideMatches guide;
+    guide[terminal.processes[0].id()] = entry("make");
+    guide[terminal.processes[1].id()] = entry("gcc-cc1");
+    guide[terminal.processes[2].id()] = entry("gcc-cc1");
+    guide[terminal.processes[3].id()] = entry("firefox");
+    EXPECT_TRUE(XcodeBuild::isBuilding({terminal}, guide));
+    EXPECT_FALSE(XcodeBuild::isBuilding({terminal})) << "without the guide's word, clang outside Xcode is no build";
+
+    terminal.processes[2].cpuOfOneCore = 30;
+    EXPECT_FALSE(XcodeBuild::isBuilding({terminal}, guide)) << "together less than a core";
+    guide[terminal.processes[4].id()] = entry("clang");
+    EXPECT_TRUE(XcodeBuild::isBuilding({terminal}, guide));
+}

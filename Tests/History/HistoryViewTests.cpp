@@ -81,18 +81,19 @@ TEST(HistoryView, CPUIsAShareOfTheMachineAndTheFeaturedAppIsTheFirstRealApp)
     auto busy = minute("exe:/bin/busy", bucket + 60, 90'000'000'000);
     ASSERT_FALSE(store->write(apps, {sys, small, busy}, {}, {}, NOW));
 
+    // Less than an hour is recorded, so the chart's points are single minutes.
     auto view = HistoryView::build(*store, Range::day, HistoryMetric::cpu, NOW, 0, 0);
-    ASSERT_EQ(view.all.size(), 1u);
-    EXPECT_EQ(view.all[0].value, 100); // more than one core's worth of a 900 s bucket, capped
+    ASSERT_EQ(view.all.size(), 2u);
+    EXPECT_EQ(view.all[0].value, 100); // more than one core's worth of a minute, capped
     EXPECT_EQ(view.scaleTop, 100);
     // 59.9 s keeps Small out of the top apps, but it is still the app the chart features.
     ASSERT_EQ(view.topApps.size(), 2u);
     EXPECT_EQ(view.topApps[0].app.key, "macos");
-    EXPECT_DOUBLE_EQ(view.topApps[0].energyShare, 75);
+    EXPECT_DOUBLE_EQ(view.topApps[0].energyShare.value_or(-1), 75);
     EXPECT_EQ(view.topApps[1].app.key, "exe:/bin/busy");
     EXPECT_EQ(view.appName, "Small");
     ASSERT_EQ(view.app.size(), 1u);
-    EXPECT_NEAR(view.app[0].value, 100 * 59.9 / 900, 1e-9);
+    EXPECT_NEAR(view.app[0].value, 100 * 59.9 / 60, 1e-9);
 
     auto withoutApps = memoryStore();
     ASSERT_FALSE(withoutApps->write({apps[0], apps[2]}, {sys, busy}, {}, {}, NOW));
@@ -204,10 +205,10 @@ TEST(HistoryView, PinsStandOnTheChartAndImportedDaysAreNoted)
                               {incident(double(start + 1500), double(start + 2100), 1)}, {}, NOW));
     auto view = HistoryView::build(*store, Range::day, HistoryMetric::cpu, NOW, 1, 0);
     ASSERT_EQ(view.pins.size(), 1u);
-    // Midpoint start + 1800 lies on the second point.
+    // Midpoint start + 1800 lies on the second point, a minute's worth of 45 s on one core.
     EXPECT_EQ(view.pins[0].id, 1);
     EXPECT_EQ(view.pins[0].date, double(start + 1800));
-    EXPECT_DOUBLE_EQ(view.pins[0].value, 5);
+    EXPECT_DOUBLE_EQ(view.pins[0].value, 75);
     EXPECT_EQ(view.installedAt, double(start + 900));
     EXPECT_TRUE(view.hasImportedDays);
     EXPECT_EQ(view.headline, "Your Mac was busy once. It was worth a look.");
@@ -228,4 +229,51 @@ TEST(HistoryView, PinsStandOnTheChartAndImportedDaysAreNoted)
     EXPECT_FALSE(later.installedAt);
     EXPECT_EQ(later.detail,
               "Quorvel keeps a minute-by-minute record for a week, and an hourly one for a year.");
+}
+
+TEST(HistoryView, AFirstHourDrawsItsMinutes)
+{
+    // Forty minutes recorded, each with 30 s of CPU on a two-core machine: a quarter of the machine.
+    auto store = memoryStore();
+    const std::int64_t first = std::int64_t(NOW) / 60 * 60 - 40 * 60;
+    std::vector<MinuteSample> minutes;
+    for (int i = 0; i < 40; ++i)
+        minutes.push_back(minute("a", first + 60 * i, 30'000'000'000));
+    ASSERT_FALSE(store->write({app("a")}, minutes, {incident(double(first + 600), double(first + 720), 1)}, {},
+                              NOW));
+    for (Range range : {Range::days4, Range::days7, Range::year}) {
+        auto view = HistoryView::build(*store, range, HistoryMetric::cpu, NOW, 2, 0);
+        EXPECT_EQ(view.from, NOW - 3600);
+        ASSERT_EQ(view.all.size(), 40u) << rawValue(range);
+        for (const SeriesPoint& point : view.all)
+            EXPECT_DOUBLE_EQ(point.value, 25);
+        ASSERT_EQ(view.pins.size(), 1u);
+        EXPECT_EQ(view.pins[0].date, double(first + 660));
+        EXPECT_DOUBLE_EQ(view.pins[0].value, 25);
+        ASSERT_EQ(view.topApps.size(), 1u);
+        EXPECT_EQ(view.topApps[0].energyShare, std::nullopt); // no app's energy is known
+    }
+}
+
+TEST(HistoryView, AWeekReadsItsHoursAndPinsWhereTheIncidentWas)
+{
+    // Eight days of one busy minute an hour, rolled up into hours; an incident three days ago.
+    auto store = memoryStore();
+    const std::int64_t hour = std::int64_t(NOW) / 3600 * 3600;
+    std::vector<MinuteSample> minutes;
+    for (std::int64_t t = hour - 8 * 86400; t < hour; t += 3600)
+        minutes.push_back(minute("a", t, 36'000'000'000));
+    const double incidentStart = double(hour - 3 * 86400 + 600);
+    ASSERT_FALSE(store->write({app("a")}, minutes, {incident(incidentStart, incidentStart + 1200, 1)}, {}, NOW));
+    ASSERT_FALSE(store->rollUp(NOW));
+
+    auto view = HistoryView::build(*store, Range::days7, HistoryMetric::cpu, NOW, 1, 0);
+    EXPECT_EQ(view.from, NOW - 604800);
+    // Two-hour points, each with twice 36 s of CPU: one percent of one core.
+    ASSERT_GE(view.all.size(), 83u);
+    EXPECT_NEAR(view.all[10].value, 1, 1e-9);
+    EXPECT_EQ(view.all[1].date - view.all[0].date, 7200);
+    ASSERT_EQ(view.pins.size(), 1u);
+    EXPECT_EQ(view.pins[0].date, incidentStart + 600);
+    EXPECT_NEAR(view.pins[0].value, 1, 1e-9);
 }

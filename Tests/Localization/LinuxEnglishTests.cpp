@@ -21,11 +21,12 @@ namespace {
 const std::filesystem::path sourceRoot = QUORVEL_SOURCE_DIR;
 const std::filesystem::path tableFile = sourceRoot / "Sources/QuorvelCore/Localization/LinuxEnglish.cpp";
 
-// Words that name the other system's machine, the system itself, or its places and apps.
+// Words that name the other system's machine, the system itself, or its places and apps, and promises of
+// what a later update brings.
 bool namesThePlatform(const std::string& text)
 {
     static const std::regex words(
-        R"(\bMacs?\b|macOS|MacBook|Finder|System Settings|Activity Monitor|Login Items|Notification Center|Spotlight|Time Machine|iCloud)");
+        R"(\bMacs?\b|macOS|MacBook|Finder|System Settings|Activity Monitor|Login Items|Notification Center|Spotlight|Time Machine|iCloud|\bDock\b|\bXcode\b|kernel_task|later update)");
     return std::regex_search(text, words);
 }
 

@@ -45,6 +45,21 @@ TEST(HwmonSMCTransport, AnswersFanKeysFromHwmonFiles)
     EXPECT_FALSE(smc.readNumber("PSTR"));
 }
 
+TEST(HwmonSMCTransport, FanLabelsAreTheDriversPlainNames)
+{
+    TemporaryFolder tree;
+    writeFans(tree);
+    tree.write("sys/class/hwmon/hwmon3/fan1_label", "CPU Fan\n");
+    HwmonSMCTransport transport(tree.path());
+    EXPECT_EQ(transport.fanLabel(0), "CPU Fan");
+    EXPECT_EQ(transport.fanLabel(1), std::nullopt) << "no label file";
+    EXPECT_EQ(transport.fanLabel(2), std::nullopt) << "no such fan";
+    for (const char* odd : {"\n", "Fan\x1b[31m", "A fan with a name far longer than any driver would give"}) {
+        tree.write("sys/class/hwmon/hwmon10/fan2_label", odd);
+        EXPECT_EQ(transport.fanLabel(1), std::nullopt) << odd;
+    }
+}
+
 TEST(HwmonSMCTransport, ManualModeSavesTheOriginalAndNeverWritesZero)
 {
     TemporaryFolder tree;

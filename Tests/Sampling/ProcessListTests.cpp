@@ -107,6 +107,34 @@ TEST(ProcessList, ATrackFirstSeenWithoutUsageGetsABaselineBeforeAnyRate)
     EXPECT_NEAR(*rig.pass(2).samples[0].cpuOfOneCore, 50, 1e-9);
 }
 
+TEST(ProcessList, NoProcessRunsAboveItsThreadsOrTheMachinesCores)
+{
+    // Counters a tick ahead of the clock: 2.02 s of CPU in 2 s.
+    struct Case {
+        const char* label;
+        std::int32_t threads;
+        int cores;
+        double ofOneCore;
+    };
+    const Case cases[] = {
+        {"one thread: at most one core", 1, 4, 100},
+        {"four threads may use more than one", 4, 4, 101},
+        {"threads unknown: at most the machine", -1, 1, 100},
+        {"threads unknown on a big machine", -1, 4, 101},
+    };
+    for (const Case& c : cases) {
+        ListRig rig;
+        rig.cores = c.cores;
+        csi_proc loop = record(10, 5, true, 0);
+        loop.threads = c.threads;
+        rig.readers.processes = {loop};
+        rig.pass();
+        loop.cpu_ticks = 2'020'000'000;
+        rig.readers.processes = {loop};
+        EXPECT_NEAR(*rig.pass(2).samples[0].cpuOfOneCore, c.ofOneCore, 1e-9) << c.label;
+    }
+}
+
 TEST(ProcessList, NamesComeFromThePathAskedForAtMostThreeTimes)
 {
     ListRig rig;
@@ -118,7 +146,7 @@ TEST(ProcessList, NamesComeFromThePathAskedForAtMostThreeTimes)
         rig.pass(1);
     ProcessList::Result result = rig.pass(1);
 
-    EXPECT_EQ(find(result, 0)->name, "kernel_task");
+    EXPECT_EQ(find(result, 0)->name, "swapper"); // the kernel's own name, never another system's
     EXPECT_EQ(rig.readers.pathCalls.count(0), 0u);
     EXPECT_EQ(find(result, 11)->name, "python3.11");
     EXPECT_EQ(find(result, 11)->path, "/usr/bin/python3.11");

@@ -67,6 +67,15 @@ std::vector<std::string> buttons(const QWidget& root)
     return titles;
 }
 
+// Every shown label's text.
+std::vector<std::string> texts(const QWidget& root)
+{
+    std::vector<std::string> found;
+    for (const TextLabel* label : all<TextLabel>(root))
+        found.push_back(label->text().toStdString());
+    return found;
+}
+
 bool has(const std::vector<std::string>& list, const std::string& text)
 {
     return std::find(list.begin(), list.end(), text) != list.end();
@@ -534,10 +543,27 @@ TEST(IntegrationSettings, TheShortcutsRowLooksForTheIntentsProgram)
 {
     Integrations setup;
     SettingsContext context = setup.context();
-    context.bundleContents = setup.folder.path("Quorvel.app/Contents");
+    context.bundleContents = setup.folder.path("home/Quorvel.app/Contents");
     EXPECT_FALSE(IntegrationSettings(context).hasShortcuts());
-    setup.folder.write("Quorvel.app/Contents/PlugIns/QuorvelIntents", "", true);
-    EXPECT_TRUE(IntegrationSettings(context).hasShortcuts());
+    setup.folder.write("home/Quorvel.app/Contents/PlugIns/QuorvelIntents", "", true);
+    IntegrationSettings page(context);
+    EXPECT_TRUE(page.hasShortcuts());
+    // The row says how to run the command a script or a keyboard shortcut can call, with its actions.
+    EXPECT_TRUE(has(texts(page), "Run ~/Quorvel.app/Contents/PlugIns/QuorvelIntents with get-mac-status, "
+                                 "get-battery-report or quit-busiest-app, from a script or a keyboard shortcut."));
+}
+
+TEST(SettingsPages, NameNothingLinuxLacks)
+{
+    // No Dock switch, no audio-recording or disk-access permission, no promise of a later update.
+    Pages pages;
+    GeneralSettings general(pages.context());
+    PrivacySettings privacy(pages.context());
+    for (const QWidget* page : std::initializer_list<const QWidget*>{&general, &privacy})
+        for (const std::string& text : texts(*page))
+            for (const char* word : {"Dock", "Audio Recording", "Full Disk Access", "later"})
+                EXPECT_EQ(text.find(word), std::string::npos) << text;
+    EXPECT_TRUE(has(texts(privacy), "Full System Metrics helper"));
 }
 
 } // namespace

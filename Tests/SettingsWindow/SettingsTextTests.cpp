@@ -80,19 +80,6 @@ TEST(SettingsText, HistoryCaptionStartsAtTheOldestRecordedMoment)
     EXPECT_EQ(SettingsText::historyCaption(true, 1'700'000'000, 12'300'000, "UTC"), "12 MB · since Tuesday, Nov 14");
 }
 
-TEST(SettingsText, AudioRowFollowsAvailabilityAndPermission)
-{
-    using State = AudioCapturePermission::State;
-    using Trailing = SettingsText::AudioRow::Trailing;
-    EXPECT_EQ(SettingsText::audioRow(false, State::allowed).trailing, Trailing::notAskedFor);
-    EXPECT_EQ(SettingsText::audioRow(false, State::allowed).caption,
-              "For per-app volume, which arrives later. Nothing is recorded.");
-    EXPECT_EQ(SettingsText::audioRow(true, State::allowed).trailing, Trailing::allowed);
-    EXPECT_EQ(SettingsText::audioRow(true, State::refused).trailing, Trailing::openSettings);
-    EXPECT_EQ(SettingsText::audioRow(true, State::unknown).trailing, Trailing::notAskedFor);
-    EXPECT_EQ(SettingsText::audioRow(true, State::unknown).caption.rfind("For per-app volume on the Sound screen", 0), 0u);
-}
-
 TEST(SettingsText, HomeBecomesTildeOnlyAsALeadingFolder)
 {
     struct Case {

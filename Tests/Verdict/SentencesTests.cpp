@@ -122,7 +122,7 @@ TEST(CPUSentences, ABusyTabIsCalledATabAndQuitAlone)
     ASSERT_TRUE(f.action);
     EXPECT_EQ(f.action->title, "Quit the Busy Tab");
     EXPECT_EQ(f.action->kind, FixAction::Kind(FixAction::QuitProcess{b.renderer.id()}));
-    EXPECT_EQ(f.safetyNote, "Safe to quit. It reopens when needed.");
+    EXPECT_EQ(f.safetyNote, "It's safe to quit. It reopens when needed.");
     EXPECT_EQ(f.safety, SafeToQuit::yes);
 }
 
@@ -144,7 +144,7 @@ TEST(CPUSentences, HelperProcessFixesByGuideEntry)
     EXPECT_EQ(saveFirst.action->title, "Quit the Gpu Process of Chrome");
     EXPECT_EQ(saveFirst.action->confirmation,
               "Save your work in Google Chrome first. It reopens when needed.");
-    EXPECT_EQ(saveFirst.safetyNote, "Save first. It reopens when needed.");
+    EXPECT_EQ(saveFirst.safetyNote, "Save your work first. It reopens when needed.");
 
     b.snapshot.guide.clear();
     match(b.snapshot, b.renderer, entry("gpu", "GPU", SafeToQuit::no));
@@ -166,12 +166,12 @@ TEST(CPUSentences, GroupFixesByTheRowsSafety)
     EXPECT_EQ(saveFirst.action->kind, FixAction::Kind(FixAction::QuitApp{"com.example.editor", 5}));
     EXPECT_EQ(saveFirst.action->title, "Quit Editor");
     EXPECT_EQ(saveFirst.action->confirmation, "Save your work in Editor first.");
-    EXPECT_EQ(saveFirst.safetyNote, "Save first. Quitting closes Editor, and unsaved work could be lost.");
+    EXPECT_EQ(saveFirst.safetyNote, "Save your work first. Quitting closes Editor, and unsaved work could be lost.");
 
     g.safe = {SafeToQuit::yes, "Yes"};
     match(s, main, entry("editor", "Editor", SafeToQuit::yes));
     Finding yes = cpu(g, 18.75, 1, main, true, false, s);
-    EXPECT_EQ(yes.safetyNote, "Safe to quit. It reopens when needed.");
+    EXPECT_EQ(yes.safetyNote, "It's safe to quit. It reopens when needed.");
     EXPECT_FALSE(yes.action->confirmation);
 
     g.mainPID.reset();
@@ -186,7 +186,7 @@ TEST(CPUSentences, GroupFixesByTheRowsSafety)
     EXPECT_EQ(strayFix.action->title, "Quit miner");
     EXPECT_EQ(strayFix.action->confirmation,
               "Quorvel doesn't have a guide for miner yet. Quit it only if you know what it is.");
-    EXPECT_EQ(strayFix.safetyNote, "Not sure. Quit it only if you know what it is.");
+    EXPECT_EQ(strayFix.safetyNote, "Quorvel isn't sure what it is. Quit it only if you know.");
     EXPECT_FALSE(strayFix.safety);
 
     AppGroup system = app("macos", "macOS", {proc(3, "kernel", 300, 37.5)}, AppGroup::Kind::macOS);
@@ -241,7 +241,7 @@ TEST(MemorySentences, BiggestAppAndItsFix)
     EXPECT_EQ(yellow.detail,
               "Memory pressure has been yellow for 5 minutes. Photo Editor is using the most, 6.0 GB.");
     EXPECT_EQ(yellow.action->confirmation, "Save your work in Photo Editor first.");
-    EXPECT_EQ(yellow.safetyNote, "Save first. Unsaved work in Photo Editor could be lost.");
+    EXPECT_EQ(yellow.safetyNote, "Save your work in Photo Editor first, or it could be lost.");
     EXPECT_EQ(yellow.score, 50);
 
     big.safe = {SafeToQuit::restarts, "No, it restarts"};
@@ -278,7 +278,7 @@ TEST(MemorySentences, TheBiggestRowAPersonCanQuitIsNamedEvenAStrayProgram)
     EXPECT_EQ(finding.action->kind, FixAction::Kind(FixAction::QuitProcess{holder.id()}));
     EXPECT_EQ(finding.action->confirmation,
               "Quorvel doesn't have a guide for allocate yet. Quit it only if you know what it is.");
-    EXPECT_EQ(finding.safetyNote, "Not sure. Quit it only if you know what it is.");
+    EXPECT_EQ(finding.safetyNote, "Quorvel isn't sure what it is. Quit it only if you know.");
 }
 
 TEST(HeatSentences, HotMeansNinetyDegreesOrASeriousState)

@@ -3,6 +3,9 @@
 
 #include "QuorvelWidgetShared/WidgetLayout.hpp"
 
+#include "QuorvelCore/Format/DateText.hpp"
+#include "QuorvelCore/Format/Format.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -118,13 +121,55 @@ TEST(WidgetLayout, ChartBars)
     EXPECT_EQ(chartScale(std::vector<std::optional<double>>(24)), 25);
 }
 
+TEST(WidgetLayout, ThePeakSinceMidnightNeverGoesDownWithinTheHour)
+{
+    // The open hour's slot is the average so far, which falls as the hour goes on: only finished hours peak.
+    const double midnight = 1'765'929'600; // 2025-12-17 00:00 UTC
+    struct Case {
+        double at;
+        std::optional<double> five, six;
+        const char* peak;
+    };
+    const Case cases[] = {
+        {midnight + 5 * 3600 + 600, 93, std::nullopt, "Peak 40% at 03:00"},
+        {midnight + 5 * 3600 + 3000, 88, std::nullopt, "Peak 40% at 03:00"},
+        {midnight + 6 * 3600, 88, 12, "Peak 88% at 05:00"},
+    };
+    WidgetSnapshot snapshot;
+    snapshot.cpuByHour = std::vector<std::optional<double>>(24);
+    snapshot.cpuByHour[3] = 40;
+    for (const Case& c : cases) {
+        snapshot.at = c.at;
+        snapshot.cpuByHour[5] = c.five;
+        snapshot.cpuByHour[6] = c.six;
+        EXPECT_EQ(peakText(snapshot, "UTC"), c.peak) << c.at - midnight;
+    }
+    // Where it is already 06:10, the 05:00 hour is finished.
+    snapshot.at = cases[0].at;
+    snapshot.cpuByHour[5] = 93;
+    snapshot.cpuByHour[6].reset();
+    EXPECT_EQ(peakText(snapshot, "Europe/Berlin"), "Peak 93% at 05:00");
+}
+
+TEST(WidgetLayout, NumbersOlderThanTheRefreshSayTheirTime)
+{
+    WidgetSnapshot snapshot;
+    snapshot.at = 1'765'929'600 + 14 * 3600 + 300; // 14:05 UTC
+    EXPECT_EQ(ageText(snapshot, snapshot.at + 300, "UTC"), std::nullopt);
+    // The time as this locale writes it ("14:05", "2:05 PM").
+    const std::string time = DateText::formattedFromSkeleton(snapshot.at, "jmm", Format::locale().identifier, "UTC");
+    EXPECT_NE(time.find("05"), std::string::npos);
+    EXPECT_EQ(ageText(snapshot, snapshot.at + 301, "UTC"), "Numbers from " + time);
+    EXPECT_EQ(ageText(snapshot, snapshot.at - 30, "UTC"), std::nullopt) << "a clock set back";
+}
+
 TEST(WidgetLayout, PeakAndTodayTiles)
 {
     WidgetSnapshot snapshot;
     snapshot.cpuByHour = std::vector<std::optional<double>>(24);
-    EXPECT_EQ(peakText(snapshot), std::nullopt) << "no hour, no peak";
+    EXPECT_EQ(peakText(snapshot, "UTC"), std::nullopt) << "no hour, no peak";
     snapshot.cpuByHour[9] = 36.5;
-    EXPECT_EQ(peakText(snapshot), "Peak 37% at 09:00");
+    EXPECT_EQ(peakText(snapshot, "UTC"), "Peak 37% at 09:00");
 
     EXPECT_TRUE(todayTiles(snapshot).empty());
     snapshot.cpuCelsius = 45.5;

@@ -42,10 +42,15 @@ TEST(HostCommand, PrintsTheTimelineOfTheSharedFolder)
     ASSERT_TRUE(snapshot.write(shared(home)));
     timeline = json::parse(runTool({host(), "--print-timeline"}, home.environment()).output);
     ASSERT_TRUE(timeline);
-    ASSERT_EQ((*timeline)["entries"].size(), 2u);
+    ASSERT_EQ((*timeline)["entries"].size(), 3u);
     EXPECT_EQ((*timeline)["entries"][0]["shows"], "content");
-    EXPECT_EQ((*timeline)["entries"][1]["date"], snapshot.at + 601);
-    EXPECT_EQ((*timeline)["entries"][1]["shows"], "notice");
+    EXPECT_EQ((*timeline)["entries"][0]["age"], nullptr);
+    // Past the widgets' refresh the numbers say when they are from, then the notice takes over.
+    EXPECT_EQ((*timeline)["entries"][1]["date"], snapshot.at + 301);
+    EXPECT_EQ((*timeline)["entries"][1]["shows"], "content");
+    EXPECT_TRUE((*timeline)["entries"][1]["age"].is_string());
+    EXPECT_EQ((*timeline)["entries"][2]["date"], snapshot.at + 601);
+    EXPECT_EQ((*timeline)["entries"][2]["shows"], "notice");
     EXPECT_NEAR((*timeline)["reloadAfter"].get<double>(), snapshot.at + 300, 30);
 }
 

@@ -33,30 +33,32 @@ TEST(QuorvelProvider, TimelineTable)
         const char* name;
         std::function<void(const TemporaryFolder&)> prepare;
         bool hasFolder;
-        std::optional<double> secondAt; // none: one entry only
+        std::vector<double> laterAt; // when the numbers' time shows, then when the notice does
         bool snapshot;
     };
     const auto written = [](double at) {
         return [at](const TemporaryFolder& home) { ASSERT_TRUE(snapshotAt(at).write(home.path("shared"))); };
     };
     const Case cases[] = {
-        {"fresh", written(now), true, now + 601, true},
-        {"exactly 600 s old", written(now - 600), true, now + 1, true},
-        {"stale by half a second", written(now - 600.5), true, std::nullopt, true},
-        {"dated in the future", written(now + 30), true, now + 30 + 601, true},
-        {"no file", [](const TemporaryFolder&) {}, true, std::nullopt, false},
+        {"fresh", written(now), true, {now + 301, now + 601}, true},
+        {"exactly 300 s old", written(now - 300), true, {now + 1, now + 301}, true},
+        {"past the refresh", written(now - 450), true, {now + 151}, true},
+        {"exactly 600 s old", written(now - 600), true, {now + 1}, true},
+        {"stale by half a second", written(now - 600.5), true, {}, true},
+        {"dated in the future", written(now + 30), true, {now + 30 + 301, now + 30 + 601}, true},
+        {"no file", [](const TemporaryFolder&) {}, true, {}, false},
         {"undecodable file", [](const TemporaryFolder& home) { home.write("shared/widget.json", "{not json"); }, true,
-         std::nullopt, false},
+         {}, false},
         {"a link in the file's place",
          [&](const TemporaryFolder& home) {
              ASSERT_TRUE(snapshotAt(now).write(home.path("elsewhere")));
              home.link("shared/widget.json", home.path("elsewhere/widget.json"));
          },
-         true, std::nullopt, false},
+         true, {}, false},
         {"a FIFO in the file's place, never waited on",
          [](const TemporaryFolder& home) { ASSERT_EQ(mkfifo(home.path("shared/widget.json").c_str(), 0600), 0); },
-         true, std::nullopt, false},
-        {"no info key, so no folder", written(now), false, std::nullopt, false},
+         true, {}, false},
+        {"no info key, so no folder", written(now), false, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,7 +69,7 @@ TEST(QuorvelProvider, TimelineTable)
             c.hasFolder ? std::optional<std::filesystem::path>(home.path("shared")) : std::nullopt;
         const QuorvelTimeline timeline = QuorvelProvider::timeline(folder, clock);
 
-        ASSERT_EQ(timeline.entries.size(), c.secondAt ? 2u : 1u);
+        ASSERT_EQ(timeline.entries.size(), 1 + c.laterAt.size());
         EXPECT_EQ(timeline.reloadAfter, now + 300);
         const QuorvelEntry& first = timeline.entries[0];
         EXPECT_EQ(first.date, now);
@@ -76,15 +78,18 @@ TEST(QuorvelProvider, TimelineTable)
             EXPECT_EQ(first.iconFolder, std::filesystem::path(home.path("shared/icons")));
         else
             EXPECT_EQ(first.iconFolder, std::nullopt);
-        if (c.secondAt) {
-            EXPECT_EQ(timeline.entries[1].date, *c.secondAt);
-            EXPECT_EQ(timeline.entries[1].snapshot, first.snapshot);
-            EXPECT_EQ(timeline.entries[1].iconFolder, first.iconFolder);
-            EXPECT_FALSE(WidgetLayout::showsContent(timeline.entries[1].snapshot, timeline.entries[1].date))
-                << "the second entry is the notice";
+        for (std::size_t i = 0; i < c.laterAt.size(); ++i) {
+            const QuorvelEntry& later = timeline.entries[i + 1];
+            EXPECT_EQ(later.date, c.laterAt[i]);
+            EXPECT_EQ(later.snapshot, first.snapshot);
+            EXPECT_EQ(later.iconFolder, first.iconFolder);
+            const bool last = i + 1 == c.laterAt.size();
+            EXPECT_EQ(WidgetLayout::showsContent(later.snapshot, later.date), !last) << "the last entry is the notice";
+            if (!last)
+                EXPECT_TRUE(WidgetLayout::ageText(*later.snapshot, later.date, "UTC")) << "numbers with their time";
         }
         // What the widgets draw first: content only for a snapshot that is there and fresh.
-        EXPECT_EQ(WidgetLayout::showsContent(first.snapshot, first.date), c.secondAt.has_value());
+        EXPECT_EQ(WidgetLayout::showsContent(first.snapshot, first.date), !c.laterAt.empty());
     }
 }
 

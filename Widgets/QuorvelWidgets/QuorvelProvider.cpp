@@ -3,6 +3,7 @@
 #include "Platform/Bundles/PlistDictionary.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelWidgetShared/SharedFolder.hpp"
+#include "QuorvelWidgetShared/WidgetLayout.hpp"
 
 #include <algorithm>
 
@@ -78,6 +79,9 @@ QuorvelTimeline timeline(const std::optional<std::filesystem::path>& folder, con
     timeline.entries.push_back(first);
     if (first.snapshot) {
         const double age = clock.now() - first.snapshot->at;
+        // Redrawn when the numbers grow old enough to say their time, and again when they are stale.
+        if (!(age > WidgetLayout::ageShownAfter))
+            timeline.entries.push_back({first.snapshot->at + ageNoteAfter, first.snapshot, first.iconFolder});
         if (!(age > WidgetSnapshot::staleAfter))
             timeline.entries.push_back({first.snapshot->at + noticeAfter, first.snapshot, first.iconFolder});
     }

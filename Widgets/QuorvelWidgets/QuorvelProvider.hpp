@@ -1,8 +1,9 @@
 #pragma once
 // The one timeline of all four widgets: which snapshot is shown from when, and when the host asks again.
 // Every request finds the shared folder afresh and reads "widget.json" again; nothing is kept between
-// requests. For a fresh snapshot the timeline holds a second entry at the snapshot's time + 601 s, from which
-// the widgets judge it stale and show their notice, even when no new timeline comes.
+// requests. For a fresh snapshot the timeline holds an entry at the snapshot's time + 301 s, from which the
+// widgets say when their numbers are from, and one at + 601 s, from which they judge it stale and show their
+// notice, even when no new timeline comes.
 
 #include "QuorvelCore/Clock/Clock.hpp"
 #include "QuorvelWidgetShared/WidgetSnapshot.hpp"
@@ -37,6 +38,7 @@ struct QuorvelTimeline {
 namespace QuorvelProvider {
 
 inline constexpr double reloadInterval = 300;
+inline constexpr double ageNoteAfter = 301;
 inline constexpr double noticeAfter = 601;
 // The key of the host's information property list that names the shared group.
 inline constexpr const char* groupKey = "QuorvelAppGroup";

@@ -1,5 +1,6 @@
 #include "TimelineText.hpp"
 
+#include "QuorvelCore/Format/DateText.hpp"
 #include "QuorvelShared/Json.hpp"
 #include "QuorvelWidgetShared/WidgetLayout.hpp"
 
@@ -13,7 +14,11 @@ std::string json(const QuorvelTimeline& timeline)
         item["date"] = entry.date;
         item["snapshotAt"] = entry.snapshot ? json::Value(entry.snapshot->at) : json::Value(nullptr);
         item["iconFolder"] = entry.iconFolder ? json::Value(entry.iconFolder->string()) : json::Value(nullptr);
-        item["shows"] = WidgetLayout::showsContent(entry.snapshot, entry.date) ? "content" : "notice";
+        const bool content = WidgetLayout::showsContent(entry.snapshot, entry.date);
+        item["shows"] = content ? "content" : "notice";
+        const std::optional<std::string> age =
+            content ? WidgetLayout::ageText(*entry.snapshot, entry.date, DateText::localTimeZone()) : std::nullopt;
+        item["age"] = age ? json::Value(*age) : json::Value(nullptr);
         entries.push_back(std::move(item));
     }
     json::Value document = json::Value::object();

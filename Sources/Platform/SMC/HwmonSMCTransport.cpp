@@ -74,6 +74,21 @@ HwmonSMCTransport::HwmonSMCTransport(std::string root, std::string stateFile)
     }
 }
 
+std::optional<std::string> HwmonSMCTransport::fanLabel(int fan) const
+{
+    if (fan < 0 || fan >= static_cast<int>(fans_.size()))
+        return std::nullopt;
+    std::optional<std::string> text = sysfile::read(fans_[fan].file("label"), 256);
+    if (!text)
+        return std::nullopt;
+    // A label is a short name: anything but printable ASCII (a control, a broken byte) leaves it out.
+    std::string label(sysfile::trim(*text));
+    bool plain = std::all_of(label.begin(), label.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
+    if (label.empty() || label.size() > 40 || !plain)
+        return std::nullopt;
+    return label;
+}
+
 std::optional<HwmonSMCTransport::Resolved> HwmonSMCTransport::resolve(std::uint32_t code) const
 {
     std::string key = smcText(code);

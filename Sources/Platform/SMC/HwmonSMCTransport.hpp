@@ -34,6 +34,9 @@ public:
     // state file by an earlier run that ended without doing so. True when every restore succeeded.
     bool restoreSavedModes();
     int fanCount() const { return static_cast<int>(fans_.size()); }
+    // The driver's name for fan `fan` (fanN_label), as plain printable text of at most 40 bytes; absent
+    // when the driver gives none.
+    std::optional<std::string> fanLabel(int fan) const;
 
 private:
     struct Fan {

@@ -81,7 +81,7 @@ FanControl::Context AppModel::fanContext() const
     const Snapshot& snapshot = latest_->snapshot;
     context.celsius = snapshot.system.heat.cpuCelsius;
     context.onBattery = snapshot.system.battery && snapshot.system.battery->onBattery;
-    context.xcodeBuilding = XcodeBuild::isBuilding(snapshot.apps);
+    context.xcodeBuilding = XcodeBuild::isBuilding(snapshot.apps, snapshot.guide);
     return context;
 }
 

@@ -193,7 +193,8 @@ SystemSample system(const Value& value)
     sample.heat.systemWatts = json::number(heat, "systemWatts");
     sample.heat.sensorCount = integer<int>(heat, "sensorCount");
     for (const Value* fan : elements(heat, "fans"))
-        sample.heat.fans.push_back({number(*fan, "rpm"), number(*fan, "minRPM"), number(*fan, "maxRPM")});
+        sample.heat.fans.push_back(
+            {number(*fan, "rpm"), number(*fan, "minRPM"), number(*fan, "maxRPM"), json::string(*fan, "label")});
     for (const Value* part : elements(heat, "parts"))
         sample.heat.parts.push_back({text(*part, "name"), number(*part, "celsius")});
     if (const Value* battery = json::member(value, "battery"); battery && battery->is_object())

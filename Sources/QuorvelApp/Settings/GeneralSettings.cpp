@@ -45,11 +45,7 @@ GeneralSettings::GeneralSettings(SettingsContext context, QWidget* parent)
     auto* list = new GroupList;
     loginSwitch_ = toggle(openAtLogin_, quorvel::tr("Open Quorvel at login"), [this](bool on) { setOpenAtLogin(on); });
     list->addRow(new SettingRow(plainRow(quorvel::tr("Open Quorvel at login"), std::nullopt, true), loginSwitch_));
-    SettingsStore& settings = *context_.settings;
-    list->addRow(new SettingRow(
-        plainRow(quorvel::tr("Show in the Dock"), quorvel::tr("When off, Quorvel lives in the menu bar only."), false),
-        toggle(SettingKeys::showInDock.read(settings), quorvel::tr("Show in the Dock"),
-               [&settings](bool on) { SettingKeys::showInDock.write(settings, on); })));
+    // Linux has no Dock: its switch would change nothing, so the page leaves it out.
     period_ = makePeriodMenu();
     list->addRow(new SettingRow(
         plainRow(quorvel::tr("Check your Mac every"),

@@ -106,12 +106,11 @@ IntegrationSettings::IntegrationSettings(SettingsContext context, QWidget* paren
     page->addWidget(commandRow_);
 
     auto* shortcuts = new GroupList;
-    shortcuts->addRow(new SettingRow(
-        SettingRowLook{quorvel::tr("Shortcuts"),
-                       hasShortcuts() ? quorvel::tr("Get Mac Status · Quit the Busiest App · Get Battery Report")
-                                      : quorvel::tr("This build has no Shortcuts actions. They come with the signed release."),
-                       "square.on.square", fixed(255, 45, 85), true, false, true},
-        nullptr));
+    const std::optional<std::string> intents =
+        hasShortcuts() ? std::optional(SettingsText::tildePath(intentsCommand().string(), context_.home)) : std::nullopt;
+    shortcuts->addRow(new SettingRow(SettingRowLook{quorvel::tr("Shortcuts"), SettingsText::shortcutsCaption(intents),
+                                                    "square.on.square", fixed(255, 45, 85), true, false, true},
+                                     nullptr));
     page->addWidget(shortcuts);
     refresh();
 }
@@ -131,11 +130,15 @@ std::string IntegrationSettings::displayName(AIApp app)
     return "";
 }
 
+std::filesystem::path IntegrationSettings::intentsCommand() const
+{
+    return std::filesystem::path(context_.bundleContents) / "PlugIns" / "QuorvelIntents";
+}
+
 bool IntegrationSettings::hasShortcuts() const
 {
     std::error_code error;
-    return !context_.bundleContents.empty() &&
-           std::filesystem::exists(std::filesystem::path(context_.bundleContents) / "PlugIns" / "QuorvelIntents", error);
+    return !context_.bundleContents.empty() && std::filesystem::exists(intentsCommand(), error);
 }
 
 void IntegrationSettings::refresh()

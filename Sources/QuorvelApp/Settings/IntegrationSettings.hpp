@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,6 +36,8 @@ public:
     std::string message(AIApp app) const;
     static std::string displayName(AIApp app);
     bool hasShortcuts() const;
+    // Where the intents command of this bundle is.
+    std::filesystem::path intentsCommand() const;
 
     const std::set<AIApp>& installed() const { return installed_; }
     const std::set<AIApp>& connected() const { return connected_; }

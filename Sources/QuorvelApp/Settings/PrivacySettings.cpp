@@ -135,34 +135,15 @@ PrivacySettings::PrivacySettings(SettingsContext context, QWidget* parent)
 
     page->addWidget(heading(quorvel::tr("Permissions")));
     auto* permissions = new GroupList;
-    const SettingsText::AudioRow audio = SettingsText::audioRow(FeatureFlags::shared().isOn(FeatureFlag::volumeMixer),
-                                                                AudioCapturePermission::current());
-    QWidget* audioTrailing = nullptr;
-    switch (audio.trailing) {
-    case SettingsText::AudioRow::Trailing::allowed:
-        audioTrailing = word(quorvel::tr("Allowed"), Tone::ok);
-        break;
-    case SettingsText::AudioRow::Trailing::openSettings:
-        audioTrailing = button(quorvel::tr("Open System Settings"), CapsuleButtonStyle::Kind::secondary,
-                               CapsuleButtonStyle::Size::regular, [] {});
-        break;
-    case SettingsText::AudioRow::Trailing::notAskedFor:
-        audioTrailing = word(quorvel::tr("Not asked for"), Tone::mute);
-        break;
-    }
-    permissions->addRow(new SettingRow(filled(quorvel::tr("Audio Recording"), audio.caption, "speaker.wave.2.fill",
-                                              fixed(255, 45, 85), true),
-                                       audioTrailing));
+    // Linux asks no permission for listening to sound or for reading files, so the page names none: the
+    // helper is the one thing the user grants.
     const HelperClient::State helperState =
         context_.helper ? context_.helper->state() : HelperClient::State{};
     helper_ = new SettingRow(filled(quorvel::tr("Full System Metrics helper"), SettingsText::helperCaption(helperState),
-                                    "checkmark.shield.fill", Theme::blue, false),
+                                    "checkmark.shield.fill", Theme::blue, true),
                              word(SettingsText::helperWord(helperState),
                                   helperState.kind == HelperClient::State::Kind::running ? Tone::ok : Tone::mute));
     permissions->addRow(helper_);
-    permissions->addRow(new SettingRow(filled(quorvel::tr("Full Disk Access"), quorvel::tr("Quorvel never reads your files."),
-                                              "internaldrive.fill", fixed(142, 142, 147), false),
-                                       word(quorvel::tr("Not needed"), Tone::ok)));
     page->addWidget(permissions);
 
     follow();

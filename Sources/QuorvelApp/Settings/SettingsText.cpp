@@ -76,21 +76,6 @@ std::string helperCaption(const HelperClient::State& state)
     }
 }
 
-AudioRow audioRow(bool available, AudioCapturePermission::State permission)
-{
-    AudioRow row;
-    if (!available) {
-        row.caption = tr("For per-app volume, which arrives later. Nothing is recorded.");
-        return row;
-    }
-    row.caption = tr("For per-app volume on the Sound screen, and only once you turn it on. Nothing is recorded.");
-    if (permission == AudioCapturePermission::State::allowed)
-        row.trailing = AudioRow::Trailing::allowed;
-    else if (permission == AudioCapturePermission::State::refused)
-        row.trailing = AudioRow::Trailing::openSettings;
-    return row;
-}
-
 std::string helperWord(const HelperClient::State& state)
 {
     return state.kind == HelperClient::State::Kind::running ? tr("On") : tr("Off");
@@ -148,6 +133,16 @@ std::string tildePath(const std::string& path, const std::string& home)
     if (path[folder.size()] != '/')
         return path;
     return "~" + path.substr(folder.size());
+}
+
+std::string shortcutsCaption(const std::optional<std::string>& command)
+{
+    // A desktop has no Shortcuts app here: the same actions are a command for scripts and keyboard shortcuts.
+    if (!command)
+        return tr("This build has no Shortcuts actions. They come with the signed release.");
+    return trf("Run %@ with get-mac-status, get-battery-report or quit-busiest-app, from a script or a keyboard "
+               "shortcut.",
+               *command);
 }
 
 TerminalLines terminalLines(const std::optional<std::string>& statusText,

@@ -5,7 +5,6 @@
 
 #include "QuorvelApp/Helper/HelperClient.hpp"
 #include "QuorvelCore/Alerts/AlertRule.hpp"
-#include "QuorvelCore/Devices/AppVolume/AudioCapturePermission.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -31,14 +30,6 @@ std::string historyCaption(bool hasStore, std::optional<double> oldestRecord, st
 std::string ownCost(double secondsSinceStart, double cpuOfOneCore, std::uint64_t footprint);
 std::string helperCaption(const HelperClient::State& state);
 
-// The Audio Recording row: its caption and what stands at its trailing edge.
-struct AudioRow {
-    enum class Trailing { allowed, openSettings, notAskedFor };
-    std::string caption;
-    Trailing trailing = Trailing::notAskedFor;
-};
-// `available`: per-app volume can be used here; `permission`: the capture permission's answer.
-AudioRow audioRow(bool available, AudioCapturePermission::State permission);
 // "On" while running, else "Off".
 std::string helperWord(const HelperClient::State& state);
 
@@ -58,6 +49,10 @@ HelperStatus helperStatus(const HelperClient::State& state);
 // `path` with the home folder written "~" when the path starts with it at a folder boundary; any other
 // path, or one where the home folder only appears later, is left as it is.
 std::string tildePath(const std::string& path, const std::string& home);
+
+// The Shortcuts row's caption: how to run the intents command at `command` and its actions; without the
+// command, that this build has none.
+std::string shortcutsCaption(const std::optional<std::string>& command);
 
 // --- Terminal preview ---
 struct TerminalLines {

@@ -6,6 +6,7 @@
 #include "QuorvelApp/Design/TabularText.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Format/DateText.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QBuffer>
@@ -335,7 +336,7 @@ void paintToday(QPainter& painter, const QRectF& area, const WidgetSnapshot& sna
     // The chart's heading, with the day's peak at the far end.
     drawLine(painter, QRectF(area.left(), y, area.width(), lineHeight(small)), q(tr("CPU, since midnight")), small,
              WidgetPalette::secondary(appearance));
-    if (const std::optional<std::string> peak = WidgetLayout::peakText(snapshot))
+    if (const std::optional<std::string> peak = WidgetLayout::peakText(snapshot, DateText::localTimeZone()))
         drawReading(painter, QRectF(area.left(), y, area.width(), lineHeight(small)), q(*peak), small,
                     WidgetPalette::secondary(appearance), true);
     y += lineHeight(small) + 12;
@@ -459,9 +460,25 @@ void paintContent(QPainter& painter, const QRectF& area, WidgetKind kind, const 
 void paintBody(QPainter& painter, const QRectF& area, WidgetKind kind, const std::optional<WidgetSnapshot>& snapshot,
                double now, const std::optional<std::filesystem::path>& iconFolder, Appearance appearance)
 {
-    if (WidgetLayout::showsContent(snapshot, now))
+    if (WidgetLayout::showsContent(snapshot, now)) {
+        // Numbers older than the widgets' refresh say when they are from: on the small status widget in place of
+        // its short line (which repeats the word), elsewhere on the content's last line.
+        if (const std::optional<std::string> age = WidgetLayout::ageText(*snapshot, now, DateText::localTimeZone())) {
+            if (kind == WidgetKind::status) {
+                WidgetSnapshot dated = *snapshot;
+                dated.shortText = *age;
+                paintContent(painter, area, kind, dated, iconFolder, appearance);
+                return;
+            }
+            const QFont small = systemFont(11);
+            const double height = lineHeight(small);
+            drawLine(painter, QRectF(area.left(), area.bottom() - height, area.width(), height), q(*age), small,
+                     WidgetPalette::secondary(appearance));
+            paintContent(painter, area.adjusted(0, 0, 0, -height - 4), kind, *snapshot, iconFolder, appearance);
+            return;
+        }
         paintContent(painter, area, kind, *snapshot, iconFolder, appearance);
-    else
+    } else
         paintNotice(painter, area, WidgetLayout::notOpenNotice(), appearance);
 }
 

@@ -39,11 +39,13 @@ bool holdsPlaceholder(const std::string& text)
 std::string openingSentence(const GuideEntry& entry, const std::string& realName,
                             const std::optional<std::string>& partOf)
 {
+    // The guide's display name is often a label ("System log"), which reads wrongly as a noun inside a sentence:
+    // it stands beside the process's own name instead.
     bool sameName = AskText::lowered(realName) == AskText::lowered(entry.displayName);
     if (sameName)
-        return partOf ? trf("%@, part of %@.", entry.displayName, *partOf) : trf("%@.", entry.displayName);
-    return partOf ? trf("%@ is %@, part of %@.", realName, entry.displayName, *partOf)
-                  : trf("%@ is %@.", realName, entry.displayName);
+        return partOf ? trf("%@ is part of %@.", entry.displayName, *partOf) : trf("%@.", entry.displayName);
+    return partOf ? trf("%@ (%@) is part of %@.", realName, entry.displayName, *partOf)
+                  : trf("%@ (%@).", realName, entry.displayName);
 }
 
 } // namespace
@@ -59,9 +61,12 @@ AskAnswer AskEngine::card(const GuideEntry& entry, const std::string& realName,
 
     AskAnswer answer;
     answer.badge = safety.badge;
-    answer.text =
-        AskText::sentences({openingSentence(entry, realName, partOfName), entry.whatItDoes,
-                            AskText::sentences({safety.sentence, entry.quitEffect}), entry.advice, live});
+    // A program the system starts again has its own words for that in the guide; the general sentence would
+    // say it twice.
+    const bool restartSaid = entry.safeToQuit == SafeToQuit::restarts && !entry.quitEffect.empty();
+    answer.text = AskText::sentences(
+        {openingSentence(entry, realName, partOfName), entry.whatItDoes,
+         AskText::sentences({restartSaid ? std::string() : safety.sentence, entry.quitEffect}), entry.advice, live});
     std::string owner = holdsPlaceholder(entry.belongsTo) ? entry.displayName : guideOwner(entry);
     answer.sources = {
         AskSource{AskSource::Guide{entry.id}, trf("%@ in the process guide", owner), bundlePath}};

@@ -5,6 +5,9 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 namespace quorvel {
 
 AskEngine::AskEngine(Snapshot snapshot, SharedVerdict verdict, std::shared_ptr<const ProcessGuide> guide,
@@ -18,10 +21,45 @@ AskEngine::AskEngine(Snapshot snapshot, SharedVerdict verdict, std::shared_ptr<c
         trust_ = [](const std::string& path) -> std::optional<TrustInfo> { return TrustReader::read(path); };
 }
 
-std::vector<std::string> AskEngine::suggestions()
+namespace {
+
+// A name the question parser takes whole: a kernel thread's "kworker/0:1" is not.
+bool plainName(const std::string& name)
 {
-    return {tr("Do I need more RAM?"), tr("What's using my battery?"), tr("What is kernel_task?"),
-            tr("Why is my Mac slow?")};
+    return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_' || c == '.';
+    });
+}
+
+// The busiest running process of the system's own that the guide explains; absent when none runs.
+std::optional<std::string> systemProcessToAsk(const Snapshot& snapshot, const ProcessGuide& guide)
+{
+    std::vector<ProcessSample> processes = snapshot.allProcesses();
+    std::stable_sort(processes.begin(), processes.end(), [](const ProcessSample& a, const ProcessSample& b) {
+        return a.cpuOfOneCore.value_or(0) > b.cpuOfOneCore.value_or(0);
+    });
+    for (const ProcessSample& process : processes) {
+        if (!plainName(process.name))
+            continue;
+        std::optional<GuideMatch> match =
+            guide.match(process.name, process.path, std::optional<std::string>(), std::nullopt, std::nullopt);
+        if (match && match->entry.maker == GuideEntry::Maker::apple)
+            return process.name;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::vector<std::string> AskEngine::suggestions(const Snapshot& snapshot, const ProcessGuide& guide)
+{
+    std::vector<std::string> made{tr("Do I need more RAM?")};
+    if (snapshot.system.battery)
+        made.push_back(tr("What's using my battery?"));
+    if (std::optional<std::string> name = systemProcessToAsk(snapshot, guide))
+        made.push_back(trf("What is %@?", *name));
+    made.push_back(tr("Why is my Mac slow?"));
+    return made;
 }
 
 AskAnswer AskEngine::answer(const std::string& question) const

@@ -60,8 +60,9 @@ public:
               std::shared_ptr<const HistoryStore> history, double now, const Calendar& calendar,
               Trust trust = nullptr);
 
-    // The questions offered as chips under the question box.
-    static std::vector<std::string> suggestions();
+    // The questions offered as chips under the question box, naming only what this machine has: the battery
+    // question with a battery, and the busiest running process of the system's own that the guide explains.
+    static std::vector<std::string> suggestions(const Snapshot& snapshot, const ProcessGuide& guide);
     // Ordinary words that look like program names to programName().
     static const std::set<std::string>& plainWords();
 

@@ -13,7 +13,16 @@ const std::set<std::string>& toolNames()
     return names;
 }
 
-bool isBuilding(const std::vector<AppGroup>& groups)
+const std::set<std::string>& buildToolEntries()
+{
+    static const std::set<std::string> ids = {
+        "clang",  "gcc-driver", "gcc-cc1", "assembler", "linker", "make",   "ninja",      "cmake",
+        "meson",  "ccache",     "bazel",   "cargo",     "rustc",  "go-compile", "gradle", "maven",
+        "javac",  "kotlinc",    "swift-compiler"};
+    return ids;
+}
+
+bool isBuilding(const std::vector<AppGroup>& groups, const GuideMatches& guide)
 {
     double cores = 0;
     for (const AppGroup& group : groups) {
@@ -21,9 +30,10 @@ bool isBuilding(const std::vector<AppGroup>& groups)
         bool hasXcodebuild = std::any_of(group.processes.begin(), group.processes.end(),
                                          [](const ProcessSample& p) { return p.name == "xcodebuild"; });
         for (const ProcessSample& process : group.processes) {
-            if (!toolNames().count(process.name))
-                continue;
-            if (isXcode || hasXcodebuild)
+            bool xcodeTool = (isXcode || hasXcodebuild) && toolNames().count(process.name);
+            auto match = guide.find(process.id());
+            bool guideTool = match != guide.end() && buildToolEntries().count(match->second.entry.id);
+            if (xcodeTool || guideTool)
                 cores += process.cpuOfOneCore.value_or(0) / 100;
         }
     }

@@ -1,11 +1,10 @@
 #pragma once
-// Whether a build is running: build tools that belong to Xcode, or run beside "xcodebuild", together using
-// at least one full core.
-//
-// These are the tools of the maker's own build system; on Linux no such build runs, so the rule that keeps
-// the fans up during a build stays quiet here (see the notes on the fan rules).
+// Whether a build is running: build tools that belong to Xcode or run beside "xcodebuild", or the compilers and
+// build tools the process guide knows on Linux (gcc's cc1plus, clang, the linkers, make, ninja, cargo, …),
+// together using at least one full core.
 
 #include "QuorvelCore/Model/AppGroup.hpp"
+#include "QuorvelCore/Model/GuideMatches.hpp"
 
 #include <set>
 #include <string>
@@ -14,6 +13,8 @@
 namespace quorvel::XcodeBuild {
 
 const std::set<std::string>& toolNames();
-bool isBuilding(const std::vector<AppGroup>& groups);
+// The ids of the guide's entries for compilers and build tools.
+const std::set<std::string>& buildToolEntries();
+bool isBuilding(const std::vector<AppGroup>& groups, const GuideMatches& guide = GuideMatches());
 
 } // namespace quorvel::XcodeBuild

@@ -20,6 +20,19 @@ namespace {
 constexpr std::size_t maxPins = 4;
 constexpr std::size_t keptTopApps = 4;
 constexpr double topAppMinimumCPU = 60;
+// About as many chart points as a full range has (4 days of hours).
+constexpr double pointsWanted = 96;
+
+// The width of one chart point: the range's own, or whole minutes as fine as needed while the recorded history
+// is shallower than the range, so that a first hour draws its recorded minutes instead of one partial bucket.
+// Windows read from the hour rows keep the range's bucket, a whole number of hours.
+double chartBucket(const HistoryView::RangeInfo& span, double from, double now)
+{
+    if (from < now - HistoryStore::minuteWindow)
+        return span.bucket;
+    const double minutes = std::max(1.0, std::floor((now - from) / pointsWanted / 60));
+    return std::min(span.bucket, minutes * 60);
+}
 
 // The point nearest to `date`, the earlier one winning a tie; absent without points.
 std::optional<SeriesPoint> nearest(const std::vector<SeriesPoint>& points, double date)
@@ -170,8 +183,9 @@ HistoryView HistoryView::build(const HistoryStore& store, Range range, HistoryMe
         if (view.topApps.size() >= keptTopApps)
             break;
         if (total.cpuSeconds >= topAppMinimumCPU)
-            view.topApps.push_back(
-                {total.app, total.cpuSeconds, energyTotal > 0 ? total.energyMJ / energyTotal * 100 : 0});
+            view.topApps.push_back({total.app, total.cpuSeconds,
+                                    energyTotal > 0 ? std::optional(total.energyMJ / energyTotal * 100)
+                                                    : std::nullopt});
     }
     std::optional<AppRecord> featured;
     for (const AppTotal& total : totals)
@@ -182,15 +196,16 @@ HistoryView HistoryView::build(const HistoryStore& store, Range range, HistoryMe
     if (!featured && !totals.empty())
         featured = totals.front().app;
 
-    view.all = store.series(metric, view.from, now, span.bucket, std::nullopt, now);
+    const double bucket = chartBucket(span, view.from, now);
+    view.all = store.series(metric, view.from, now, bucket, std::nullopt, now);
     const bool appMetric = metric == HistoryMetric::cpu || metric == HistoryMetric::energy;
     if (appMetric && featured)
-        view.app = store.series(metric, view.from, now, span.bucket, featured->key, now);
+        view.app = store.series(metric, view.from, now, bucket, featured->key, now);
 
     switch (metric) {
     case HistoryMetric::cpu: {
         // CPU seconds per bucket as a share of the whole machine.
-        const double capacity = span.bucket * std::max(coreCount, 1);
+        const double capacity = bucket * std::max(coreCount, 1);
         for (auto* series : {&view.all, &view.app})
             for (SeriesPoint& point : *series)
                 point.value = std::min(100 * point.value / capacity, 100.0);
@@ -220,12 +235,12 @@ HistoryView HistoryView::build(const HistoryStore& store, Range range, HistoryMe
     const auto picked = pinned(incidents, range);
     int number = 0;
     for (const Incident& incident : picked) {
-        const double middle = incident.start + incident.duration() / 2;
+        // The marker stands where the incident happened, at the height of the nearest point; a point's date is
+        // its bucket's start, up to a bucket away from the incident.
+        const double middle = std::clamp(incident.start + incident.duration() / 2, view.from, now);
         Pin pin{++number, incident, middle, 0};
-        if (auto point = nearest(view.all, middle)) {
-            pin.date = point->date;
+        if (auto point = nearest(view.all, middle))
             pin.value = point->value;
-        }
         view.pins.push_back(std::move(pin));
     }
 

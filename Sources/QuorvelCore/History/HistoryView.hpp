@@ -47,8 +47,9 @@ struct HistoryView {
     struct TopApp {
         AppRecord app;
         double cpuSeconds = 0;
-        // Percent of all apps' energy in the window; 0 when none was recorded.
-        double energyShare = 0;
+        // Percent of all apps' energy in the window; absent when none was recorded (Linux has no per-process
+        // energy reading).
+        std::optional<double> energyShare;
         bool operator==(const TopApp&) const = default;
     };
 

@@ -39,6 +39,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"%lld background items start with your Mac.", "%lld background items start with your computer."},
         {"%lld charge cycles so far. This Mac doesn't report how much charge the battery still holds.",
          "%lld charge cycles so far. This computer doesn't report how much charge the battery still holds."},
+        {"%lld cores", "%lld CPUs"},
+        {"%lld cores \u00B7 %lld performance, %lld efficiency", "%lld CPUs \u00B7 %lld performance, %lld efficiency"},
         {"%lld more ports are open only to this Mac itself, which is how dev servers and apps talk to their "
          "own helpers.",
          "%lld more ports are open only to this computer itself, which is how dev servers and apps talk to "
@@ -54,12 +56,17 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "first.",
          "A shortcut asked to quit the busiest app, which is %@ at %@ of your computer. Save your work in %@ "
          "first."},
+        {"A volume slider for each app arrives in a later update. It needs the Audio Recording permission, and "
+         "Quorvel will ask only when you turn it on. Quorvel never records or saves any sound.",
+         "A volume slider for each app shows here when the sound server lets Quorvel set each app's volume. "
+         "Quorvel never records or saves any sound."},
         {"About %lld%% of that went to the display and the rest of the Mac, not to any one app.",
          "About %lld%% of that went to the display and the rest of the computer, not to any one app."},
         {"AirPods and other headphones aren't listed yet: current macOS doesn't share their left, right and case "
          "levels with other apps.",
          "Headphones show one level here: Linux doesn't share their left, right and case levels with other "
          "apps."},
+        {"All cores", "All CPUs"},
         {"Answers about this Mac, worked out on this Mac", "Answers about this computer, worked out on this computer"},
         {"Answers come from your Mac's own data and Quorvel's process guide. Apple Intelligence isn't "
          "available on this Mac, so answers come without the conversational touch.",
@@ -69,6 +76,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Apple Intelligence.",
          "Answers come from your computer's own data and Quorvel's process guide. Runs on this computer with "
          "its on-device language model."},
+        {"Arrives in a later update", "Linux doesn't report apps that stop responding"},
         {"Ask about your Mac", "Ask about your computer"},
         {"Ask about your Mac.", "Ask about your computer."},
         {"As macOS counts it, temporary files included", "As Linux counts it, temporary files included"},
@@ -99,13 +107,15 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "itself when space runs low. You don't need to delete it.",
          "Caches, logs and downloaded package files kept on this computer. They can look large, but apps rebuild "
          "their caches as needed and the system rotates its logs by itself. You don't need to delete them."},
+        {"Cool while Xcode builds", "Cool while code builds"},
+        {"Cores", "CPUs"},
         {"Each app's part of all the energy this Mac drew. The display and the rest of the Mac make up the "
          "difference.",
          "Each app's part of all the energy this computer drew. The display and the rest of the computer make up "
          "the difference."},
         {"Each app's share of all the CPU in your Mac.", "Each app's share of all the CPU in your computer."},
         {"Each bar is one core. macOS spreads work across them.",
-         "Each bar is one core. Linux spreads work across them."},
+         "Each bar is one CPU. Linux spreads work across them."},
         {"Everything Quorvel has recorded about your Mac is removed, including the days from before you "
          "installed it. This can't be undone.",
          "Everything Quorvel has recorded about your computer is removed, including the days from before you "
@@ -116,13 +126,16 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "sleeps, and while the chip is above %lld\u00B0.",
          "Fan control uses the Full System Metrics helper. The fans go back to the system when Quorvel quits or "
          "your computer sleeps, and while the chip is above %lld\u00B0."},
+        {"Fan speeds you choose, in a later update", "Fan speeds you choose, on fans whose driver allows it"},
         {"Fans stay under macOS's control", "Fans stay under the system's control"},
         {"Fixed. Your Mac is calm again.", "Fixed. Your computer is calm again."},
         {"From macOS's own log", "From the system's own log"},
         {"From macOS's own log, before you installed Quorvel.",
          "From the system's own log, before you installed Quorvel."},
-        {"Get Mac Status · Quit the Busiest App · Get Battery Report",
-         "Get Status · Quit the Busiest App · Get Battery Report"},
+        {"Heavy work goes to the %@ performance cores. Background work runs on the efficiency cores to save "
+         "battery.",
+         "Heavy work goes to the %@ performance CPUs. Background work runs on the efficiency CPUs to save "
+         "battery."},
         {"Here's what your Mac did in the last %lld days.",
          "Here's what your computer did in the last %lld days."},
         {"Hold \u2318 and drag a readout in the menu bar to move it.", "Your panel decides where the readouts sit."},
@@ -165,6 +178,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Made for the friend who fixes your computer. Personal details stay out unless you tick them."},
         {"Menu Bar", "Panel"},
         {"Menu bar preview", "Panel preview"},
+        {"Needs Location permission, which Quorvel doesn't ask for",
+         "Not available: NetworkManager names no Wi-Fi network this computer is on"},
         {"No AI app found on this Mac", "No AI app found on this computer"},
         {"Macintosh HD", "Startup disk"},
         {"No readable sensors on this Mac.", "No readable sensors on this computer."},
@@ -237,6 +252,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "This computer doesn't share its temperature sensors, so this comes from the system's own heat warning."},
         {"This Mac has no fan. It cools itself without one.", "This computer has no fan. It cools itself without one."},
         {"This Mac runs from the wall.", "This computer runs from the wall."},
+        {"This build has no Shortcuts actions. They come with the signed release.",
+         "This build has no QuorvelIntents command for scripts and keyboard shortcuts."},
         {"This one is installed for every user, so removing it needs an administrator. Move it to the Trash in "
          "Finder.",
          "This one is installed for every user, so removing it needs an administrator. Move it to the Trash in "
@@ -249,7 +266,6 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Turn an app down or mute it here. macOS asks you to allow Audio Recording first.",
          "Turn an app down or mute it here. Quorvel sets its volume on the sound server."},
         {"Waiting for you to allow it in Login Items", "Waiting for your administrator's password"},
-        {"When off, Quorvel lives in the menu bar only.", "Linux has no Dock, so this is only kept for you."},
         {"What is System Data?", "Where do caches and logs go?"},
         {"When you start Claude Code or Codex in a project, it shows up here with what it is doing and what "
          "it costs your Mac.",
@@ -275,12 +291,14 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "busy is a good sign."},
         {"The efficiency cores, where macOS runs background jobs, are full, so those jobs are waiting their "
          "turn. Your own apps still have room on the performance cores.",
-         "The efficiency cores, where the system runs background jobs, are full, so those jobs are waiting "
-         "their turn. Your own apps still have room on the performance cores."},
+         "The efficiency CPUs, where the system runs background jobs, are full, so those jobs are waiting "
+         "their turn. Your own apps still have room on the performance CPUs."},
         {"This Mac doesn't report its graphics use.", "This computer doesn't report its graphics use."},
         {"This Mac has no Neural Engine.", "This computer has no Neural Engine."},
         {"Whole Mac, right now", "Whole computer, right now"},
         {"Work macOS doesn't tie to one app", "Work the system doesn't tie to one app"},
+        {"Xcode is building, so the fans are running faster.", "A build is running, so the fans are running faster."},
+        {"Xcode is building, so they're up", "A build is running, so they're up"},
         {"You'll approve it in System Settings › General › Login Items & Extensions.",
          "You'll approve it with an administrator's password."},
         {"You're close to this Mac's limit.", "You're close to this computer's limit."},

@@ -43,6 +43,7 @@ HeatReader::HeatReader(FeatureFlags& flags, const std::string& root) : flags_(&f
     auto smc = std::make_shared<SMCClient>(transport.get());
     sources_.temperatures = [sensors](csi_temp* out, int capacity) { return sensors->read(out, capacity); };
     sources_.smcNumber = [transport, smc](const std::string& key) { return smc->readNumber(key); };
+    sources_.fanLabel = [transport](int fan) { return transport->fanLabel(fan); };
     sources_.thermalState = [root] { return readThermalState(root); };
     sources_.thermalStatePresent = [root] { return hasThermalZones(root); };
     buffer_.resize(bufferSlots);
@@ -135,7 +136,7 @@ HeatSample HeatReader::read()
                 continue;
             double minimum = sources_.smcNumber(prefix + "Mn").value_or(0);
             double maximum = sources_.smcNumber(prefix + "Mx").value_or(0);
-            sample.fans.push_back({*rpm, minimum, maximum});
+            sample.fans.push_back({*rpm, minimum, maximum, sources_.fanLabel ? sources_.fanLabel(i) : std::nullopt});
         }
         std::optional<double> watts = sources_.smcNumber("PSTR");
         if (watts && *watts > 0.5 && *watts < 500)

@@ -25,6 +25,8 @@ public:
         std::function<int()> thermalState;
         // The thermal state comes from a real source (thermal zones), not a default.
         std::function<bool()> thermalStatePresent;
+        // The driver's name of fan i, when it gives one.
+        std::function<std::optional<std::string>(int fan)> fanLabel = nullptr;
     };
 
     // Reads the sensors, the hwmon SMC backend and the thermal zones below `root`.

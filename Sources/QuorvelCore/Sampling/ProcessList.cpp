@@ -17,9 +17,18 @@ double nanoseconds(std::uint64_t ticks)
 
 std::string_view recordNameView(const csi_proc& record)
 {
-    if (record.pid == 0)
-        return "kernel_task";
     return std::string_view(record.name, strnlen(record.name, sizeof record.name));
+}
+
+// CPU counters in whole clock ticks, read a few milliseconds apart from the clock they are divided by, can add
+// up to a little more than the time between two reads: a process never runs on more cores than it has threads,
+// nor than the machine has.
+double cappedOfOneCore(double ofOneCore, std::int32_t threads, int cores)
+{
+    double most = 100.0 * std::max(cores, 1);
+    if (threads >= 1)
+        most = std::min(most, 100.0 * threads);
+    return std::min(ofOneCore, most);
 }
 
 std::uint64_t wallMicroseconds(const Clock* clock)
@@ -203,7 +212,8 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
     if (existed && track.hasBaseline && now > track.at) {
         double dt = static_cast<double>(now - track.at);
         if (record.cpu_ticks >= track.cpuTicks) {
-            double ofOneCore = nanoseconds(record.cpu_ticks - track.cpuTicks) / dt * 100;
+            double ofOneCore =
+                cappedOfOneCore(nanoseconds(record.cpu_ticks - track.cpuTicks) / dt * 100, track.threads, inputs.cores);
             sample.cpuOfOneCore = ofOneCore;
             sample.cpuShare = ofOneCore / inputs.cores;
         }
@@ -219,7 +229,7 @@ void ProcessList::ownUsage(const Inputs& inputs, const csi_proc& record, Track& 
                record.start_usec >= lastPassWallUsec_) {
         // Started since the previous pass: everything it used, it used since then.
         double dt = static_cast<double>(inputs.nowNS - lastPassNS_);
-        double ofOneCore = nanoseconds(record.cpu_ticks) / dt * 100;
+        double ofOneCore = cappedOfOneCore(nanoseconds(record.cpu_ticks) / dt * 100, track.threads, inputs.cores);
         sample.cpuOfOneCore = ofOneCore;
         sample.cpuShare = ofOneCore / inputs.cores;
         if (energyRead)
@@ -277,7 +287,8 @@ void ProcessList::helperUsage(const Inputs& inputs, const ProcessStatsWire& newe
         helper.beforeAt >= helper.nowAt || newer.cpuTicks < older->second.cpuTicks)
         return;
     double dt = static_cast<double>(helper.nowAt - helper.beforeAt);
-    double ofOneCore = nanoseconds(newer.cpuTicks - older->second.cpuTicks) / dt * 100;
+    double ofOneCore =
+        cappedOfOneCore(nanoseconds(newer.cpuTicks - older->second.cpuTicks) / dt * 100, newer.threads, inputs.cores);
     sample.cpuOfOneCore = ofOneCore;
     sample.cpuShare = ofOneCore / inputs.cores;
     // Linux has no per-process energy counter, so the helper's energy is always 0: no watts from it.

@@ -98,13 +98,13 @@ void processFix(Finding& finding, const AppGroup& group, const ProcessSample& su
     case SafeToQuit::saveFirst:
         finding.action = FixAction{quit, Format::titleCase(trf("Quit %@", entry->displayName)),
                                    trf("Save your work in %@ first. %@", name, entry->quitEffect)};
-        finding.safetyNote = trf("Save first. %@", entry->quitEffect);
+        finding.safetyNote = trf("Save your work first. %@", entry->quitEffect);
         break;
     case SafeToQuit::yes:
         finding.action = FixAction{
             quit, tab ? tr("Quit the Busy Tab") : Format::titleCase(trf("Quit %@", entry->displayName)),
             std::nullopt};
-        finding.safetyNote = trf("Safe to quit. %@", entry->quitEffect);
+        finding.safetyNote = trf("It's safe to quit. %@", entry->quitEffect);
         break;
     case SafeToQuit::restarts:
     case SafeToQuit::no:
@@ -142,7 +142,7 @@ void groupFix(Finding& finding, const AppGroup& group, const ProcessSample* subj
                 FixAction{FixAction::QuitProcess{subject->id()}, trf("Quit %@", subject->name),
                           trf("Quorvel doesn't have a guide for %@ yet. Quit it only if you know what it is.",
                               subject->name)};
-            finding.safetyNote = tr("Not sure. Quit it only if you know what it is.");
+            finding.safetyNote = tr("Quorvel isn't sure what it is. Quit it only if you know.");
         } else {
             finding.safetyNote = tr("This is part of macOS. Leave it running.");
         }
@@ -154,15 +154,15 @@ void groupFix(Finding& finding, const AppGroup& group, const ProcessSample* subj
         if (!target)
             return;
         finding.action = FixAction{*target, trf("Quit %@", name), std::nullopt};
-        finding.safetyNote = deciding ? trf("Safe to quit. %@", deciding->quitEffect) : tr("Safe to quit.");
+        finding.safetyNote = deciding ? trf("It's safe to quit. %@", deciding->quitEffect) : tr("It's safe to quit.");
         return;
     case SafeToQuit::saveFirst:
         if (!target)
             return;
         finding.action = FixAction{*target, trf("Quit %@", name), trf("Save your work in %@ first.", name)};
         finding.safetyNote =
-            deciding ? trf("Save first. %@", deciding->quitEffect)
-                     : trf("Save first. Quitting closes %@, and unsaved work could be lost.", name);
+            deciding ? trf("Save your work first. %@", deciding->quitEffect)
+                     : trf("Save your work first. Quitting closes %@, and unsaved work could be lost.", name);
         return;
     case SafeToQuit::restarts:
     case SafeToQuit::no:
@@ -256,23 +256,23 @@ Finding memoryFinding(HealthState state, double since, double now, const std::op
                 FixAction{quit, trf("Quit %@", largest->name),
                           trf("Quorvel doesn't have a guide for %@ yet. Quit it only if you know what it is.",
                               largest->name)};
-            finding.safetyNote = tr("Not sure. Quit it only if you know what it is.");
+            finding.safetyNote = tr("Quorvel isn't sure what it is. Quit it only if you know.");
         } else if (b.safe.kind == SafeToQuit::yes) {
             finding.action = FixAction{quit, trf("Quit %@", b.name), std::nullopt};
-            finding.safetyNote = tr("Safe to quit.");
+            finding.safetyNote = tr("It's safe to quit.");
         } else if (b.safe.kind == SafeToQuit::saveFirst) {
             finding.action = FixAction{quit, trf("Quit %@", b.name), trf("Save your work in %@ first.", b.name)};
-            finding.safetyNote = trf("Save first. Unsaved work in %@ could be lost.", b.name);
+            finding.safetyNote = trf("Save your work in %@ first, or it could be lost.", b.name);
         }
         return finding;
     }
     FixAction::Kind quit = FixAction::QuitApp{b.id, *b.mainPID};
     if (b.safe.kind == SafeToQuit::yes) {
         finding.action = FixAction{quit, trf("Quit %@", b.name), std::nullopt};
-        finding.safetyNote = tr("Safe to quit.");
+        finding.safetyNote = tr("It's safe to quit.");
     } else if (b.safe.kind == SafeToQuit::saveFirst) {
         finding.action = FixAction{quit, trf("Quit %@", b.name), trf("Save your work in %@ first.", b.name)};
-        finding.safetyNote = trf("Save first. Unsaved work in %@ could be lost.", b.name);
+        finding.safetyNote = trf("Save your work in %@ first, or it could be lost.", b.name);
     }
     return finding;
 }

@@ -7,9 +7,13 @@
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/ToggleSwitch.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 #include "Support/TemporaryFolder.hpp"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,20 @@ TEST(AlertsScreen, AMenuChoiceStoresOnlyThatValue)
     const AlertRule& stored = model.model().rules().front();
     EXPECT_EQ(stored, (AlertRule{AlertRule::ID::cpuApp, true, 400.0, 120.0}));
     EXPECT_TRUE(named<InlinePopUp>(screen, "400%"));
+}
+
+TEST(AlertsScreen, TheHungRuleSaysWhyLinuxCantWatchForIt)
+{
+    testing::TemporaryFolder folder;
+    AppModelFixture model(fixture("calm.json"), folder.path());
+    LinuxEnglish::use();
+    AlertsScreen screen(model.model());
+    std::vector<std::string> shown = texts(screen);
+    StringCatalogue::setTranslations({});
+    EXPECT_TRUE(std::count(shown.begin(), shown.end(),
+                           "Linux doesn't report apps that stop responding"));
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.find("later update"), std::string::npos) << text;
 }
 
 TEST(AlertsScreen, TheHungRuleIsOffAndFixedWhileItsFeatureIsOff)

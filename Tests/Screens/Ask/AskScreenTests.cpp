@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace quorvel {
@@ -126,7 +127,14 @@ TEST(AskScreen, TheWelcomeGivesWayToQuestionsAndComesBackWithNewChat)
     AskScreen screen(rig.fixture.model());
     EXPECT_TRUE(screen.welcome()->isVisibleTo(&screen));
     EXPECT_TRUE(screen.rows().empty());
-    EXPECT_EQ(screen.composer()->suggestionButtons().size(), 4u);
+    // The fixture's laptop has a battery: its question is offered, and no process of another system is.
+    std::vector<std::string> offered;
+    for (const QAbstractButton* button : screen.composer()->suggestionButtons())
+        offered.push_back(button->text().toStdString());
+    EXPECT_GE(offered.size(), 3u);
+    EXPECT_EQ(offered.front(), "Do I need more RAM?");
+    EXPECT_TRUE(std::count(offered.begin(), offered.end(), "What's using my battery?"));
+    EXPECT_FALSE(std::count(offered.begin(), offered.end(), "What is kernel_task?"));
 
     QLineEdit* field = screen.composer()->field();
     type(field, "  Is my memory enough? ");
@@ -170,9 +178,9 @@ TEST(AskScreen, SendAndSuggestionsFollowTheDraftAndTheBusyConversation)
 
     // A suggestion asks exactly its question and empties whatever was typed.
     type(composer.field(), "half a thought");
-    QAbstractButton* battery = suggestion(screen, "What's using my battery?");
-    ASSERT_NE(battery, nullptr);
-    battery->click();
+    QAbstractButton* memory = suggestion(screen, "Do I need more RAM?");
+    ASSERT_NE(memory, nullptr);
+    memory->click();
     EXPECT_EQ(composer.field()->text(), "");
     EXPECT_TRUE(rig.chat().isBusy());
 
@@ -186,8 +194,8 @@ TEST(AskScreen, SendAndSuggestionsFollowTheDraftAndTheBusyConversation)
     EXPECT_EQ(rig.chat().messages().size(), 2u);
 
     rig.answer();
-    EXPECT_EQ(rig.asked, std::vector<std::string>{"What's using my battery?"});
-    EXPECT_TRUE(battery->isEnabled());
+    EXPECT_EQ(rig.asked, std::vector<std::string>{"Do I need more RAM?"});
+    EXPECT_TRUE(memory->isEnabled());
     type(composer.field(), "Why is my computer slow?");
     EXPECT_TRUE(send->isEnabled());
     send->click();

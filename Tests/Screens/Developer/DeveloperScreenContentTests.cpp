@@ -164,6 +164,8 @@ TEST(DeveloperScreenTexts, HomebrewListTellsLookingFromMissingAndListsEveryServi
     EXPECT_EQ(none.caption, "12 formulae and 3 casks installed");
     EXPECT_EQ(none.message, "No Homebrew services start with your Mac.");
     EXPECT_EQ(developerScreen::homebrew(HomebrewInfo{1, 1, {}}, true).caption, "1 formulae and 1 casks installed");
+    // Homebrew on Linux keeps no casks: the caption doesn't name them.
+    EXPECT_EQ(developerScreen::homebrew(HomebrewInfo{4, 0, {}}, true).caption, "4 formulae installed");
 
     auto some = developerScreen::homebrew(HomebrewInfo{2, 0, {{"postgresql", false, true}, {"redis", true, false}}}, true);
     ASSERT_EQ(some.rows.size(), 2u);

@@ -125,7 +125,7 @@ TEST(DeveloperScreen, ListsServersAndAsksForPortsOnlyWhileItExists)
         EXPECT_EQ(screen.dockerSection()->shown().rows.size(), 1u);
         EXPECT_EQ(screen.brewSection()->shown().rows.at(0).status.text, "Running");
         ASSERT_NE(screen.brewSection()->header()->captionLabel(), nullptr);
-        EXPECT_EQ(screen.brewSection()->header()->captionLabel()->text(), "4 formulae and 0 casks installed");
+        EXPECT_EQ(screen.brewSection()->header()->captionLabel()->text(), "4 formulae installed");
 
         screen.openPortsButton()->click();
         EXPECT_EQ(h.app->screen(), Screen::network);

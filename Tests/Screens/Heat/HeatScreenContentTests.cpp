@@ -95,11 +95,11 @@ TEST(HeatScreenContent, SubtitleCountsSensorsAndFans)
 
 TEST(HeatScreenContent, FansAreNamedBySideOnlyInPairs)
 {
-    EXPECT_EQ(heatScreen::fanName(0, 1), "Fan 1");
-    EXPECT_EQ(heatScreen::fanName(0, 2), "Left fan");
-    EXPECT_EQ(heatScreen::fanName(1, 2), "Right fan");
-    EXPECT_EQ(heatScreen::fanName(0, 3), "Fan 1");
-    EXPECT_EQ(heatScreen::fanName(2, 3), "Fan 3");
+    // Two fans are not a left and a right one: the driver's label, else the place in the list.
+    FanSample unnamed{1200, 0, 3000, std::nullopt};
+    EXPECT_EQ(heatScreen::fanName(unnamed, 0), "Fan 1");
+    EXPECT_EQ(heatScreen::fanName(unnamed, 1), "Fan 2");
+    EXPECT_EQ(heatScreen::fanName(FanSample{1200, 0, 3000, "CPU Fan"}, 0), "CPU Fan");
 }
 
 TEST(HeatScreenContent, FanSpeedsRoundToTheNearestHundred)

@@ -93,8 +93,8 @@ TEST(HeatScreen, ALaptopInAutomaticModeShowsSensorsAndFanMeters)
     ASSERT_EQ(shown.screen.sensorRows().size(), 5u);
     EXPECT_EQ(shown.screen.sensorRows().front(), "Processor 79\u00B0");
     ASSERT_EQ(shown.screen.fanTiles().size(), 2u);
-    EXPECT_EQ(shown.screen.fanTiles()[0], "Left fan, 3,800 rpm, 1,200 to 6,000 rpm");
-    EXPECT_EQ(shown.screen.fanTiles()[1], "Right fan, 3,400 rpm, 1,200 to 6,000 rpm");
+    EXPECT_EQ(shown.screen.fanTiles()[0], "Fan 1, 3,800 rpm, 1,200 to 6,000 rpm");
+    EXPECT_EQ(shown.screen.fanTiles()[1], "Fan 2, 3,400 rpm, 1,200 to 6,000 rpm");
     // No helper here: only "Automatic", and the note says fan control is off in this version.
     EXPECT_EQ(shown.screen.modeHeader()->picker()->segments().size(), 1u);
     EXPECT_EQ(shown.screen.curveEditor(), nullptr);
@@ -114,7 +114,7 @@ TEST(HeatScreen, TheCurveModeShowsTheEditorAndTheRules)
               "79\u00B0 is safe. Macs slow themselves down near 100\u00B0. You're on battery, so macOS has the "
               "fans.");
     // Tiles without meters while the curve is edited; the speed slider only for a fixed speed.
-    EXPECT_EQ(shown.screen.fanTiles()[0], "Left fan, 3,800 rpm");
+    EXPECT_EQ(shown.screen.fanTiles()[0], "Fan 1, 3,800 rpm");
     EXPECT_FALSE(shown.screen.speedControl()->isHidden());
     EXPECT_FALSE(shown.screen.speedControl()->showsSlider());
 
@@ -202,7 +202,7 @@ TEST(HeatScreen, TheSpeedSliderHoldsTheNewShareOnlyWhenLetGo)
     FanSpeedControl* speed = shown.screen.speedControl();
     ASSERT_TRUE(speed->showsSlider());
     EXPECT_EQ(shown.screen.curveEditor(), nullptr);
-    EXPECT_EQ(shown.screen.fanTiles()[0], "Left fan, 3,800 rpm, 1,200 to 6,000 rpm");
+    EXPECT_EQ(shown.screen.fanTiles()[0], "Fan 1, 3,800 rpm, 1,200 to 6,000 rpm");
     QSlider* slider = speed->slider();
     EXPECT_EQ(slider->value(), 600);
     slider->setSliderDown(true);

@@ -48,11 +48,16 @@ TEST(HistoryScreenContent, HoursAndEnergy)
         EXPECT_EQ(hours(c.seconds), c.text) << c.seconds;
     EXPECT_EQ(energy(0.4), "0%");
     EXPECT_EQ(energy(12.6), "13%");
+    EXPECT_EQ(energy(std::nullopt), "\u2013");
 }
 
 TEST(HistoryScreenContent, NotesLegendsAndSubtitle)
 {
     HistoryView view;
+    view.range = HistoryView::Range::days4;
+    view.from = thursdayNoon - 4 * 86400;
+    view.to = thursdayNoon;
+    view.all = {{view.from, 1}};
     view.metric = HistoryMetric::cpu;
     view.hasImportedDays = true;
     view.installedAt = 100;
@@ -74,6 +79,19 @@ TEST(HistoryScreenContent, NotesLegendsAndSubtitle)
     EXPECT_EQ(subtitle(view, format), "Mon, Mar 2, 9:41 AM to now");
     EXPECT_EQ(nothingStoodOut(HistoryView::Range::days4), "Nothing stood out in 4 days.");
     EXPECT_EQ(nothingStoodOut(HistoryView::Range::year), "Nothing stood out in a year.");
+
+    // History shallower than the range: the subtitle says since when it is recorded, and the note says the line
+    // fills in, after the measure's own sentence.
+    view.from = thursdayNoon - 7200;
+    EXPECT_EQ(subtitle(view, format), "Recorded since Mon, Mar 2, 9:41 AM, filling in to 4 days");
+    view.from = thursdayNoon - 3600; // less than an hour recorded: the chart still shows the last hour
+    EXPECT_EQ(subtitle(view, format), "The last hour, filling in to 4 days");
+    EXPECT_EQ(note(view), "Energy your apps used, compared with the busiest stretch in this range. The line fills "
+                          "in as Quorvel watches.");
+    view.metric = HistoryMetric::cpu;
+    EXPECT_EQ(note(view), "The line fills in as Quorvel watches.");
+    view.all.clear(); // the empty chart says so itself
+    EXPECT_EQ(note(view), std::nullopt);
     EXPECT_EQ(loadKey(HistoryView::Range::days7, HistoryMetric::energy, 12), "days7-energy-12");
     ASSERT_EQ(ranges().size(), 4u);
     EXPECT_EQ(ranges().front().title, "4 Days");

@@ -86,6 +86,13 @@ TEST(ReportSheetContent, TickBoxes)
     EXPECT_EQ(reportSheet::clicked(personal[1], options), options);
     EXPECT_TRUE(reportSheet::clicked(personal[2], options).serialNumber);
     EXPECT_FALSE(reportSheet::clicked(reportSheet::includeRows()[0], options).summary);
+
+    // With a network name from NetworkManager the row can be ticked like the others.
+    ReportBuilder::Personal onWifi;
+    onWifi.wifiName = "Flat 4";
+    const auto named = reportSheet::personalRows(onWifi);
+    EXPECT_EQ(named[1].unavailable, std::nullopt);
+    EXPECT_TRUE(reportSheet::clicked(named[1], options).wifiName);
 }
 
 TEST(ReportSheetContent, ThePageGrowsWithTheText)

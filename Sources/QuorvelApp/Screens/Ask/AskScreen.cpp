@@ -96,8 +96,10 @@ AskScreen::AskScreen(AppModel& model, QWidget* parent)
     auto* composerArea = new QWidget;
     auto* composerLayout = new QVBoxLayout(composerArea);
     composerLayout->setContentsMargins(24, 4, 24, 14);
-    composer_ =
-        new AskComposer(AskEngine::suggestions(), askScreen::footnote(host_.chat().rewriterAvailable()));
+    const AskChat::Inputs now = host_.inputs();
+    const std::vector<std::string> suggestions = AskEngine::suggestions(
+        now.snapshot ? *now.snapshot : Snapshot{}, now.guide ? *now.guide : *ProcessGuide::empty());
+    composer_ = new AskComposer(suggestions, askScreen::footnote(host_.chat().rewriterAvailable()));
     composer_->onAsk = [this](const std::string& question) { host_.ask(question); };
     composerLayout->addLayout(centred(composer_));
     pane_->content()->addWidget(composerArea, 0);

@@ -175,7 +175,9 @@ DeveloperFactList homebrew(const std::optional<HomebrewInfo>& info, bool loaded)
         return {Message::plain, loaded ? tr("Homebrew isn't installed.") : tr("Looking for Homebrew\u2026"), {},
                 std::nullopt};
     DeveloperFactList list;
-    list.caption = trf("%lld formulae and %lld casks installed", info->formulae, info->casks);
+    // Casks are apps of the other system; Homebrew on Linux has none, and then the caption leaves them out.
+    list.caption = info->casks > 0 ? trf("%lld formulae and %lld casks installed", info->formulae, info->casks)
+                                   : trf("%lld formulae installed", info->formulae);
     if (info->services.empty()) {
         list.kind = Message::plain;
         list.message = tr("No Homebrew services start with your Mac.");

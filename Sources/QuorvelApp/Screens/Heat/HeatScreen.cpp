@@ -90,11 +90,11 @@ GroupRow* sensorRow(const SensorPart& part, bool isFirst)
     return row;
 }
 
-QWidget* fanTile(const FanSample& fan, std::size_t index, std::size_t count, bool meters, std::string& spoken)
+QWidget* fanTile(const FanSample& fan, std::size_t index, bool meters, std::string& spoken)
 {
     auto* tile = new QWidget;
     QVBoxLayout* column = columnIn(tile, 4);
-    const std::string name = heatScreen::fanName(index, count);
+    const std::string name = heatScreen::fanName(fan, index);
     column->addWidget(new TextLabel(q(name), Fonts::caption12, Theme::label3));
     const std::string speed = heatScreen::fanSpeed(fan.rpm);
     FittingText::Form form{{q(speed), Fonts::bigReading, Theme::label, -0.9, 4, 0}};
@@ -273,7 +273,7 @@ void HeatScreen::refreshTiles(bool meters)
     tiles->setSpacing(24);
     for (std::size_t i = 0; i < fans.size(); ++i) {
         std::string spoken;
-        tiles->addWidget(fanTile(fans[i], i, fans.size(), meters, spoken), 0, Qt::AlignTop);
+        tiles->addWidget(fanTile(fans[i], i, meters, spoken), 0, Qt::AlignTop);
         fanTiles_.push_back(spoken);
     }
     tiles->addStretch(1);

@@ -241,10 +241,11 @@ std::string reading(double celsius)
     return trf("%lld", whole(celsius)) + "\u00B0";
 }
 
-std::string fanName(std::size_t index, std::size_t count)
+std::string fanName(const FanSample& fan, std::size_t index)
 {
-    if (count == 2)
-        return index == 0 ? tr("Left fan") : tr("Right fan");
+    // Where a fan sits is known only from its driver's label: two fans are not a left and a right one.
+    if (fan.label)
+        return *fan.label;
     return trf("Fan %lld", index + 1);
 }
 

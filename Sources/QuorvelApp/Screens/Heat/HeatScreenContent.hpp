@@ -47,8 +47,8 @@ enum class SensorColour { red, orange, grey };
 SensorColour sensorColour(double celsius);
 std::string reading(double celsius);
 
-// Fan tiles.
-std::string fanName(std::size_t index, std::size_t count);
+// Fan tiles: the driver's label for the fan, else "Fan 1", "Fan 2", … by its place.
+std::string fanName(const FanSample& fan, std::size_t index);
 // "Off" below 100 rpm, else the speed to the nearest 100 ("1,300"); the unit shows only with a speed.
 std::string fanSpeed(double rpm);
 bool showsUnit(double rpm);

@@ -30,14 +30,35 @@ std::string loadKey(HistoryView::Range range, HistoryMetric metric, int historyT
     return std::string(rawValue(range)) + "-" + std::string(rawValue(metric)) + "-" + std::to_string(historyTick);
 }
 
+bool fillingIn(const HistoryView& view)
+{
+    return view.from > view.to - HistoryView::info(view.range).seconds;
+}
+
 std::string subtitle(const std::optional<HistoryView>& view, const DateFormat& weekdayDateTime)
 {
     if (!view)
         return tr("Reading your history\u2026");
+    // While history is shallower than the range, the chart starts at the first record, not the range's start;
+    // in the first hour it still shows the whole last hour.
+    if (fillingIn(*view) && view->to - view->from <= 3600)
+        return trf("The last hour, filling in to %@", HistoryView::phrase(view->range));
+    if (fillingIn(*view))
+        return trf("Recorded since %@, filling in to %@", weekdayDateTime(view->from),
+                   HistoryView::phrase(view->range));
     return trf("%@ to now", weekdayDateTime(view->from));
 }
 
 std::optional<std::string> note(const HistoryView& view)
+{
+    std::optional<std::string> measureNote = metricNote(view);
+    if (view.isEmpty() || !fillingIn(view))
+        return measureNote;
+    const std::string filling = tr("The line fills in as Quorvel watches.");
+    return measureNote ? *measureNote + " " + filling : filling;
+}
+
+std::optional<std::string> metricNote(const HistoryView& view)
 {
     switch (view.metric) {
     case HistoryMetric::memory:
@@ -105,9 +126,9 @@ std::string hours(double cpuSeconds)
     return trf("%lld min", static_cast<long long>(std::round(std::max(cpuSeconds, 0.0) / 60)));
 }
 
-std::string energy(double share)
+std::string energy(const std::optional<double>& share)
 {
-    return Format::percent(share, false);
+    return share ? Format::percent(*share, false) : std::string("\u2013");
 }
 
 } // namespace quorvel::historyScreen

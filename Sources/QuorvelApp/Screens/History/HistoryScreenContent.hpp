@@ -31,10 +31,16 @@ std::string loadKey(HistoryView::Range range, HistoryMetric metric, int historyT
 // Formats a moment; the screen passes the locale's own formats, tests pass fixed ones.
 using DateFormat = std::function<std::string(double unixSeconds)>;
 
-// "Reading your history…" until a model is there, then its start date and " to now".
+// Whether the recorded history is shallower than the range, so the chart starts at the first record.
+bool fillingIn(const HistoryView& view);
+// "Reading your history…" until a model is there, then its start date and " to now", or since when history
+// is recorded while it is shallower than the range.
 std::string subtitle(const std::optional<HistoryView>& view, const DateFormat& weekdayDateTime);
-// The sentence under the chart, when the measure needs one.
+// The sentences under the chart: the measure's own, and that the line fills in while history is shallower
+// than the range.
 std::optional<std::string> note(const HistoryView& view);
+// The measure's own sentence alone.
+std::optional<std::string> metricNote(const HistoryView& view);
 
 // One legend item: the chart's total area ("All apps"/"This Mac", faint) and the highlighted app (solid).
 struct LegendItem {
@@ -55,7 +61,7 @@ std::string nothingStoodOut(HistoryView::Range range);
 std::string topAppsTitle(HistoryView::Range range);
 // CPU time: whole minutes below an hour, else hours with one decimal.
 std::string hours(double cpuSeconds);
-// An energy share as a whole percentage.
-std::string energy(double share);
+// An energy share as a whole percentage; "–" where no energy was recorded.
+std::string energy(const std::optional<double>& share);
 
 } // namespace quorvel::historyScreen

@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/Report/ReportSheet.hpp"
 
 #include "Platform/HostInfo/HostInfo.hpp"
+#include "Platform/HostInfo/WifiNetwork.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
 #include "QuorvelApp/Design/IconCache.hpp"
@@ -131,6 +132,7 @@ std::function<ReportBuilder::Personal()>& ReportSheet::personalSource()
         ReportBuilder::Personal personal;
         personal.macName = HostInfo::computerName();
         personal.serialNumber = HostInfo::serialNumber();
+        personal.wifiName = WifiNetwork::currentName();
         return personal;
     };
     return source;
