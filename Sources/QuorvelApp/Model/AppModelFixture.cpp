@@ -403,6 +403,7 @@ Verdict AppModelFixture::verdict(const Value& value)
 GraphicsServices AppModelFixture::graphics(const Value& value)
 {
     GraphicsServices made;
+    made.chipName = json::string(value, "chipName");
     made.gpuCores = json::integer<int>(value, "gpuCores");
     made.hasNeuralEngine = json::boolean(value, "hasNeuralEngine").value_or(false);
     std::vector<std::int32_t> pids;

@@ -278,7 +278,6 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "The efficiency cores, where the system runs background jobs, are full, so those jobs are waiting "
          "their turn. Your own apps still have room on the performance cores."},
         {"This Mac doesn't report its graphics use.", "This computer doesn't report its graphics use."},
-        {"This Mac has no Neural Engine.", "This computer has no Neural Engine."},
         {"Whole Mac, right now", "Whole computer, right now"},
         {"Work macOS doesn't tie to one app", "Work the system doesn't tie to one app"},
         {"You'll approve it in System Settings › General › Login Items & Extensions.",
