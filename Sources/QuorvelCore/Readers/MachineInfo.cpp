@@ -1,6 +1,7 @@
 #include "QuorvelCore/Readers/MachineInfo.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Readers/BatteryReader.hpp"
 #include "QuorvelShared/TextParsing.hpp"
@@ -169,7 +170,7 @@ long long MachineInfo::memoryGB() const
 
 std::string MachineInfo::detailLine() const
 {
-    return chip + " \u00B7 " + std::to_string(memoryGB()) + " GB";
+    return chip + " \u00B7 " + Format::memoryTotal(memoryBytes);
 }
 
 std::string MachineInfo::familyName(std::string_view modelIdentifier)
