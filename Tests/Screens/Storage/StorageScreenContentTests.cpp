@@ -179,12 +179,12 @@ TEST(StorageScreenContent, UsedIsDfsUsedAndTheRootReserveIsItsOwnPart)
             partsSum += entry.bytes;
         EXPECT_EQ(sampledSum, c.blocks * 4096);
         EXPECT_EQ(partsSum, c.blocks * 4096);
-        const Category reserve{"Reserved for root", c.reserved, CategoryColour::reserved, Format::disk(c.reserved)};
+        const Category reserve{"Reserved", c.reserved, CategoryColour::reserved, Format::disk(c.reserved)};
         if (c.reserved > 0) {
-            EXPECT_EQ(names(sampled), (std::vector<std::string>{"Used", "Reserved for root", "Free"}));
+            EXPECT_EQ(names(sampled), (std::vector<std::string>{"Used", "Reserved", "Free"}));
             EXPECT_EQ(sampled[1], reserve);
             EXPECT_EQ(names(parts),
-                      (std::vector<std::string>{"macOS", "Apps", "Your files and data", "Reserved for root", "Free"}));
+                      (std::vector<std::string>{"macOS", "Apps", "Your files and data", "Reserved", "Free"}));
             EXPECT_EQ(parts[3], reserve);
         } else {
             EXPECT_EQ(names(sampled), (std::vector<std::string>{"Used", "Free"}));

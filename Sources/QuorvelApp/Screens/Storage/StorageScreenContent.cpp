@@ -12,11 +12,11 @@ namespace {
 
 constexpr double gb = 1e9; // decimal gigabytes, as the disk figures are written
 
-// The root reserve as its own part of the bar, when the file system keeps one.
+// The blocks the file system keeps back (for root, or the user its resuid names) as their own part.
 void addReserve(std::vector<Category>& entries, std::uint64_t reserved)
 {
     if (reserved > 0)
-        entries.push_back({tr("Reserved for root"), reserved, CategoryColour::reserved, Format::disk(reserved)});
+        entries.push_back({tr("Reserved"), reserved, CategoryColour::reserved, Format::disk(reserved)});
 }
 
 } // namespace
