@@ -141,6 +141,64 @@ TEST(AlertEngineNewProcessTest, AlertTextsAndTwoHoursQuietPerPathAndPerName)
     EXPECT_EQ(engine.quietUntil.at("unsigned.start:/tmp/.x/miner"), 15200);
 }
 
+TEST(AlertEngineOwnProgramsTest, TheAppsOwnProgramsAndEntriesNeverRaiseAlerts)
+{
+    const std::string contents = "/home/ann/Apps/Quorvel.app/Contents";
+    const TrustInfo unsignedOdd = trust(TrustInfo::Kind::unsigned_, true);
+    const ProcessSample shell = proc(800, "bash", 0, "/usr/bin/bash");
+    struct Case {
+        const char* path;
+        bool alerts;
+    };
+    const Case programs[] = {
+        {"/home/ann/Apps/Quorvel.app/Contents/MacOS/Quorvel", false},
+        {"/home/ann/Apps/Quorvel.app/Contents/MacOS/QuorvelHelper", false},
+        {"/home/ann/Apps/Quorvel.app/Contents/Helpers/quorvel", false},
+        {"/home/ann/Apps/Quorvel.app/Contents/PlugIns/QuorvelWidgets", false},
+        {"/home/ann/Apps/Quorvel.app/Contents/PlugIns/QuorvelIntents", false},
+        // Named like ours, somewhere else or beside ours: judged as any program.
+        {"/tmp/Quorvel.app/Contents/PlugIns/QuorvelWidgets", true},
+        {"/home/ann/Apps/Quorvel.app/Contents/PlugIns/dropper", true},
+    };
+    for (const Case& c : programs) {
+        AlertEngine engine(AlertRule::defaults(), 1);
+        engine.own = OwnPrograms::inBundle(contents);
+        const ProcessSample process = proc(900, "QuorvelWidgets", 1, c.path);
+        EXPECT_EQ(engine.noteNewProcess(process, unsignedOdd, std::nullopt, {shell}, 0, 100).has_value(), c.alerts)
+            << c.path;
+    }
+
+    struct Entry {
+        const char* label;
+        std::optional<std::string> program;
+        bool alerts;
+    };
+    const Entry entries[] = {
+        {"app.vennicot.Quorvel", contents + "/MacOS/Quorvel", false},
+        {"app.vennicot.helper.service", contents + "/MacOS/QuorvelHelper", false},
+        {"app.vennicot.helper-recover.service", contents + "/MacOS/QuorvelHelper", false},
+        {"app.vennicot.helper.socket", std::nullopt, false},
+        // The app's label on an entry that starts something else, or starts nothing it names.
+        {"app.vennicot.Quorvel", "/tmp/payload", true},
+        {"app.vennicot.Quorvel", std::nullopt, true},
+        {"app.vennicot.helper.service", std::nullopt, true},
+        // The app's program under a label that is not the app's.
+        {"org.example.launcher", contents + "/MacOS/Quorvel", true},
+    };
+    for (const Entry& e : entries) {
+        AlertEngine engine(AlertRule::defaults(), 1);
+        engine.own = OwnPrograms::inBundle(contents);
+        engine.noteStartupItems({}, 0, 60);
+        StartupItem added = item(e.label, StartupItem::Scope::userAgent);
+        added.programPath = e.program;
+        EXPECT_EQ(engine.noteStartupItems({added}, 0, 660).size(), e.alerts ? 1u : 0u)
+            << e.label << " " << e.program.value_or("(none)");
+    }
+
+    // Outside a bundle (a test binary) nothing is the app's own.
+    EXPECT_TRUE(OwnPrograms::inBundle({}).paths.empty());
+}
+
 TEST(AlertEngineHelpersTest, DeveloperStartersAreThe39Names)
 {
     const auto& names = AlertEngine::developerStarters();

@@ -11,11 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <unistd.h>
 
 using namespace quorvel;
 
-TEST(PulseVolumeLive, TheMixerTurnsAnAppDownToAQuarterAndGivesItsVolumeBack)
+TEST(PulseVolumeLive, TheServerReadsTheSlidersPercentageAndGivesTheVolumeBack)
 {
     if (!quorvel::testing::PrivatePulseServer::available())
         GTEST_SKIP() << "needs pulseaudio and paplay";
@@ -46,15 +47,33 @@ TEST(PulseVolumeLive, TheMixerTurnsAnAppDownToAQuarterAndGivesItsVolumeBack)
     environment.ownPid = getpid();
     VolumeMixer mixer(std::move(environment));
 
-    mixer.setLevel(0.5, player.id);
+    mixer.setLevel(0.47, player.id);
     main.runPending(); // the pass: the sound state read (inline here) is applied on the main thread
     ASSERT_TRUE(mixer.hasTap(player.id)) << mixer.problem().value_or("");
     EXPECT_TRUE(mixer.tap(player.id)->hasHeardSound());
+    // pactl prints "<raw> /  47% / -19.68 dB" per channel: the server's percentage is the slider's.
     std::string turnedDown = quorvel::testing::sinkInputs();
-    EXPECT_NE(turnedDown.find("/  25%"), std::string::npos) << turnedDown;
+    EXPECT_NE(turnedDown.find("/  47%"), std::string::npos) << turnedDown;
+    EXPECT_NE(turnedDown.find("Mute: no"), std::string::npos) << turnedDown;
+
+    mixer.setLevel(0, player.id);
+    main.runPending();
+    PulseAppVolumeTap::settle();
+    std::string silent = quorvel::testing::sinkInputs();
+    EXPECT_NE(silent.find("Mute: yes"), std::string::npos) << silent;
 
     mixer.turnOff();
     std::string restored = quorvel::testing::sinkInputs();
     EXPECT_NE(restored.find("/ 100%"), std::string::npos) << restored;
-    EXPECT_EQ(restored.find("/  25%"), std::string::npos) << restored;
+    EXPECT_NE(restored.find("Mute: no"), std::string::npos) << restored;
+    EXPECT_EQ(restored.find("/  47%"), std::string::npos) << restored;
+}
+
+TEST(PulseAppVolumeTap, TheServerTakesTheLevelTheGainWasSquaredFrom)
+{
+    for (double level : {0.0, 0.01, 0.25, 0.47, 0.5, 0.9, 1.0})
+        EXPECT_NEAR(PulseAppVolumeTap::serverLevel(AppVolumeSetting(level, false).gain()), level, 1e-6) << level;
+    EXPECT_EQ(PulseAppVolumeTap::serverLevel(AppVolumeSetting(0.5, true).gain()), 0);
+    EXPECT_EQ(PulseAppVolumeTap::serverLevel(std::nanf("")), 0);
+    EXPECT_EQ(PulseAppVolumeTap::serverLevel(4), 1);
 }

@@ -93,14 +93,14 @@ TEST_F(FixtureProc, StartUserTrustAndSignature)
         info.identifier = path;
         return info;
     };
-    sources.signatureValidity = [](std::int32_t pid) { return std::optional<bool>(pid == 100); };
+    sources.signatureValidity = [](std::int32_t pid, const std::string&) { return std::optional<bool>(pid == 100); };
 
     auto withoutPath = ProcessDetails::read(sample(100, 4'242'421), sources);
     EXPECT_EQ(withoutPath.trust, TrustInfo::unknown);
     EXPECT_EQ(trustCalls, 0);
     EXPECT_EQ(withoutPath.started, std::nullopt); // start time 0
     EXPECT_EQ(withoutPath.userName, "4242421");   // no such account
-    EXPECT_EQ(withoutPath.signatureValid, true);
+    EXPECT_EQ(withoutPath.signatureValid, std::nullopt); // no file to compare with its package
 
     ProcessSample withPath = sample(100);
     withPath.path = "/usr/bin/tool";
@@ -109,6 +109,54 @@ TEST_F(FixtureProc, StartUserTrustAndSignature)
     EXPECT_EQ(details.trust.identifier, "/usr/bin/tool");
     ASSERT_TRUE(details.started);
     EXPECT_DOUBLE_EQ(*details.started, 1'700'000'000.25);
+}
+
+TEST_F(FixtureProc, ASandboxedAppIsNamedByItsSandboxNotTheHostsPackages)
+{
+    // Inside a Flatpak the program's path is the sandbox's own ("/usr/bin/bash" of its runtime): the host's
+    // package of that path says nothing about it.
+    sources.trust = [](const std::string&) {
+        TrustInfo host;
+        host.kind = TrustInfo::Kind::developerID;
+        host.identifier = "bash";
+        host.signer = "Debian";
+        return host;
+    };
+    sources.signatureValidity = [](std::int32_t, const std::string&) { return std::optional<bool>(true); };
+    struct Case {
+        const char* flatpakInfo;
+        const char* path;
+        ProcessDetails::Sandbox sandbox;
+        std::optional<std::string> app;
+    };
+    using Sandbox = ProcessDetails::Sandbox;
+    const Case cases[] = {
+        {"[Application]\nname=org.mozilla.firefox\nruntime=runtime/org.freedesktop.Platform\n", "/usr/bin/bash",
+         Sandbox::flatpak, "org.mozilla.firefox"},
+        {"[Instance]\nname=not-this\n[Application]\nname=org.gnome.Maps\n", "/app/bin/maps", Sandbox::flatpak,
+         "org.gnome.Maps"},
+        {"[Application]\nname=../../etc\x1b[31m\n", "/app/bin/x", Sandbox::flatpak, std::nullopt},
+        {nullptr, "/snap/firefox/4173/usr/lib/firefox/firefox", Sandbox::snap, "firefox"},
+        {nullptr, "/snap/bin/firefox", Sandbox::none, std::nullopt},
+        {nullptr, "/usr/bin/bash", Sandbox::none, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder proc;
+        if (c.flatpakInfo)
+            proc.write("100/root/.flatpak-info", c.flatpakInfo);
+        sources.procRoot = proc.path();
+        ProcessSample subject = sample(100);
+        subject.path = c.path;
+        const ProcessDetails details = ProcessDetails::read(subject, sources);
+        EXPECT_EQ(details.sandbox, c.sandbox) << c.path;
+        EXPECT_EQ(details.sandboxApp, c.app) << c.path;
+        if (c.sandbox == Sandbox::none) {
+            EXPECT_EQ(details.trust.identifier, "bash") << c.path;
+            continue;
+        }
+        EXPECT_EQ(details.trust, c.app ? ProcessDetails::sandboxTrust(c.sandbox, *c.app) : TrustInfo::unknown);
+        EXPECT_EQ(details.signatureValid, std::nullopt) << "the host's checksums are not the sandbox's";
+    }
 }
 
 TEST(ProcessDetailsOnThisMachine, ReadsItsOwnProcess)
@@ -122,7 +170,7 @@ TEST(ProcessDetailsOnThisMachine, ReadsItsOwnProcess)
     ASSERT_TRUE(details.openFiles);
     EXPECT_GE(*details.openFiles, 1); // at least the standard streams
     EXPECT_TRUE(details.isCurrentUser);
-    EXPECT_EQ(details.signatureValid, std::nullopt); // no run-time code signature on Linux
+    EXPECT_EQ(details.signatureValid, std::nullopt); // no package owns a test program
     EXPECT_EQ(ProcessDetails::userNameOf(0), "root");
 }
 

@@ -1,10 +1,14 @@
 #include "QuorvelCore/Readers/CPUReader.hpp"
 #include "QuorvelCore/Readers/CoreReader.hpp"
 #include "QuorvelCore/Readers/MemoryReader.hpp"
+#include "Platform/Process/ChildProcess.hpp"
 
 #include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace quorvel {
 namespace {
@@ -122,24 +126,71 @@ TEST(MemoryReader, MapsMeminfoOntoTheSample)
     auto sample = MemoryReader::fromTexts(meminfo, "", 40 * 1024);
     ASSERT_TRUE(sample);
     EXPECT_EQ(sample->total, 1000u * 1024);
+    // In use is total − MemAvailable, as free(1) says; its parts and available's parts fill the total.
+    EXPECT_EQ(sample->used, 500u * 1024);
     EXPECT_EQ(sample->app, 300u * 1024);
-    EXPECT_EQ(sample->wired, 50u * 1024);
     EXPECT_EQ(sample->compressed, 40u * 1024);
-    EXPECT_EQ(sample->used, 390u * 1024);
+    EXPECT_EQ(sample->wired, 160u * 1024);
     EXPECT_EQ(sample->cached, 200u * 1024);
-    EXPECT_EQ(sample->free, 410u * 1024);
+    EXPECT_EQ(sample->free, 300u * 1024);
     EXPECT_EQ(sample->swapUsed, 100u * 1024);
     EXPECT_EQ(sample->pressure, MemoryPressure::normal);
     EXPECT_FALSE(MemoryReader::fromTexts("MemFree: 1 kB\n", ""));
 }
 
-TEST(MemoryReader, FreeFallsBackToMemFreeWhenUsedAndCachedFillMemory)
+TEST(MemoryReader, InUseIsTotalLessAvailableAndItsPartsNeverExceedIt)
 {
-    std::string full = std::string(meminfo) + "Zswap:  700 kB\n";
-    auto sample = MemoryReader::fromTexts(full, "");
-    ASSERT_TRUE(sample);
-    EXPECT_EQ(sample->used, sample->total); // clamped
-    EXPECT_EQ(sample->free, 100u * 1024);
+    struct Case {
+        const char* what;
+        std::string extra;
+        std::uint64_t used, app, compressed, wired, cached, free;
+    };
+    const std::string withoutAvailable = [] {
+        std::string text = meminfo;
+        const std::size_t at = text.find("MemAvailable:");
+        text.erase(at, text.find('\n', at) + 1 - at);
+        return text;
+    }();
+    const Case cases[] = {
+        // More compressed than in use leaves no room for the system's part, never a wrap-around.
+        {"zswap larger than the rest", std::string(meminfo) + "Zswap:  700 kB\n", 500, 300, 200, 0, 200, 300},
+        // Kernels before 3.14: free memory and the reclaimable caches are available.
+        {"no MemAvailable", withoutAvailable + "Zswap:  0 kB\n", 700, 300, 0, 400, 200, 100},
+        {"available above total", "MemTotal: 100 kB\nMemAvailable: 150 kB\nAnonPages: 80 kB\n", 0, 0, 0, 0, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sample = MemoryReader::fromTexts(c.extra, "");
+        ASSERT_TRUE(sample);
+        EXPECT_EQ(sample->used, c.used * 1024);
+        EXPECT_EQ(sample->app, c.app * 1024);
+        EXPECT_EQ(sample->compressed, c.compressed * 1024);
+        EXPECT_EQ(sample->wired, c.wired * 1024);
+        EXPECT_EQ(sample->cached, c.cached * 1024);
+        EXPECT_EQ(sample->free, c.free * 1024);
+        EXPECT_EQ(sample->app + sample->compressed + sample->wired + sample->cached + sample->free, sample->total);
+    }
+}
+
+TEST(MemoryReader, InUseReadsAsFreeDoesOnThisMachine)
+{
+    ChildProcess::Options options;
+    options.path = "/usr/bin/free";
+    options.arguments = {"-b"};
+    const MemorySample before = MemoryReader::read("/");
+    const ChildProcess::Result free = ChildProcess::run(options);
+    const MemorySample after = MemoryReader::read("/");
+    if (!free.succeeded())
+        GTEST_SKIP() << "no free(1) here";
+    // "Mem:  <total> <used> <free> <shared> <buff/cache> <available>"
+    std::istringstream line(free.output.substr(free.output.find("Mem:") + 4));
+    std::uint64_t total = 0, used = 0;
+    line >> total >> used;
+    EXPECT_EQ(before.total, total);
+    // Memory moves between the three reads; the figure is free's, not the old sum of parts (often ~1 GB off).
+    const std::uint64_t low = std::min(before.used, after.used), high = std::max(before.used, after.used);
+    EXPECT_GE(used + (64u << 20), low);
+    EXPECT_LE(used, high + (64u << 20));
 }
 
 TEST(MemoryReader, PressureFromStallsAndAvailableMemory)

@@ -91,6 +91,43 @@ TEST(GPUReader, SwitchedOffPerProcessTimeReadsNoClients)
     EXPECT_TRUE(reader.read().second.empty());
 }
 
+TEST(GraphicsInfo, TheChipIsNamedFromItsPCIIds)
+{
+    const std::string ids = "# comment\n"
+                            "1002  Advanced Micro Devices, Inc. [AMD/ATI]\n"
+                            "\t15bf  Phoenix1\n"
+                            "\t73ff  Navi 23 [Radeon RX 6600/6600 XT/6600M]\n"
+                            "\t\t1462 5025  Radeon RX 6600 MECH 2X\n"
+                            "8086  Intel Corporation\n"
+                            "\t5917  UHD Graphics 620\n"
+                            "\t73ff  Not a graphics chip\n"
+                            "C 03  Display controller\n";
+    struct Case {
+        const char* uevent;
+        bool withIds;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"DRIVER=i915\nPCI_ID=8086:5917\n", true, "Intel UHD Graphics 620"},
+        {"DRIVER=amdgpu\nPCI_ID=1002:73FF\n", true, "AMD Radeon RX 6600/6600 XT/6600M"},
+        {"DRIVER=amdgpu\nPCI_ID=1002:15BF\n", true, "AMD Phoenix1"},
+        {"DRIVER=nouveau\nPCI_ID=10DE:2504\n", true, "NVIDIA graphics"}, // not in the list: its maker
+        {"DRIVER=i915\nPCI_ID=8086:5917\n", false, "Intel graphics"},   // no list installed
+        {"DRIVER=panfrost\nOF_NAME=gpu\n", true, "panfrost graphics"},   // not on PCI: its driver
+        {"", true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        TemporaryFolder tree;
+        tree.write("sys/class/drm/card0-eDP-1/status", "connected\n");
+        tree.write("sys/class/drm/card0/device/uevent", c.uevent);
+        if (c.withIds)
+            tree.write("usr/share/misc/pci.ids", ids);
+        EXPECT_EQ(GraphicsInfo::chipName(tree.path()), c.expected) << c.uevent;
+    }
+    TemporaryFolder empty;
+    EXPECT_EQ(GraphicsInfo::chipName(empty.path()), std::nullopt);
+}
+
 TEST(GraphicsInfo, NeuralAcceleratorAndItsUsers)
 {
     TemporaryFolder tree;

@@ -77,7 +77,8 @@ TEST(LaptopFixture, SleepHoldsCPUMemoryAndMachine)
 
     MachineInfo machine = MachineInfo::read(fixture("laptop"));
     EXPECT_EQ(machine.modelName, "ThinkPad X1 Carbon Gen 9");
-    EXPECT_EQ(machine.detailLine(), "11th Gen Intel Core i7 \u00B7 16 GB");
+    // MemTotal 16,384,000 kB: the total every screen names, as free and the Overview do.
+    EXPECT_EQ(machine.detailLine(), "11th Gen Intel Core i7 \u00B7 15.6 GB");
     EXPECT_TRUE(machine.hasBattery);
 }
 

@@ -70,27 +70,16 @@ TEST(MachineInfo, DamagedCPUListsAreRefused)
     EXPECT_EQ(info.modelName, "Mac");
 }
 
-TEST(MachineInfo, WithoutFirmwareNamesTheComputerAsItsOwnerDoes)
+TEST(MachineInfo, WithoutFirmwareTheModelNamesNoOne)
 {
-    struct Case {
-        const char* machineInfo;
-        const char* hostName;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {nullptr, "studio-box\n", "studio-box"},
-        {"CHASSIS=laptop\nPRETTY_HOSTNAME=\"Anna's Laptop\"\n", "anna-laptop\n", "Anna's Laptop"},
-        {"PRETTY_HOSTNAME=\n", "anna-laptop\n", "anna-laptop"},
-        {nullptr, "localhost\n", "Mac"}, // nobody named it: the catalogue's word for the machine
-        {nullptr, nullptr, "Mac"},
-    };
-    for (const Case& c : cases) {
+    // The host name and the pretty name are the owner's ("Anna's Laptop"): never taken for the model.
+    const char* hostNames[] = {"studio-box\n", "localhost\n", nullptr};
+    for (const char* hostName : hostNames) {
         TemporaryFolder tree;
-        if (c.machineInfo)
-            tree.write("etc/machine-info", c.machineInfo);
-        if (c.hostName)
-            tree.write("proc/sys/kernel/hostname", c.hostName);
-        EXPECT_EQ(MachineInfo::read(tree.path()).modelName, c.expected) << (c.hostName ? c.hostName : "none");
+        tree.write("etc/machine-info", "CHASSIS=laptop\nPRETTY_HOSTNAME=\"Anna's Laptop\"\n");
+        if (hostName)
+            tree.write("proc/sys/kernel/hostname", hostName);
+        EXPECT_EQ(MachineInfo::read(tree.path()).modelName, "Mac") << (hostName ? hostName : "none");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "QuorvelCore/Report/ReportBuilder.hpp"
 
+#include "Support/TemporaryFolder.hpp"
+
 #include <gtest/gtest.h>
 
 namespace quorvel {
@@ -167,6 +169,29 @@ TEST(ReportBuilder, OptionsAndMissingData)
         builder.build({false, false, false, false, false, false, false, false}, machine(), "15.2", quiet,
                       verdict, std::nullopt, std::nullopt, personal, now, "UTC");
     EXPECT_EQ(std::count(none.begin(), none.end(), '\n'), 2);
+}
+
+TEST(ReportBuilder, TheComputersNameOnlyWhenTicked)
+{
+    // A virtual machine: no firmware or device-tree model, a host name and a pretty name its owner chose.
+    testing::TemporaryFolder tree;
+    tree.write("proc/sys/kernel/hostname", "annas-vm\n");
+    tree.write("etc/machine-info", "PRETTY_HOSTNAME=\"Anna's VM\"\n");
+    tree.write("proc/cpuinfo", "processor\t: 0\nmodel name\t: AMD EPYC 7763 64-Core Processor\n");
+    const MachineInfo vm = MachineInfo::read(tree.path());
+    const ReportBuilder::Personal personal{"Anna's VM", std::nullopt, std::nullopt};
+    ReportBuilder builder("en");
+
+    for (bool ticked : {false, true}) {
+        ReportBuilder::Options options;
+        options.macName = ticked;
+        const std::string report = builder.build(options, vm, "12", Snapshot{}, needsALook(), std::nullopt,
+                                                 std::nullopt, personal, now, "UTC");
+        EXPECT_EQ(report.find("annas-vm"), std::string::npos) << report;
+        EXPECT_EQ(report.substr(0, report.find(" \u00B7 ")), "Quorvel report\nMac");
+        EXPECT_EQ(report.find("Anna's VM") != std::string::npos, ticked) << report;
+        EXPECT_EQ(report.find("\nMac name: Anna's VM\n") != std::string::npos, ticked) << report;
+    }
 }
 
 TEST(ReportBuilder, DatesFollowTheLocalization)

@@ -67,8 +67,8 @@ TEST(SettingsText, PrivacyHelperRowByState)
 TEST(SettingsText, OwnCostSettlesForTheFirstMinute)
 {
     const std::uint64_t footprint = 48ull << 20;
-    EXPECT_EQ(SettingsText::ownCost(59, 3.14, footprint), "Just opened, so still settling · 48 MB of memory");
-    EXPECT_EQ(SettingsText::ownCost(60, 3.14, footprint), "3.1% of one core over the last minute · 48 MB of memory");
+    EXPECT_EQ(SettingsText::ownCost(59, 3.14, footprint), "Just opened, so still settling · 48 MB of its own memory");
+    EXPECT_EQ(SettingsText::ownCost(60, 3.14, footprint), "3.1% of one core over the last minute · 48 MB of its own memory");
     EXPECT_EQ(SettingsText::ownCost(59.999, 0, footprint).rfind("Just opened", 0), 0u);
 }
 

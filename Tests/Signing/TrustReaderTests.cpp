@@ -147,6 +147,27 @@ TEST(PackageSigningFacts, OwnershipIsTheExactListedPathEvenWhenTwoPathsShareAHas
     EXPECT_EQ(packages.owner("/usr/bin/ls"), "coreutils");
 }
 
+TEST(PackageSigningFacts, TheRunningCodeIsCheckedAgainstItsPackagesChecksums)
+{
+    const std::string root = std::string(QUORVEL_FIXTURES_DIR) + "/Signing/dpkg-root";
+    PackageSigningFacts packages(root);
+    EXPECT_EQ(packages.packagedChecksum("/usr/bin/ls"), "d1531b1622de54fe3a0187c3344600e9");
+    EXPECT_EQ(packages.packagedChecksum("/usr/bin/bash"), "0123456789abcdef0123456789abcdef"); // listed as bin/bash
+    struct Case {
+        const char* path;
+        std::optional<bool> matches;
+    };
+    const Case cases[] = {
+        {"/usr/bin/ls", true},          // the file its package installed
+        {"/usr/bin/bash", false},       // a file that differs from what its package recorded
+        {"/usr/local/bin/mine", std::nullopt}, // no package: nothing to check against
+        {"/usr/bin/tool421388", std::nullopt}, // a package that recorded no checksums
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(packages.matchesPackage(c.path, root + c.path), c.matches) << c.path;
+    EXPECT_EQ(packages.matchesPackage("/usr/bin/ls", root + "/usr/bin/missing"), std::nullopt);
+}
+
 TEST(PackageSigningFacts, ReadsThisMachinesPackages)
 {
     if (!fs::exists("/var/lib/dpkg/info"))
@@ -154,4 +175,6 @@ TEST(PackageSigningFacts, ReadsThisMachinesPackages)
     TrustInfo shell = TrustReader::read("/usr/bin/bash");
     EXPECT_EQ(shell.kind, Kind::developerID);
     EXPECT_EQ(shell.identifier, "bash");
+    // This machine's own shell still matches what its package installed.
+    EXPECT_EQ(TrustReader::matchesPackage("/usr/bin/bash", "/usr/bin/bash"), true);
 }

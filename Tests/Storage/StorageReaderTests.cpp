@@ -65,15 +65,15 @@ TEST(StorageReader, VolumesFromTheMountTable)
 
 TEST(StorageReader, BreakdownOfTheDiskHoldingTheHomeFolder)
 {
-    // /home is its own disk: its reserved blocks are the only system part on it.
+    // /home is its own disk: nothing of the system is on it, only the blocks reserved for root.
     StorageReader reader(fixtureEnvironment({{"/home", figures(400 * GB, 140 * GB, 140 * GB)}},
                                             {{"/", 30 * GB}, {"/boot/efi", GB / 10}, {"/home", 250 * GB}}));
     auto breakdown = reader.breakdown(std::nullopt);
     ASSERT_TRUE(breakdown);
-    EXPECT_EQ(*breakdown, (StorageBreakdown{400 * GB, 10 * GB, std::nullopt, 250 * GB, 0, 140 * GB}));
+    EXPECT_EQ(*breakdown, (StorageBreakdown{400 * GB, 0, std::nullopt, 250 * GB, 0, 140 * GB, 10 * GB}));
     EXPECT_EQ(reader.breakdown(20 * GB)->filesAndData, 230 * GB);
     EXPECT_EQ(reader.breakdown(20 * GB)->apps, 20 * GB);
-    EXPECT_EQ(reader.breakdown(20 * GB, 5 * GB)->macOS, 15 * GB);
+    EXPECT_EQ(reader.breakdown(20 * GB, 5 * GB)->macOS, 5 * GB);
     EXPECT_EQ(reader.breakdown(20 * GB, 5 * GB)->filesAndData, 225 * GB);
 
     StorageReader unreadable(fixtureEnvironment({}));
@@ -88,16 +88,17 @@ TEST(StorageReader, BreakdownArithmeticAddsUpToTheTotal)
         std::uint64_t used;
         std::uint64_t system;
         std::optional<std::uint64_t> apps;
-        std::uint64_t macOS, filesAndData, clearable, free;
+        std::uint64_t macOS, filesAndData, clearable, free, reserved;
     };
     const std::vector<Case> cases = {
-        {"plain", figures(100, 40, 40), 60, 7, 10, 7, 43, 0, 40},
-        {"reserved blocks are the system's", figures(100, 30, 30), 60, 7, 10, 17, 43, 0, 30},
-        {"clearable space", figures(100, 50, 30), 70, 7, 10, 7, 33, 20, 50},
-        {"plain above important: no wrap-around", figures(100, 30, 50), 70, 0, 10, 0, 60, 0, 30},
-        {"measured parts above used", figures(100, 40, 40), 20, 15, 10, 55, 0, 0, 40},
-        {"no apps figure: apps inside files", figures(100, 40, 40), 60, 0, std::nullopt, 0, 60, 0, 40},
-        {"negative and missing figures", figures(100, -5, std::nullopt), 60, 0, 0, 40, 60, 0, 0},
+        {"plain", figures(100, 40, 40), 60, 7, 10, 7, 43, 0, 40, 0},
+        // df: 100 total, 60 used, 30 available: the other 10 are root's, not the system's files.
+        {"reserved blocks are their own part", figures(100, 30, 30), 60, 7, 10, 7, 43, 0, 30, 10},
+        {"clearable space", figures(100, 50, 30), 70, 7, 10, 7, 33, 20, 50, 0},
+        {"plain above important: no wrap-around", figures(100, 30, 50), 70, 0, 10, 0, 60, 0, 30, 0},
+        {"measured parts above used", figures(100, 40, 40), 20, 15, 10, 15, 0, 0, 40, 40},
+        {"no apps figure: apps inside files", figures(100, 40, 40), 60, 0, std::nullopt, 0, 60, 0, 40, 0},
+        {"negative and missing figures", figures(100, -5, std::nullopt), 60, 0, 0, 0, 60, 0, 0, 40},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,15 +109,17 @@ TEST(StorageReader, BreakdownArithmeticAddsUpToTheTotal)
         EXPECT_EQ(result.filesAndData, c.filesAndData);
         EXPECT_EQ(result.clearable, c.clearable);
         EXPECT_EQ(result.free, c.free);
+        EXPECT_EQ(result.reserved, c.reserved);
         if (c.filesAndData > 0) { // nothing was clamped: the bar's parts (Free less clearable) fill the disk
-            EXPECT_EQ(result.macOS + result.apps.value_or(0) + result.filesAndData + result.free, result.total);
+            EXPECT_EQ(result.macOS + result.apps.value_or(0) + result.filesAndData + result.reserved + result.free,
+                      result.total);
         }
     }
 }
 
 // The whole Linux breakdown over a small machine: "/" holds the system, the apps and the home folder; the
-// distribution's trees and the app folders are measured, the reserved blocks join the system, and the parts
-// fill the disk.
+// distribution's trees and the app folders are measured, the reserved blocks are a part of their own, and the
+// parts fill the disk.
 TEST(StorageReader, LinuxBreakdownOverAFixtureTreeAddsUp)
 {
     testing::TemporaryFolder root;
@@ -157,9 +160,10 @@ TEST(StorageReader, LinuxBreakdownOverAFixtureTreeAddsUp)
 
     auto breakdown = reader.breakdown(installed.apps, installed.system);
     ASSERT_TRUE(breakdown);
-    EXPECT_EQ(breakdown->macOS, installed.system + 50 * GB); // 50 GB reserved for the administrator
+    EXPECT_EQ(breakdown->macOS, installed.system);
+    EXPECT_EQ(breakdown->reserved, 50 * GB); // kept back for root
     EXPECT_EQ(breakdown->macOS + breakdown->apps.value_or(0) + breakdown->filesAndData + breakdown->clearable +
-                  (breakdown->free - breakdown->clearable),
+                  breakdown->reserved + (breakdown->free - breakdown->clearable),
               1000 * GB);
     // The startup volume is named by the distribution.
     EXPECT_EQ(reader.systemName(), "Debian GNU/Linux 12 (bookworm)");

@@ -1,5 +1,7 @@
 #include "Platform/Trust/PackageSigningFacts.hpp"
 
+#include "Platform/Process/ChildProcess.hpp"
+
 #include <algorithm>
 #include <array>
 #include <dirent.h>
@@ -138,7 +140,7 @@ void PackageSigningFacts::build() const
     index.erase(std::unique(index.begin(), index.end()), index.end());
 }
 
-std::optional<std::string> PackageSigningFacts::owner(std::string_view path) const
+std::optional<std::pair<std::uint32_t, std::string>> PackageSigningFacts::owning(std::string_view path) const
 {
     std::call_once(built, [this] { build(); });
     for (const std::string& form : aliases(path)) {
@@ -146,9 +148,54 @@ std::optional<std::string> PackageSigningFacts::owner(std::string_view path) con
         auto candidate = std::lower_bound(index.begin(), index.end(), Listed{hash, 0});
         for (; candidate != index.end() && candidate->pathHash == hash; ++candidate)
             if (listHolds(candidate->package, form))
-                return packages[candidate->package];
+                return std::pair(candidate->package, form);
     }
     return std::nullopt;
+}
+
+std::optional<std::string> PackageSigningFacts::owner(std::string_view path) const
+{
+    const auto found = owning(path);
+    return found ? std::optional<std::string>(packages[found->first]) : std::nullopt;
+}
+
+std::optional<std::string> PackageSigningFacts::packagedChecksum(std::string_view path) const
+{
+    const auto found = owning(path);
+    if (!found)
+        return std::nullopt;
+    // "<name>[:<arch>].list" has its checksums beside it in "<name>[:<arch>].md5sums", one "<md5>  <path
+    // without the leading slash>" a line.
+    std::string sums = lists[found->first];
+    sums.replace(sums.size() - 5, 5, ".md5sums");
+    const std::string_view listed = std::string_view(found->second).substr(1);
+    std::ifstream stream(sums, std::ios::binary);
+    for (std::string line; std::getline(stream, line);) {
+        if (line.size() < 35 || line.compare(32, 2, "  ") != 0 || std::string_view(line).substr(34) != listed)
+            continue;
+        const std::string checksum = line.substr(0, 32);
+        if (checksum.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return std::nullopt;
+        return checksum;
+    }
+    return std::nullopt;
+}
+
+std::optional<bool> PackageSigningFacts::matchesPackage(std::string_view path, const std::string& contents) const
+{
+    const std::optional<std::string> recorded = packagedChecksum(path);
+    if (!recorded)
+        return std::nullopt;
+    ChildProcess::Options options;
+    options.path = "/usr/bin/md5sum";
+    options.arguments = {"--", contents};
+    // A large program takes a moment to read; the panel waits for nothing else.
+    options.timeoutSeconds = 20;
+    options.outputLimit = 4096;
+    const ChildProcess::Result result = ChildProcess::run(options);
+    if (!result.succeeded() || result.output.size() < 32)
+        return std::nullopt;
+    return result.output.compare(0, 32, *recorded) == 0;
 }
 
 size_t PackageSigningFacts::indexedPaths() const

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -26,6 +27,13 @@ public:
 
     // The package that owns the path (merged-/usr aliases included), or none.
     std::optional<std::string> owner(std::string_view path) const;
+    // The MD5 checksum (32 lowercase hex digits) the owning package recorded for the path when it installed
+    // it ("<package>.md5sums"); none when no package owns it or the package recorded none.
+    std::optional<std::string> packagedChecksum(std::string_view path) const;
+    // Whether the file at `contents` (the running code, "/proc/<pid>/exe") has the checksum the package
+    // recorded for `path`: md5sum is run on it. None when there is nothing to compare with or it cannot be
+    // read.
+    std::optional<bool> matchesPackage(std::string_view path, const std::string& contents) const;
     size_t indexedPaths() const;
 
 private:
@@ -45,6 +53,8 @@ private:
     void build() const;
     void readList(const std::string& file, std::uint32_t package) const;
     bool listHolds(std::uint32_t package, std::string_view path) const;
+    // Position of the package that owns the path, and the form of the path its list names.
+    std::optional<std::pair<std::uint32_t, std::string>> owning(std::string_view path) const;
     std::string onRoot(std::string_view path) const;
     static std::uint32_t hashOf(std::string_view path);
 };

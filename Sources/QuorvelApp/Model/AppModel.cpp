@@ -88,6 +88,7 @@ void AppModel::start()
     }
 
     alertEngine_ = AlertEngine(rules_, 1);
+    alertEngine_.own = OwnPrograms::inBundle(services_.bundleContents);
     bannerPacing_ = BannerPacing(1);
 
     if (!SettingKeys::onboarded.read(settings))

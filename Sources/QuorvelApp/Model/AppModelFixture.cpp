@@ -200,7 +200,8 @@ SystemSample system(const Value& value)
     if (const Value* battery = json::member(value, "battery"); battery && battery->is_object())
         sample.battery = batterySample(*battery);
     if (const Value* disk = json::member(value, "disk"); disk && disk->is_object())
-        sample.disk = DiskSample{integer<std::uint64_t>(*disk, "total"), integer<std::uint64_t>(*disk, "free")};
+        sample.disk = DiskSample{integer<std::uint64_t>(*disk, "total"), integer<std::uint64_t>(*disk, "free"),
+                                 integer<std::uint64_t>(*disk, "reserved")};
     if (const Value* gpu = json::member(value, "gpu"); gpu && gpu->is_object())
         sample.gpu = GPUSample{number(*gpu, "percent"), json::integer<std::uint64_t>(*gpu, "memoryBytes")};
     if (const Value* network = json::member(value, "network"); network && network->is_object())
@@ -407,6 +408,7 @@ Verdict AppModelFixture::verdict(const Value& value)
 GraphicsServices AppModelFixture::graphics(const Value& value)
 {
     GraphicsServices made;
+    made.chipName = json::string(value, "chipName");
     made.gpuCores = json::integer<int>(value, "gpuCores");
     made.hasNeuralEngine = json::boolean(value, "hasNeuralEngine").value_or(false);
     std::vector<std::int32_t> pids;

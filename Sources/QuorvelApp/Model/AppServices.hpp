@@ -169,6 +169,8 @@ struct ProcessFacts {
 // The graphics hardware's fixed facts, read once at start, and the two blocking reads of the Neural Engine's
 // users. Without the reads (fixtures) nobody holds it and the power log gives nothing.
 struct GraphicsServices {
+    // The graphics chip's name; absent when the system lists none.
+    std::optional<std::string> chipName;
     std::optional<int> gpuCores;
     bool hasNeuralEngine = false;
     // The processes that hold the Neural Engine open right now.

@@ -110,6 +110,7 @@ AppServices LiveAppServices::services()
         SessionPowerHolds session;
         return AssertionsReader::read({&logind, &session});
     };
+    made.graphics.chipName = GraphicsInfo::chipName();
     made.graphics.gpuCores = GraphicsInfo::gpuCores();
     made.graphics.hasNeuralEngine = GraphicsInfo::hasNeuralEngine();
     made.graphics.neuralEngineUsers = [] { return GraphicsInfo::neuralEngineUsers(FeatureFlags::shared()); };

@@ -58,8 +58,8 @@ std::string historyCaption(bool hasStore, std::optional<double> oldestRecord, st
 std::string ownCost(double secondsSinceStart, double cpuOfOneCore, std::uint64_t footprint)
 {
     if (secondsSinceStart < 60)
-        return trf("Just opened, so still settling · %@ of memory", Format::memory(footprint));
-    return trf("%@%% of one core over the last minute · %@ of memory",
+        return trf("Just opened, so still settling · %@ of its own memory", Format::memory(footprint));
+    return trf("%@%% of one core over the last minute · %@ of its own memory",
                Format::oneDecimalIn(cpuOfOneCore, Format::locale()), Format::memory(footprint));
 }
 

@@ -40,7 +40,7 @@ std::vector<AlertEvent> AlertEngine::noteStartupItems(const std::vector<StartupI
     bool watching = knownStartup && ruleInUse(AlertRule::ID::startupNew, false);
     if (watching) {
         for (const StartupItem& item : items) {
-            if (knownStartup->count(item.label) > 0)
+            if (knownStartup->count(item.label) > 0 || own.starts(item))
                 continue;
             // Always raised: a new item is news however recent the last one was. The key is set so that
             // ignoring the alert extends the same period.
@@ -59,7 +59,7 @@ std::optional<AlertEvent> AlertEngine::noteNewProcess(const ProcessSample& proce
                                                       double uptime)
 {
     if (!ruleInUse(AlertRule::ID::unsignedStart, false) || !trust.needsALook() || !process.path ||
-        startedByDeveloperTool(ancestors))
+        own.runs(*process.path) || startedByDeveloperTool(ancestors))
         return std::nullopt;
     // Quiet per path and per name, so a program copied to a new place under the same name stays quiet too.
     const std::string& path = *process.path;

@@ -10,6 +10,7 @@
 
 #include "QuorvelCore/Alerts/AlertEvent.hpp"
 #include "QuorvelCore/Alerts/AlertRule.hpp"
+#include "QuorvelCore/Alerts/OwnPrograms.hpp"
 #include "QuorvelCore/Model/AppGroup.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
 #include "QuorvelCore/Model/Snapshot.hpp"
@@ -74,6 +75,8 @@ struct AlertEngine {
     // Startup labels seen by the previous check; absent before the first check of this run.
     std::optional<std::set<std::string>> knownStartup;
     HealthState lastState = HealthState::allGood;
+    // The app's own programs and startup entries, never the subject of an alert.
+    OwnPrograms own;
     // Finding id -> the watch armed after a fix.
     std::unordered_map<std::string, ComeBackWatch> comeBack;
 
@@ -87,9 +90,11 @@ struct AlertEngine {
     void ignore(const AlertEvent& event, double uptime);
     // Raise "busy again" if the finding returns within the watch length.
     void watchForReturn(const std::string& findingID, const std::string& name, double uptime);
-    // Alerts for startup items that were not there at the previous check; the first check only records.
+    // Alerts for startup items that were not there at the previous check; the first check only records. The
+    // app's own entries are recorded but never alerted about.
     std::vector<AlertEvent> noteStartupItems(const std::vector<StartupItem>& items, double at, double uptime);
-    // An alert for a new unsigned process running from an odd place, unless a developer tool started it.
+    // An alert for a new unsigned process running from an odd place, unless a developer tool started it or it
+    // is one of the app's own programs.
     // `ancestors` lists the nearest parent first.
     std::optional<AlertEvent> noteNewProcess(const ProcessSample& process, const TrustInfo& trust,
                                              const std::optional<AppGroup>& group,

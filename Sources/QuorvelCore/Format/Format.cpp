@@ -2,6 +2,8 @@
 
 #include "QuorvelCore/Localization/Strings.hpp"
 
+#include <cctype>
+
 #include <unicode/brkiter.h>
 #include <unicode/dcfmtsym.h>
 #include <unicode/listformatter.h>
@@ -258,6 +260,16 @@ Parts memoryParts(std::uint64_t bytes)
 std::string memory(std::uint64_t bytes)
 {
     auto parts = memoryParts(bytes);
+    return parts.value + " " + parts.unit;
+}
+
+std::string memoryTotal(std::uint64_t bytes)
+{
+    Parts parts = memoryParts(bytes);
+    // "16.0" (or "16,0") reads "16"; whole figures of three digits ("120") keep their zero.
+    const std::string& value = parts.value;
+    if (value.size() >= 3 && value.back() == '0' && !std::isdigit(static_cast<unsigned char>(value[value.size() - 2])))
+        parts.value.resize(value.size() - 2);
     return parts.value + " " + parts.unit;
 }
 

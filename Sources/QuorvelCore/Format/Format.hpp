@@ -35,6 +35,8 @@ const DisplayLocale& locale();
 std::string percent(double percent, bool decimalsUnder10);
 Parts memoryParts(std::uint64_t bytes); // powers of 1024
 std::string memory(std::uint64_t bytes);
+// The machine's memory as every screen names it: memory() without a decimal that is 0 ("16 GB", "23.5 GB").
+std::string memoryTotal(std::uint64_t bytes);
 Parts diskParts(std::uint64_t bytes); // powers of 1000
 std::string disk(std::uint64_t bytes);
 std::string rate(double bytesPerSecond);

@@ -150,6 +150,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "I can answer from this computer's own data: what is slowing it down, what a process is and whether "
          "it's safe to quit, memory, battery, storage, and what happened earlier. Try one of the questions "
          "below."},
+        {"Identified developer \u00B7 Signed", "Installed from a package"},
         {"In use by macOS", "In use by Linux"},
         {"Installed for the whole Mac. Changing these needs an administrator.",
          "Installed for the whole computer. Changing these needs an administrator."},
@@ -174,6 +175,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Looking at what starts with your Mac.", "Looking at what starts with your computer."},
         {"Mac name", "Computer name"},
         {"Mac stays awake", "Computer stays awake"},
+        {"Made by %@ \u00B7 Signed", "Installed from %@"},
         {"Made for the friend who fixes your Mac. Personal details stay out unless you tick them.",
          "Made for the friend who fixes your computer. Personal details stay out unless you tick them."},
         {"Menu Bar", "Panel"},
@@ -184,6 +186,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"Macintosh HD", "Startup disk"},
         {"No readable sensors on this Mac.", "No readable sensors on this computer."},
         {"No temperature reading, so macOS has them", "No temperature reading, so the system has them"},
+        {"Not signed", "Not from a package"},
         {"Nothing. Your Mac can sleep when it's idle.", "Nothing. Your computer can sleep when it's idle."},
         {"On its own, Quorvel reads exact numbers for your own apps and estimates for macOS's own processes, "
          "about 1 in 3. The helper reads those exactly too. It only reads: it never changes your files and "
@@ -222,6 +225,7 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "Reads the records the agents keep on this computer. Nothing is sent anywhere. Experimental, and "
          "off by default."},
         {"Show in the menu bar", "Show in the panel"},
+        {"Signature not checked yet", "Its package isn't checked yet"},
         {"Some couldn't be moved. Show them in Finder to remove them.",
          "Some couldn't be moved. Show them in Files to remove them."},
         {"Stop %@ starting with your Mac?", "Stop %@ starting with your computer?"},
@@ -229,6 +233,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "own.",
          "Setting your own fan speed isn't switched on in this version yet. The system always keeps the fans safe "
          "on its own."},
+        {"Take a look: unsigned and running from an unusual place",
+         "Take a look: not from a package, and running from an unusual place"},
         {"The chip is at %lld\u00B0. Macs slow themselves down near 100\u00B0 to stay safe.",
          "The chip is at %lld\u00B0. Computers slow themselves down near 100\u00B0 to stay safe."},
         {"The chip is hot, so macOS has the fans until it cools to %lld\u00B0.",
@@ -294,7 +300,6 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "The efficiency CPUs, where the system runs background jobs, are full, so those jobs are waiting "
          "their turn. Your own apps still have room on the performance CPUs."},
         {"This Mac doesn't report its graphics use.", "This computer doesn't report its graphics use."},
-        {"This Mac has no Neural Engine.", "This computer has no Neural Engine."},
         {"Whole Mac, right now", "Whole computer, right now"},
         {"Work macOS doesn't tie to one app", "Work the system doesn't tie to one app"},
         {"Xcode is building, so the fans are running faster.", "A build is running, so the fans are running faster."},
@@ -371,7 +376,6 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
          "No account and no analytics. Nothing is sent anywhere."},
         {"No app ran away with your Mac", "No app ran away with your computer"},
         {"No Homebrew services start with your Mac.", "No Homebrew services start with your computer."},
-        {"Not needed (part of macOS)", "Not needed (part of Linux)"},
         {"Notification Center", "Desktop notifications"},
         {"Now %lld percent of the whole Mac", "Now %lld percent of the whole computer"},
         {"of your whole Mac", "of your computer"},

@@ -9,7 +9,7 @@ namespace quorvel {
 
 struct MemorySample {
     std::uint64_t total = 0;
-    // app + wired + compressed, never more than total.
+    // total − MemAvailable, as free(1) counts it; app + wired + compressed.
     std::uint64_t used = 0;
     std::uint64_t app = 0;
     std::uint64_t wired = 0;

@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <string_view>
+#include <tuple>
 #include <unistd.h>
 
 namespace quorvel {
@@ -28,7 +29,10 @@ ProcessDetails::Sources ProcessDetails::machine()
 {
     Sources sources;
     sources.appUID = getuid();
-    sources.signatureValidity = [](std::int32_t) { return std::optional<bool>(); };
+    sources.signatureValidity = [](std::int32_t pid, const std::string& path) {
+        // The running code, even when a newer file has replaced it on disk since it started.
+        return TrustReader::matchesPackage(path, "/proc/" + std::to_string(pid) + "/exe");
+    };
     sources.trust = [](const std::string& path) { return TrustReader::shared().trust(path); };
     return sources;
 }
@@ -60,13 +64,72 @@ ProcessDetails ProcessDetails::read(const ProcessSample& sample, const Sources& 
     details.isCurrentUser = sample.uid == sources.appUID;
     if (sample.startTime != 0)
         details.started = static_cast<double>(sample.startTime) / 1e6;
-    if (sources.signatureValidity)
-        details.signatureValid = sources.signatureValidity(sample.pid);
+    std::tie(details.sandbox, details.sandboxApp) = sandboxOf(sample.pid, sample.path, sources.procRoot);
+    if (details.sandbox != Sandbox::none) {
+        details.trust = details.sandboxApp ? sandboxTrust(details.sandbox, *details.sandboxApp) : TrustInfo::unknown;
+        return details;
+    }
+    if (sources.signatureValidity && sample.path)
+        details.signatureValid = sources.signatureValidity(sample.pid, *sample.path);
     if (!sample.path)
         details.trust = TrustInfo::unknown;
     else if (sources.trust)
         details.trust = sources.trust(*sample.path);
     return details;
+}
+
+namespace {
+
+// App ids and snap names are plain reverse-DNS or lowercase names; anything else is not taken as one.
+bool isAppName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 255 &&
+           name.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") ==
+               std::string_view::npos;
+}
+
+// "name=" of the [Application] group of a .flatpak-info file.
+std::optional<std::string> flatpakAppID(std::string_view info)
+{
+    bool inApplication = false;
+    while (!info.empty()) {
+        const std::size_t end = std::min(info.find('\n'), info.size());
+        const std::string_view line = sysfile::trim(info.substr(0, end));
+        info.remove_prefix(std::min(end + 1, info.size()));
+        if (line.starts_with('['))
+            inApplication = line == "[Application]";
+        else if (inApplication && line.starts_with("name="))
+            return isAppName(line.substr(5)) ? std::optional<std::string>(line.substr(5)) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::pair<ProcessDetails::Sandbox, std::optional<std::string>>
+ProcessDetails::sandboxOf(std::int32_t pid, const std::optional<std::string>& path, const std::string& procRoot)
+{
+    if (auto info = sysfile::read(processFolder(procRoot, pid) + "/root/.flatpak-info", 64 * 1024))
+        return {Sandbox::flatpak, flatpakAppID(*info)};
+    // "/snap/<name>/<revision>/…": the read-only image snapd mounted.
+    constexpr std::string_view snaps = "/snap/";
+    if (path && path->starts_with(snaps)) {
+        const std::string_view rest = std::string_view(*path).substr(snaps.size());
+        const std::string_view name = rest.substr(0, rest.find('/'));
+        if (name != "bin" && isAppName(name) && rest.size() > name.size())
+            return {Sandbox::snap, std::string(name)};
+    }
+    return {Sandbox::none, std::nullopt};
+}
+
+TrustInfo ProcessDetails::sandboxTrust(Sandbox sandbox, const std::string& app)
+{
+    TrustInfo trust;
+    trust.kind = TrustInfo::Kind::developerID;
+    trust.identifier = app;
+    trust.signer = sandbox == Sandbox::flatpak ? "Flatpak" : "Snap";
+    trust.sandboxed = true;
+    return trust;
 }
 
 std::string ProcessDetails::userNameOf(std::uint32_t uid)

@@ -31,9 +31,18 @@ struct ProcessDetails {
     bool isCurrentUser = false;
     // Start time, seconds since 1970.
     std::optional<double> started;
-    // A live check of the running code's signature; none when it cannot be made or the code is unsigned.
+    // A live check of the running code against its package's checksums; none when it cannot be made or no
+    // package owns the code.
     std::optional<bool> signatureValid;
     TrustInfo trust;
+
+    // The sandbox an app runs in: a Flatpak (its root holds /.flatpak-info) or a Snap (its code is under
+    // /snap). A sandboxed app's trust names the sandbox and its app, not whatever the host's packages say of
+    // a path inside it.
+    enum class Sandbox { none, flatpak, snap };
+    Sandbox sandbox = Sandbox::none;
+    // The Flatpak app id or the snap's name.
+    std::optional<std::string> sandboxApp;
 
     friend bool operator==(const ProcessDetails&, const ProcessDetails&) = default;
 
@@ -41,9 +50,9 @@ struct ProcessDetails {
     struct Sources {
         std::string procRoot = "/proc";
         uid_t appUID = 0;
-        // Validity of the running code of a pid. Linux programs carry no code signature to check at run time,
-        // so on this machine it is always none; the trust layer can supply a check here.
-        std::function<std::optional<bool>(std::int32_t)> signatureValidity;
+        // Validity of the running code of a pid at an executable path: on this machine, whether it still matches
+        // the checksum its package recorded.
+        std::function<std::optional<bool>(std::int32_t, const std::string&)> signatureValidity;
         // Trust of an executable path, normally the shared trust reader with its cache.
         std::function<TrustInfo(const std::string&)> trust;
     };
@@ -59,6 +68,11 @@ struct ProcessDetails {
     // (files, sockets) among the process's open descriptors; none when the list cannot be read.
     static std::optional<std::pair<int, int>> descriptors(std::int32_t pid,
                                                           const std::string& procRoot = "/proc");
+    // The sandbox of the process `pid` whose executable is at `path`, and its app.
+    static std::pair<Sandbox, std::optional<std::string>> sandboxOf(std::int32_t pid, const std::optional<std::string>& path,
+                                                                    const std::string& procRoot = "/proc");
+    // The trust shown for a sandboxed app: its sandbox vouches for it by the app's name.
+    static TrustInfo sandboxTrust(Sandbox sandbox, const std::string& app);
     // The process's arguments; none when they cannot be read or there are none.
     static std::optional<std::vector<std::string>> arguments(std::int32_t pid,
                                                              const std::string& procRoot = "/proc");

@@ -1,11 +1,11 @@
 #include "QuorvelCore/Readers/MachineInfo.hpp"
 
 #include "Platform/SysFiles/SysFile.hpp"
+#include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelCore/Readers/BatteryReader.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -137,33 +137,6 @@ std::optional<std::string> readProductName(const std::string& path)
     return raw ? MachineInfo::cleanProductName(*raw) : std::nullopt;
 }
 
-// The name its owner gave this computer: the pretty name the host-name service keeps, else the kernel's host
-// name. A name nobody chose ("localhost", "(none)") counts as none.
-std::optional<std::string> ownersName(const std::string& root)
-{
-    constexpr std::size_t longestName = 64;
-    std::optional<std::string> name;
-    std::string machineInfo = sysfile::read(sysfile::join(root, "etc/machine-info"), 4096).value_or("");
-    std::string_view rest = machineInfo;
-    while (!rest.empty()) {
-        std::size_t end = std::min(rest.find('\n'), rest.size());
-        std::string_view line = rest.substr(0, end);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-        if (line.substr(0, 16) != "PRETTY_HOSTNAME=")
-            continue;
-        std::string_view value = sysfile::trim(line.substr(16));
-        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-            value = value.substr(1, value.size() - 2);
-        if (!value.empty())
-            name = std::string(value);
-    }
-    if (!name)
-        name = readProductName(sysfile::join(root, "proc/sys/kernel/hostname"));
-    if (!name || *name == "localhost" || *name == "(none)" || name->size() > longestName)
-        return std::nullopt;
-    return name;
-}
-
 MachineInfo::DMIProduct readDMIProduct(const std::string& root)
 {
     std::string folder = sysfile::join(root, "sys/class/dmi/id/");
@@ -197,7 +170,7 @@ long long MachineInfo::memoryGB() const
 
 std::string MachineInfo::detailLine() const
 {
-    return chip + " \u00B7 " + std::to_string(memoryGB()) + " GB";
+    return chip + " \u00B7 " + Format::memoryTotal(memoryBytes);
 }
 
 std::string MachineInfo::familyName(std::string_view modelIdentifier)
@@ -317,8 +290,8 @@ MachineInfo MachineInfo::read(const std::string& root)
         info.modelName = familyName(model);
     else if (auto named = dmiModelName(readDMIProduct(root)))
         info.modelName = *named;
-    else
-        info.modelName = ownersName(root).value_or(tr("Mac"));
+    else // never the host name: it names the owner, and the model shows wherever the machine is described
+        info.modelName = tr("Mac");
 
     std::optional<std::string> onlineText =
         sysfile::read(sysfile::join(root, "sys/devices/system/cpu/online"), 4096);

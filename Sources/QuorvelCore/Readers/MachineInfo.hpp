@@ -26,7 +26,7 @@ struct MachineInfo {
 
     // Installed memory in whole GB (2^30), rounded.
     long long memoryGB() const;
-    // chip + " · " + memoryGB + " GB".
+    // chip + " · " + the memory as every screen names it ("23.5 GB").
     std::string detailLine() const;
 
     // Read once on first use and kept for the run.

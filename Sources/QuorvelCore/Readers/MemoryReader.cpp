@@ -3,6 +3,7 @@
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelShared/TextParsing.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <map>
@@ -104,21 +105,25 @@ std::optional<MemorySample> MemoryReader::fromTexts(std::string_view meminfo, st
         return std::nullopt;
     MemorySample sample;
     sample.total = get("MemTotal");
-    sample.app = get("AnonPages");
-    sample.wired = get("Unevictable") + get("SUnreclaim") + get("KernelStack") + get("PageTables");
-    sample.compressed = values.count("Zswap") ? get("Zswap") : zramBytes;
+    // In use is what free(1) and the desktop's system monitors say: everything but what the kernel reckons
+    // available to start new programs without swapping (MemAvailable; on kernels before 3.14 free memory and
+    // the reclaimable caches).
     std::uint64_t cached = get("Cached") + get("Buffers") + get("SReclaimable");
-    sample.cached = cached > get("Shmem") ? cached - get("Shmem") : 0;
-    std::uint64_t used = sample.app + sample.wired + sample.compressed;
-    sample.used = used < sample.total ? used : sample.total;
-    if (used + sample.cached < sample.total)
-        sample.free = sample.total - used - sample.cached;
-    else
-        sample.free = get("MemFree");
+    cached = cached > get("Shmem") ? cached - get("Shmem") : 0;
+    const std::uint64_t available =
+        std::min(values.count("MemAvailable") ? get("MemAvailable") : get("MemFree") + cached, sample.total);
+    sample.used = sample.total - available;
+    // The parts of in use: the programs' own memory, what zswap or zram holds compressed, and the rest,
+    // which the system keeps for itself (the kernel, its tables, pages that cannot be dropped).
+    sample.app = std::min(get("AnonPages"), sample.used);
+    sample.compressed = std::min(values.count("Zswap") ? get("Zswap") : zramBytes, sample.used - sample.app);
+    sample.wired = sample.used - sample.app - sample.compressed;
+    // The parts of available: cached files the kernel drops when asked, and the rest.
+    sample.cached = std::min(cached, available);
+    sample.free = available - sample.cached;
     std::uint64_t swapTotal = get("SwapTotal");
     std::uint64_t swapFree = get("SwapFree");
     sample.swapUsed = swapTotal > swapFree ? swapTotal - swapFree : 0;
-    std::uint64_t available = values.count("MemAvailable") ? get("MemAvailable") : get("MemFree") + cached;
     sample.pressure = pressureFromLevel(pressureLevel(pressure, available, sample.total));
     return sample;
 }

@@ -44,12 +44,6 @@ std::string diskText(std::uint64_t bytes)
     return parts.value + " " + parts.unit;
 }
 
-// The machine's memory in whole GB (2^30), rounded.
-std::string gigabytes(std::uint64_t bytes)
-{
-    return whole(static_cast<double>(bytes) / 1073741824.0);
-}
-
 } // namespace
 
 ReportBuilder::ReportBuilder(std::string localization) : localization_(std::move(localization)) {}
@@ -80,7 +74,7 @@ std::string ReportBuilder::build(const Options& options, const MachineInfo& mach
 {
     std::vector<std::string> lines{tr("Quorvel report"),
                                    machine.modelName + separator + machine.chip + separator +
-                                       gigabytes(machine.memoryBytes) + " GB" + separator +
+                                       Format::memoryTotal(machine.memoryBytes) + separator +
                                        trf("macOS %@", osVersion),
                                    date(now, timeZone)};
     if (options.macName && personal.macName)
@@ -110,13 +104,15 @@ void ReportBuilder::rightNow(std::vector<std::string>& lines, const MachineInfo&
                              const Snapshot& snapshot) const
 {
     const SystemSample& system = snapshot.system;
-    // The line's unit is GB; a used figure in another unit (800 MB on a small machine) keeps its own.
-    Format::Parts used = Format::memoryParts(system.memory.used);
-    std::string usedText = used.unit == "GB" ? used.value : used.value + " " + used.unit;
+    // A used figure in the total's unit leaves the unit to the total; another unit (800 MB on a small
+    // machine) is said.
+    const Format::Parts used = Format::memoryParts(system.memory.used);
+    const std::string usedText =
+        used.unit == Format::memoryParts(machine.memoryBytes).unit ? used.value : used.value + " " + used.unit;
     lines.insert(lines.end(),
                  {"", tr("RIGHT NOW"),
-                  trf("CPU %@ \u00B7 Memory %@ of %@ GB, %@", whole(system.cpu.total) + "%", usedText,
-                      gigabytes(machine.memoryBytes), pressureWord(system.memory.pressure))});
+                  trf("CPU %@ \u00B7 Memory %@ of %@, %@", whole(system.cpu.total) + "%", usedText,
+                      Format::memoryTotal(machine.memoryBytes), pressureWord(system.memory.pressure))});
 
     std::vector<std::string> readings;
     if (system.heat.cpuCelsius)

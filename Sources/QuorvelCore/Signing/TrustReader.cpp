@@ -21,10 +21,9 @@ constexpr std::string_view developerIDRequirement =
     "leaf[field.1.2.840.113635.100.6.1.13] exists";
 constexpr std::string_view notarizedRequirement = "notarized";
 
-const std::shared_ptr<const SigningFactsSource>& systemSource()
+const std::shared_ptr<const PackageSigningFacts>& systemSource()
 {
-    static const std::shared_ptr<const SigningFactsSource> source =
-        std::make_shared<PackageSigningFacts>("/");
+    static const std::shared_ptr<const PackageSigningFacts> source = std::make_shared<PackageSigningFacts>("/");
     return source;
 }
 
@@ -101,6 +100,11 @@ TrustInfo TrustReader::read(const std::string& path, const SigningFactsSource& s
 TrustInfo TrustReader::read(const std::string& path)
 {
     return read(path, *systemSource());
+}
+
+std::optional<bool> TrustReader::matchesPackage(const std::string& path, const std::string& contents)
+{
+    return systemSource()->matchesPackage(path, contents);
 }
 
 std::optional<TrustReader::FileStamp> TrustReader::stampOf(const std::string& path)

@@ -29,6 +29,10 @@ public:
     // index is built, so callers keep it off the main thread.
     static TrustInfo read(const std::string& path);
     static TrustInfo read(const std::string& path, const SigningFactsSource& source);
+    // Whether the running code at `contents` ("/proc/<pid>/exe") still has the checksum the package that owns
+    // `path` recorded at installation; none when no package owns it or the code cannot be read. Blocks while
+    // the file is read.
+    static std::optional<bool> matchesPackage(const std::string& path, const std::string& contents);
     // The classification of facts already read; none means no signing information could be had.
     static TrustInfo classify(std::string_view path, const std::optional<SigningFacts>& facts);
     // The signer named by a certificate summary: "Developer ID Application: Acme Ltd (AB12CD34EF)" is "Acme

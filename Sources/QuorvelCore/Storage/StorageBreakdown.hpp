@@ -10,7 +10,7 @@ namespace quorvel {
 struct StorageBreakdown {
     // Capacity of the data volume (the file system holding the home folder).
     std::uint64_t total = 0;
-    // Used space of the system's own file systems other than the data volume.
+    // The system's own files: its trees measured on the data volume.
     std::uint64_t macOS = 0;
     // The installed apps' size the caller measured; none when not measured (then counted in filesAndData).
     std::optional<std::uint64_t> apps;
@@ -18,6 +18,8 @@ struct StorageBreakdown {
     // Space the system can free on demand.
     std::uint64_t clearable = 0;
     std::uint64_t free = 0;
+    // Blocks the file system keeps back for root: neither used by any file nor free to the person.
+    std::uint64_t reserved = 0;
 
     friend bool operator==(const StorageBreakdown&, const StorageBreakdown&) = default;
 };

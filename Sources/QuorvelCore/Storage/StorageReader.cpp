@@ -293,9 +293,9 @@ StorageBreakdown StorageReader::breakdown(const Figures& data, std::uint64_t dat
     const std::uint64_t plain =
         static_cast<std::uint64_t>(std::max<std::int64_t>(data.available.value_or(0), 0));
     result.clearable = result.free >= plain ? result.free - plain : 0;
-    // Blocks kept back for the administrator are neither used nor available to the person: the system's.
-    const std::uint64_t reserved = data.total > dataUsed && data.total - dataUsed > plain ? data.total - dataUsed - plain : 0;
-    result.macOS = systemFiles + reserved;
+    // Blocks kept back for root are neither used nor available to the person: a part of their own.
+    result.reserved = data.total > dataUsed && data.total - dataUsed > plain ? data.total - dataUsed - plain : 0;
+    result.macOS = systemFiles;
     const std::uint64_t taken = systemFiles + apps.value_or(0) + result.clearable;
     result.filesAndData = dataUsed > taken ? dataUsed - taken : 0;
     return result;

@@ -59,8 +59,7 @@ public:
     // Used space of the volume mounted exactly at `mountPoint`; none when it is not a mount point.
     std::optional<std::uint64_t> used(const std::string& mountPoint) const;
     // The breakdown of the data volume (the file system holding the home folder); none when its figures
-    // cannot be read. `systemFiles` is the measured size of the system's own trees; without it only the
-    // blocks reserved for the administrator count as the system's.
+    // cannot be read. `systemFiles` is the measured size of the system's own trees (0 without it).
     std::optional<StorageBreakdown> breakdown(std::optional<std::uint64_t> apps,
                                               std::optional<std::uint64_t> systemFiles = std::nullopt) const;
     // Distinct positive process ids holding files on the volume.
@@ -78,8 +77,8 @@ public:
     static std::uint64_t measureApps(const std::vector<std::string>& folders);
 
     // The arithmetic of the breakdown, given the data volume's figures and used space (total less the free
-    // blocks) and the measured system trees. The blocks reserved for the administrator (total − used −
-    // available) are the system's too, so that the parts add up to the total.
+    // blocks, as df's Used) and the measured system trees. The blocks reserved for root (total − used −
+    // available) are their own part, so that the parts add up to the total.
     static StorageBreakdown breakdown(const Figures& data, std::uint64_t dataUsed, std::uint64_t systemFiles,
                                       std::optional<std::uint64_t> apps);
     // Free space shown for a volume: available for important use when above 0, else plain available.

@@ -83,7 +83,8 @@ TEST(StatusBarTexts, CompleteDataInvitesAClickAndTheOwnCostShowsItsMemory)
     snapshot.selfCost = {1.26, 85ull << 20};
     EXPECT_EQ(StatusBarTexts::trust(snapshot), (StatusBarTexts::Note{"Click any app to see what it is, in plain English", ""}));
     EXPECT_EQ(StatusBarTexts::ownCost(snapshot).text, "Quorvel is using 1.3%");
-    EXPECT_EQ(StatusBarTexts::ownCost(snapshot).help, "Of one CPU core, averaged over the last minute. Memory: 85 MB.");
+    EXPECT_EQ(StatusBarTexts::ownCost(snapshot).help, "Of one CPU core, averaged over the last minute. Memory: 85 MB of its own, not counting the shared "
+              "libraries that ps adds in.");
 }
 
 } // namespace

@@ -134,9 +134,24 @@ TEST(GraphicsScreenContent, NeuralEngineSentencesCaptionsAndEntries)
     EXPECT_EQ(graphicsScreen::detailFor(Use{"kworker", "Kernel", std::nullopt, true, 1, 0.5}, neural), "Part of macOS");
     EXPECT_EQ(graphicsScreen::detailFor(Use{"x", "Photos", std::nullopt, false, 1, 0.5}, neural), std::nullopt);
 
-    EXPECT_EQ(graphicsScreen::subtitle(std::nullopt, false), "Graphics");
-    EXPECT_EQ(graphicsScreen::subtitle(10, true), "10-core GPU \u00B7 Neural Engine");
-    EXPECT_EQ(graphicsScreen::subtitle(std::nullopt, true), "Neural Engine");
+}
+
+TEST(GraphicsScreenContent, TheSubtitleNamesTheChipOrSaysNoneReports)
+{
+    struct Case {
+        std::optional<std::string> chip;
+        std::optional<int> cores;
+        bool neural;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Intel UHD Graphics 620", std::nullopt, false, "Intel UHD Graphics 620"},
+        {"AMD Radeon 780M", 12, true, "AMD Radeon 780M \u00B7 12-core GPU \u00B7 Neural Engine"},
+        {std::nullopt, 10, true, "10-core GPU \u00B7 Neural Engine"},
+        {std::nullopt, std::nullopt, false, "No graphics chip reports its use"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(graphicsScreen::subtitle(c.chip, c.cores, c.neural), c.expected);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 #include "Support/TestPaths.hpp"
 
 #include "QuorvelApp/Model/AppModelFixture.hpp"
+#include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Screens/PartScreens/PartHeader.hpp"
+#include "QuorvelCore/Readers/GraphicsInfo.hpp"
 #include "Platform/Settings/AtomicFile.hpp"
 #include "Support/TemporaryFolder.hpp"
 
@@ -47,6 +49,40 @@ TEST(GraphicsScreen, TheDayListReplacesTheCurrentUsersWhenThePowerLogAnswers)
     GraphicsScreen screen(fixture.model());
     EXPECT_EQ(screen.neuralRows(), std::vector<std::string>{"render"});
     EXPECT_NE(screen.header()->content().detail.find("render has the Neural Engine open."), std::string::npos);
+}
+
+// The machine's graphics facts read from a fixture tree, as the app reads them at start.
+TEST(GraphicsScreen, TheNeuralEngineOnlyWhereAnAcceleratorExists)
+{
+    for (bool accelerator : {false, true}) {
+        testing::TemporaryFolder tree;
+        tree.write("sys/class/drm/card0/device/uevent", "DRIVER=i915\nPCI_ID=8086:5917\n");
+        tree.write("sys/class/drm/card0-eDP-1/status", "connected\n");
+        if (accelerator)
+            tree.write("sys/class/accel/accel0/dev", "261:0\n");
+        testing::TemporaryFolder folder;
+        json::Value state = busy();
+        state["graphics"] = json::Value::object();
+        if (auto chip = GraphicsInfo::chipName(tree.path()))
+            state["graphics"]["chipName"] = *chip;
+        state["graphics"]["hasNeuralEngine"] = GraphicsInfo::hasNeuralEngine(tree.path());
+        AppModelFixture fixture(state, folder.path());
+        GraphicsScreen screen(fixture.model());
+
+        EXPECT_EQ(screen.showsNeuralEngine(), accelerator);
+        std::vector<std::string> texts;
+        for (const TextLabel* label : screen.findChildren<TextLabel*>())
+            if (label->isVisibleTo(&screen))
+                texts.push_back(label->text().toStdString());
+        bool namesNeuralEngine = false;
+        for (const std::string& text : texts)
+            namesNeuralEngine = namesNeuralEngine || text.find("Neural Engine") != std::string::npos;
+        EXPECT_EQ(namesNeuralEngine, accelerator);
+        // The chip is named under the title, not "Graphics" again.
+        EXPECT_NE(std::find(texts.begin(), texts.end(), accelerator ? "Intel graphics \u00B7 Neural Engine"
+                                                                    : "Intel graphics"),
+                  texts.end());
+    }
 }
 
 } // namespace

@@ -36,8 +36,10 @@ TEST(MemoryScreenContent, RowTextsAndInstalledMemory)
     EXPECT_EQ(memoryScreen::memoryText(group("a", 1536ull << 20, 1, true)), "\u22481.5 GB");
     EXPECT_EQ(memoryScreen::memoryText(group("a", 1536ull << 20)), "1.5 GB");
 
-    EXPECT_EQ(memoryScreen::gigabytes(1ull << 34), 16);
-    EXPECT_EQ(memoryScreen::gigabytes(static_cast<std::uint64_t>(1.4 * double(1ull << 30))), 1);
+    // The total as the Overview names it: a machine with 24,682,072 kB (MemTotal) has 23.5 GB, not "24 GB".
+    const std::uint64_t memTotal = 24'682'072ull * 1024;
+    EXPECT_EQ(memoryScreen::subtitle(memTotal, MemoryPressure::normal, true), "23.5 GB \u00B7 pressure normal");
+    EXPECT_EQ(memoryScreen::ofTotal(memTotal), "of 23.5 GB");
     EXPECT_EQ(memoryScreen::subtitle(1ull << 34, MemoryPressure::warning, true), "16 GB \u00B7 pressure getting tight");
     EXPECT_EQ(memoryScreen::subtitle(1ull << 34, MemoryPressure::normal, false), "Reading memory\u2026");
     EXPECT_EQ(memoryScreen::inUseNumber(11ull << 30, true), "11.0");

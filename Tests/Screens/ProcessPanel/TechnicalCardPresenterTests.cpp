@@ -1,7 +1,13 @@
-// The technical card's texts: parent, memory, clocks, start dates, the signature rows, the command line, the
-// estimate note, the subtitle and the action bar.
+// The technical card's texts: parent, memory, clocks, start dates, the rows of where it came from, the command
+// line, the estimate note, the subtitle and the action bar.
 
 #include "QuorvelApp/Screens/ProcessPanel/TechnicalCardPresenter.hpp"
+
+#include "Platform/Trust/FixtureSigningFacts.hpp"
+#include "QuorvelCore/Localization/LinuxEnglish.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
+#include "QuorvelCore/Signing/TrustReader.hpp"
+#include "Support/TemporaryFolder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -102,47 +108,70 @@ TEST(TechnicalCardPresenter, StartedSaysTodayYesterdayOrTheDate)
               "D" + std::to_string(static_cast<long long>(twoDaysAgo)));
 }
 
-TEST(TechnicalCardPresenter, SignatureRowsFollowTheTrustKind)
+// What Linux knows of where a program came from, for a packaged file, an unpackaged one and a Flatpak, read
+// the way the panel reads them (signing facts, then the process's details); the plain card's line for the same
+// facts never says otherwise.
+TEST(TechnicalCardPresenter, OriginRowsSayWhatLinuxKnows)
 {
+    testing::TemporaryFolder folder;
+    const std::string unpackaged = folder.write("home/ann/bin/tool", "#!/bin/sh\n", true);
+    const std::string packaged = folder.write("usr/bin/ls", "ls\n", true);
+    SigningFacts coreutils;
+    coreutils.identifier = "coreutils";
+    coreutils.uniqueHash = "dpkg:coreutils";
+    coreutils.teamID = "Debian";
+    coreutils.leafSubject = "Debian";
+    const FixtureSigningFacts facts({{packaged, coreutils}});
+    folder.write("proc/300/root/.flatpak-info", "[Application]\nname=org.mozilla.firefox\n");
+
     struct Case {
-        TrustInfo::Kind kind;
-        std::optional<std::string> signer;
-        std::string signedBy;
-        std::string notarized;
+        const char* what;
+        std::string path;
+        std::optional<bool> matches;
+        std::string package, origin, checksums;
+        Tone tone;
+        std::string sandbox, plainLine;
     };
     const Case cases[] = {
-        {TrustInfo::Kind::apple, "Debian", "Apple", "Not needed (part of macOS)"},
-        {TrustInfo::Kind::appStore, std::nullopt, "A developer \u00b7 App Store", "Not needed (App Store)"},
-        {TrustInfo::Kind::appStore, "Acme", "Acme \u00b7 App Store", "Not needed (App Store)"},
-        {TrustInfo::Kind::notarized, std::nullopt, "A developer \u00b7 Developer ID", "Yes"},
-        {TrustInfo::Kind::developerID, "Acme", "Acme \u00b7 Developer ID", "No"},
-        {TrustInfo::Kind::adHoc, std::nullopt, "No developer (ad hoc)", "No"},
-        {TrustInfo::Kind::unsigned_, std::nullopt, dash, "No"},
-        {TrustInfo::Kind::unknown, std::nullopt, "Couldn't be read", dash},
+        {"packaged, unchanged", packaged, true, "coreutils", "Debian", "Match the package", Tone::ok, "None",
+         "Installed from Debian"},
+        {"packaged, changed", packaged, false, "coreutils", "Debian", "Don't match the package", Tone::warn, "None",
+         "Installed from Debian"},
+        {"packaged, not read", packaged, std::nullopt, "coreutils", "Debian", "Not checked", Tone::mute, "None",
+         "Installed from Debian"},
+        {"unpackaged", unpackaged, std::nullopt, "None", "Not installed by a package manager",
+         "No package to check against", Tone::mute, "None", "Not from a package"},
+        {"a Flatpak", "/app/bin/firefox", std::nullopt, "org.mozilla.firefox", "Flatpak", "Not checked", Tone::mute,
+         "Flatpak", "Installed from Flatpak"},
     };
+    LinuxEnglish::use();
     for (const Case& c : cases) {
-        TrustInfo trust;
-        trust.kind = c.kind;
-        trust.signer = c.signer;
-        EXPECT_EQ(TechnicalCardPresenter::signedBy(trust), c.signedBy) << static_cast<int>(c.kind);
-        EXPECT_EQ(TechnicalCardPresenter::notarized(trust), c.notarized) << static_cast<int>(c.kind);
+        SCOPED_TRACE(c.what);
+        ProcessDetails::Sources sources;
+        sources.procRoot = folder.path("proc");
+        sources.trust = [&](const std::string& path) { return TrustReader::read(path, facts); };
+        sources.signatureValidity = [&](std::int32_t, const std::string&) { return c.matches; };
+        Scene scene;
+        scene.subject.path = c.path;
+        scene.details = ProcessDetails::read(scene.subject, sources);
+        const TechnicalCardText text = scene.text();
+        EXPECT_TRUE(text.originKnown);
+        EXPECT_EQ(text.package, c.package);
+        EXPECT_EQ(text.origin, c.origin);
+        EXPECT_EQ(text.checksums.text, c.checksums);
+        EXPECT_EQ(text.checksums.tone, c.tone);
+        EXPECT_EQ(text.checksums.help.empty(), c.tone != Tone::warn);
+        EXPECT_EQ(text.sandbox, c.sandbox);
+        TrustInfo plain = scene.details->trust;
+        plain.oddLocation = false; // the test's folder is a temporary one
+        EXPECT_EQ(plain.line(), c.plainLine);
     }
+    StringCatalogue::setTranslations({});
 
-    TrustInfo trust;
-    trust.kind = TrustInfo::Kind::unsigned_;
-    EXPECT_EQ(TechnicalCardPresenter::signatureWord(trust, true).text, "Not signed");
-    trust.kind = TrustInfo::Kind::developerID;
-    EXPECT_EQ(TechnicalCardPresenter::signatureWord(trust, std::nullopt).text, "Not checked");
-    EXPECT_EQ(TechnicalCardPresenter::signatureWord(trust, true).tone, Tone::ok);
-    const TechnicalCardText::Word changed = TechnicalCardPresenter::signatureWord(trust, false);
-    EXPECT_EQ(changed.text, "Changed since launch");
-    EXPECT_EQ(changed.tone, Tone::warn);
-    EXPECT_FALSE(changed.help.empty());
-
-    EXPECT_EQ(TechnicalCardPresenter::protections(trust), "No sandbox");
-    trust.hardenedRuntime = true;
-    trust.sandboxed = true;
-    EXPECT_EQ(TechnicalCardPresenter::protections(trust), "Hardened runtime \u00b7 Sandbox on");
+    // A program nothing could be read of.
+    EXPECT_EQ(TechnicalCardPresenter::package(TrustInfo::unknown), "Couldn't be read");
+    EXPECT_EQ(TechnicalCardPresenter::origin(TrustInfo::unknown), dash);
+    EXPECT_EQ(TechnicalCardPresenter::checksums(TrustInfo::unknown, true).text, dash);
 }
 
 TEST(TechnicalCardPresenter, BeforeTheDetailsArriveOnlyTheRecordIsShown)
@@ -150,7 +179,7 @@ TEST(TechnicalCardPresenter, BeforeTheDetailsArriveOnlyTheRecordIsShown)
     Scene scene;
     scene.subject.path = "/usr/bin/worker";
     TechnicalCardText text = scene.text();
-    EXPECT_FALSE(text.signatureKnown);
+    EXPECT_FALSE(text.originKnown);
     EXPECT_EQ(text.started, dash);
     EXPECT_EQ(text.openFiles, dash);
     EXPECT_EQ(text.connections, dash);
@@ -167,7 +196,7 @@ TEST(TechnicalCardPresenter, BeforeTheDetailsArriveOnlyTheRecordIsShown)
     details.started = scene.now - 600;
     scene.details = details;
     text = scene.text();
-    EXPECT_TRUE(text.signatureKnown);
+    EXPECT_TRUE(text.originKnown);
     EXPECT_EQ(text.commandLine, "worker --password ***");
     EXPECT_EQ(text.openFiles, "12");
     EXPECT_EQ(text.connections, "0");

@@ -1,6 +1,8 @@
 #include "QuorvelApp/Screens/Storage/StorageScreenContent.hpp"
 
 #include "QuorvelCore/Format/Format.hpp"
+#include "QuorvelCore/Readers/DiskReader.hpp"
+#include "QuorvelCore/Storage/StorageReader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -105,15 +107,17 @@ TEST(StorageScreenContent, WritersFromFiftyKilobytesFastestFirst)
     EXPECT_EQ(ids, (std::vector<std::string>{"e", "c", "b", "d"}));
 }
 
+std::vector<std::string> names(const std::vector<Category>& entries)
+{
+    std::vector<std::string> out;
+    for (const Category& entry : entries)
+        out.push_back(entry.name);
+    return out;
+}
+
 TEST(StorageScreenContent, CategoriesAddUpAndShowClearableOnce)
 {
-    auto names = [](const std::vector<Category>& entries) {
-        std::vector<std::string> out;
-        for (const Category& entry : entries)
-            out.push_back(entry.name);
-        return out;
-    };
-    StorageBreakdown parts{100 * GB, 20 * GB, 10 * GB, 30 * GB, 500'000'000, 40 * GB};
+    StorageBreakdown parts{100 * GB, 20 * GB, 10 * GB, 30 * GB, 500'000'000, 40 * GB, 0};
     std::vector<Category> at = categories(parts, std::nullopt);
     EXPECT_EQ(names(at), (std::vector<std::string>{"macOS", "Apps", "Your files and data", "Free"}));
     EXPECT_EQ(at.back().bytes, 40 * GB - 500'000'000); // the clearable bytes leave Free even when not shown
@@ -136,6 +140,62 @@ TEST(StorageScreenContent, CategoriesAddUpAndShowClearableOnce)
     EXPECT_EQ(names(at), (std::vector<std::string>{"Used", "Free"}));
     EXPECT_EQ(at[0].bytes, 0u);
     EXPECT_TRUE(categories(std::nullopt, std::nullopt).empty());
+}
+
+// An ext4 root as statvfs gives it (4 KiB blocks): df reads Size, Used = blocks − free blocks, Avail = the
+// available blocks; the free blocks beyond those are root's reserve.
+TEST(StorageScreenContent, UsedIsDfsUsedAndTheRootReserveIsItsOwnPart)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t blocks, freeBlocks, availableBlocks;
+        std::uint64_t dfUsed, reserved;
+    };
+    const Case cases[] = {
+        // 271 GB with 26 GB used: 13.5 GB reserved (5 %), 231 GB available.
+        {"5 % reserve", 66'162'000, 59'814'000, 56'506'000, 6'348'000ull * 4096, 3'308'000ull * 4096},
+        {"no reserve", 10'000'000, 4'000'000, 4'000'000, 6'000'000ull * 4096, 0},
+        {"full to the reserve", 1'000'000, 50'000, 0, 950'000ull * 4096, 50'000ull * 4096},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<DiskSample> disk = DiskReader::fromBlocks(c.blocks, c.freeBlocks, c.availableBlocks, 4096);
+        ASSERT_TRUE(disk);
+        EXPECT_EQ(disk->used(), c.dfUsed);
+        EXPECT_EQ(disk->reserved, c.reserved);
+        EXPECT_EQ(usedLine(disk), Format::disk(c.dfUsed) + " used of " + Format::disk(c.blocks * 4096));
+
+        // The bar from the disk sample alone, and from the breakdown of the same figures.
+        const std::vector<Category> sampled = categories(std::nullopt, disk);
+        StorageBreakdown breakdown = StorageReader::breakdown(
+            {c.blocks * 4096, std::int64_t(c.availableBlocks * 4096), std::int64_t(c.availableBlocks * 4096)},
+            c.dfUsed, 2 * GB, 1 * GB);
+        const std::vector<Category> parts = categories(breakdown, disk);
+        EXPECT_EQ(breakdown.macOS, 2 * GB);
+        std::uint64_t sampledSum = 0, partsSum = 0;
+        for (const Category& entry : sampled)
+            sampledSum += entry.bytes;
+        for (const Category& entry : parts)
+            partsSum += entry.bytes;
+        EXPECT_EQ(sampledSum, c.blocks * 4096);
+        EXPECT_EQ(partsSum, c.blocks * 4096);
+        const Category reserve{"Reserved", c.reserved, CategoryColour::reserved, Format::disk(c.reserved)};
+        if (c.reserved > 0) {
+            EXPECT_EQ(names(sampled), (std::vector<std::string>{"Used", "Reserved", "Free"}));
+            EXPECT_EQ(sampled[1], reserve);
+            EXPECT_EQ(names(parts),
+                      (std::vector<std::string>{"macOS", "Apps", "Your files and data", "Reserved", "Free"}));
+            EXPECT_EQ(parts[3], reserve);
+        } else {
+            EXPECT_EQ(names(sampled), (std::vector<std::string>{"Used", "Free"}));
+        }
+    }
+    // Block counts that contradict each other never wrap around.
+    const std::optional<DiskSample> odd = DiskReader::fromBlocks(100, 200, 300, 4096);
+    ASSERT_TRUE(odd);
+    EXPECT_EQ(odd->used(), 0u);
+    EXPECT_EQ(odd->reserved, 0u);
+    EXPECT_FALSE(DiskReader::fromBlocks(0, 0, 0, 4096));
 }
 
 TEST(StorageScreenContent, WrittenDaysLabelFromAHundredMegabytes)

@@ -9,13 +9,6 @@ namespace {
 
 const char* const enDash = "\u2013";
 
-std::string withoutPointZero(std::string text)
-{
-    for (std::size_t at = text.find(".0"); at != std::string::npos; at = text.find(".0", at))
-        text.erase(at, 2);
-    return text;
-}
-
 } // namespace
 
 Item cpu(bool hasData, const Snapshot& snapshot)
@@ -32,7 +25,7 @@ Item memory(bool hasData, const Snapshot& snapshot)
     const Format::Parts total = Format::memoryParts(memory.total);
     // "512 of 16 GB" would read as 512 GB: a used amount in another unit than the total keeps its own.
     const std::string usedText = used.unit == total.unit ? used.value : used.value + " " + used.unit;
-    return {tr("Memory"), trf("%@ of %@", usedText, withoutPointZero(Format::memory(memory.total)))};
+    return {tr("Memory"), trf("%@ of %@", usedText, Format::memoryTotal(memory.total))};
 }
 
 Item energy(bool hasData, const Snapshot& snapshot)
@@ -66,7 +59,9 @@ Note ownCost(const Snapshot& snapshot)
 {
     const SelfCost& cost = snapshot.selfCost;
     return {trf("Quorvel is using %@%%", Format::oneDecimalIn(cost.cpuOfOneCore, Format::locale())),
-            trf("Of one CPU core, averaged over the last minute. Memory: %@.", Format::memory(cost.footprint))};
+            trf("Of one CPU core, averaged over the last minute. Memory: %@ of its own, not counting the shared "
+                "libraries that ps adds in.",
+                Format::memory(cost.footprint))};
 }
 
 } // namespace quorvel::StatusBarTexts

@@ -101,15 +101,19 @@ GraphicsScreen::GraphicsScreen(AppModel& model, QWidget* parent)
       byAppBody_(nullptr), neuralBody_(nullptr)
 {
     const GraphicsServices& graphics = model_.services().graphics;
-    frame_.pane()->setSubtitle(q(graphicsScreen::subtitle(graphics.gpuCores, graphics.hasNeuralEngine)));
+    frame_.pane()->setSubtitle(
+        q(graphicsScreen::subtitle(graphics.chipName, graphics.gpuCores, graphics.hasNeuralEngine)));
     QVBoxLayout* column = frame_.column();
     header_ = new PartHeader({});
     column->addWidget(header_);
 
+    // Without a neural accelerator the graphics chip has the width to itself: no card describes hardware the
+    // machine lacks.
     auto* cards = new QHBoxLayout;
     cards->setSpacing(14);
     cards->addWidget(buildChipCard(), 1);
-    cards->addWidget(buildNeuralCard(), 1);
+    if (graphics.hasNeuralEngine)
+        cards->addWidget(buildNeuralCard(), 1);
     column->addLayout(cards);
 
     auto* lists = new QHBoxLayout;
@@ -123,6 +127,22 @@ GraphicsScreen::GraphicsScreen(AppModel& model, QWidget* parent)
     leftColumn->addStretch(1);
     byAppBody_ = SectionBody(byAppSlot);
     lists->addWidget(left, 1);
+    if (graphics.hasNeuralEngine)
+        lists->addWidget(buildNeuralColumn(), 1);
+    column->addLayout(lists);
+    column->addStretch(1);
+
+    connect(&model_, &AppModel::snapshotChanged, this, [this] {
+        body_.scheduleRefresh(this, [this] { refresh(); });
+    });
+    connect(&model_, &AppModel::hasDataChanged, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
+    refresh();
+    if (graphics.hasNeuralEngine)
+        loadDay();
+}
+
+QWidget* GraphicsScreen::buildNeuralColumn()
+{
     auto* right = new QWidget;
     QVBoxLayout* rightColumn = columnIn(right, 10);
     auto* neuralSlot = new QVBoxLayout;
@@ -137,16 +157,7 @@ GraphicsScreen::GraphicsScreen(AppModel& model, QWidget* parent)
                                        true));
     rightColumn->addWidget(explainer);
     rightColumn->addStretch(1);
-    lists->addWidget(right, 1);
-    column->addLayout(lists);
-    column->addStretch(1);
-
-    connect(&model_, &AppModel::snapshotChanged, this, [this] {
-        body_.scheduleRefresh(this, [this] { refresh(); });
-    });
-    connect(&model_, &AppModel::hasDataChanged, this, [this] { body_.scheduleRefresh(this, [this] { refresh(); }); });
-    refresh();
-    loadDay();
+    return right;
 }
 
 QWidget* GraphicsScreen::buildChipCard()
@@ -197,19 +208,15 @@ void GraphicsScreen::refresh()
     memoryLine_->setText(q(gpu && gpu->memoryBytes ? trf("%@ of memory in use", Format::memory(*gpu->memoryBytes))
                                                    : quorvel::tr("Memory in use isn't reported")));
 
-    if (neural.hasNeuralEngine) {
-        neuralWord_->setTracking(-0.6);
-        neuralWord_->setText(q(neural.users.empty() ? quorvel::tr("Idle") : quorvel::tr("In use")));
-        neuralCaption_->setText(q(graphicsScreen::neuralCaption(neural)));
-    } else {
-        neuralWord_->setTracking(0);
-        neuralWord_->setText(q(quorvel::tr("None")));
-        neuralCaption_->setText(q(quorvel::tr("This Mac has no Neural Engine.")));
-    }
     byAppHeader_->setCaption(gpu ? q(graphicsScreen::byAppCaption(gpu->percent)) : QString());
     if (byAppHeader_->captionLabel())
         byAppHeader_->captionLabel()->setVisible(gpu.has_value());
     refreshByApp();
+    if (!showsNeuralEngine())
+        return;
+    neuralWord_->setTracking(-0.6);
+    neuralWord_->setText(q(neural.users.empty() ? quorvel::tr("Idle") : quorvel::tr("In use")));
+    neuralCaption_->setText(q(graphicsScreen::neuralCaption(neural)));
     refreshNeuralList();
     loadUsers();
 }

@@ -34,6 +34,8 @@ public:
     const std::vector<std::string>& byAppRows() const { return byAppIDs_; }
     const std::vector<std::string>& neuralRows() const { return neuralIDs_; }
     bool showsEverythingElse() const { return everythingElse_; }
+    // The Neural Engine's card and list are there only on a machine that has one.
+    bool showsNeuralEngine() const { return neuralWord_ != nullptr; }
 
     void refresh();
 
@@ -42,6 +44,7 @@ private:
 
     QWidget* buildChipCard();
     QWidget* buildNeuralCard();
+    QWidget* buildNeuralColumn();
     graphicsScreen::NeuralState neuralState() const;
     void refreshByApp();
     void refreshNeuralList();

@@ -66,15 +66,17 @@ double unassigned(const std::vector<User>& listed, const std::optional<GPUSample
     return std::max(gpu->percent - sum, 0.0);
 }
 
-std::string subtitle(std::optional<int> gpuCores, bool hasNeuralEngine)
+std::string subtitle(const std::optional<std::string>& chipName, std::optional<int> gpuCores, bool hasNeuralEngine)
 {
     std::vector<std::string> parts;
+    if (chipName)
+        parts.push_back(*chipName);
     if (gpuCores)
         parts.push_back(trf("%lld-core GPU", *gpuCores));
     if (hasNeuralEngine)
         parts.push_back(tr("Neural Engine"));
     if (parts.empty())
-        return tr("Graphics");
+        return tr("No graphics chip reports its use");
     std::string joined = parts.front();
     for (size_t i = 1; i < parts.size(); ++i)
         joined += " \u00B7 " + parts[i];

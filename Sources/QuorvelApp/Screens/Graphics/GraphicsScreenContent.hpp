@@ -29,7 +29,9 @@ double unassigned(const std::vector<User>& users, const std::optional<GPUSample>
 inline constexpr std::size_t listedUsers = 5;
 inline constexpr double everythingElseFrom = 1;
 
-std::string subtitle(std::optional<int> gpuCores, bool hasNeuralEngine);
+// The chip's name, its cores and the Neural Engine, as far as they are known: "Intel UHD Graphics 620";
+// "No graphics chip reports its use" when nothing is.
+std::string subtitle(const std::optional<std::string>& chipName, std::optional<int> gpuCores, bool hasNeuralEngine);
 
 // The Neural Engine state the header and the card read.
 struct NeuralState {

@@ -308,7 +308,7 @@ void MemoryScreen::refresh()
     ofTotal_->setText(q(memoryScreen::ofTotal(installed)));
     swapValue_->setText(q(Format::memory(memory.swapUsed)));
     compressedValue_->setText(q(Format::memory(memory.compressed)));
-    whatsHeader_->setCaption(q(trf("%lld GB in total", memoryScreen::gigabytes(installed))));
+    whatsHeader_->setCaption(q(trf("%@ in total", Format::memoryTotal(installed))));
     const auto segments = memoryScreen::segments(memory);
     std::vector<StackBar::Segment> bar;
     for (size_t i = 0; i < segments.size(); ++i) {

@@ -1,17 +1,11 @@
 #include "QuorvelApp/Screens/Memory/MemoryScreenContent.hpp"
 
-#include "QuorvelApp/Design/WholeNumber.hpp"
 #include "QuorvelCore/Format/Format.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
 
 namespace quorvel::memoryScreen {
-
-long long gigabytes(std::uint64_t memoryBytes)
-{
-    return wholeNumber::rounded(double(memoryBytes) / double(1ull << 30));
-}
 
 std::string subtitle(std::uint64_t memoryBytes, MemoryPressure pressure, bool hasData)
 {
@@ -23,7 +17,7 @@ std::string subtitle(std::uint64_t memoryBytes, MemoryPressure pressure, bool ha
     case MemoryPressure::warning: word = tr("getting tight"); break;
     case MemoryPressure::critical: word = tr("out of room"); break;
     }
-    return trf("%lld GB \u00B7 pressure %@", gigabytes(memoryBytes), word);
+    return trf("%@ \u00B7 pressure %@", Format::memoryTotal(memoryBytes), word);
 }
 
 std::string inUseNumber(std::uint64_t used, bool hasData)
@@ -33,7 +27,7 @@ std::string inUseNumber(std::uint64_t used, bool hasData)
 
 std::string ofTotal(std::uint64_t memoryBytes)
 {
-    return trf("of %lld GB", gigabytes(memoryBytes));
+    return trf("of %@", Format::memoryTotal(memoryBytes));
 }
 
 std::vector<SegmentRow> segments(const MemorySample& memory)

@@ -1,5 +1,5 @@
 #pragma once
-// What the Memory screen says besides its verdict: the subtitle, the installed memory in whole GB, the five
+// What the Memory screen says besides its verdict: the subtitle, the memory's total, the five
 // segments of "What's in memory", the rows of the groups using the most and the "Tight" figure. Qt-free.
 
 #include "QuorvelCore/History/HistoryQueryResults.hpp"
@@ -12,15 +12,12 @@
 
 namespace quorvel::memoryScreen {
 
-// Installed memory in whole GB (2^30), rounded: 2^34 bytes are 16, 1.4 × 2^30 are 1.
-long long gigabytes(std::uint64_t memoryBytes);
-
-// "16 GB · pressure normal", or "Reading memory…" before data.
+// "23.5 GB · pressure normal" (the total as every screen names it), or "Reading memory…" before data.
 std::string subtitle(std::uint64_t memoryBytes, MemoryPressure pressure, bool hasData);
 
 // The "In use" figure without its unit ("11.0"), or an en dash before data.
 std::string inUseNumber(std::uint64_t used, bool hasData);
-// "of 16 GB".
+// "of 23.5 GB".
 std::string ofTotal(std::uint64_t memoryBytes);
 
 enum class Segment { app, wired, compressed, cached, free };

@@ -12,19 +12,6 @@ namespace {
 
 constexpr const char* dash = "–";
 
-// "16.0 GB" reads "16 GB"; "18.5 GB" stays.
-std::string withoutPointZero(std::string text)
-{
-    for (std::size_t at = text.find(".0"); at != std::string::npos; at = text.find(".0", at)) {
-        const std::size_t after = at + 2;
-        if (after < text.size() && std::isdigit(static_cast<unsigned char>(text[after])))
-            at = after;
-        else
-            text.erase(at, 2);
-    }
-    return text;
-}
-
 std::string whole(double value)
 {
     return std::to_string(wholeNumber::rounded(value));
@@ -44,7 +31,7 @@ VitalTile cpuTile(const SystemSample& sample, bool hasData)
 VitalTile memoryTile(const SystemSample& sample, bool hasData)
 {
     VitalTile tile{tr("Memory"), dash, "", checking(), Screen::memory, false, std::nullopt};
-    const std::string total = sample.memory.total > 0 ? withoutPointZero(Format::memory(sample.memory.total)) : "";
+    const std::string total = sample.memory.total > 0 ? Format::memoryTotal(sample.memory.total) : "";
     if (!total.empty())
         tile.unit = trf("of %@", total);
     if (!hasData)

@@ -131,27 +131,27 @@ QWidget* identity(const TechnicalCardText& text)
     return section;
 }
 
-QWidget* signature(const TechnicalCardText& text)
+// Where the program came from, as Linux knows it: its package, whether its checksums still match, its sandbox.
+QWidget* origin(const TechnicalCardText& text)
 {
     CardSection* section = block(12);
-    section->content()->addWidget(blockTitle(quorvel::tr("Code signature")));
-    if (!text.signatureKnown) {
-        section->content()->addWidget(new TextLabel(q(quorvel::tr("Checking the signature\u2026")), rowFont, Theme::label3));
+    section->content()->addWidget(blockTitle(quorvel::tr("Where it came from")));
+    if (!text.originKnown) {
+        section->content()->addWidget(new TextLabel(q(quorvel::tr("Checking its package\u2026")), rowFont, Theme::label3));
         return section;
     }
     auto* rows = new QVBoxLayout;
     rows->setSpacing(8);
-    QHBoxLayout* word = rowLayout(quorvel::tr("Signature"));
-    auto* status = new StatusWord(q(text.signature.text), text.signature.tone, 12);
-    if (!text.signature.help.empty())
-        status->setToolTip(q(text.signature.help));
+    rows->addLayout(row(quorvel::tr("Package"), text.package, Fonts::mono12, {}, rowFont, true));
+    rows->addLayout(row(quorvel::tr("From"), text.origin));
+    QHBoxLayout* word = rowLayout(quorvel::tr("Checksums"));
+    auto* status = new StatusWord(q(text.checksums.text), text.checksums.tone, 12);
+    if (!text.checksums.help.empty())
+        status->setToolTip(q(text.checksums.help));
     word->addWidget(status, 0, Qt::AlignVCenter);
     word->addStretch(1);
     rows->addLayout(word);
-    rows->addLayout(row(quorvel::tr("Signed by"), text.signedBy));
-    rows->addLayout(row(quorvel::tr("Team ID"), text.teamID, Fonts::mono12, {}, rowFont, true));
-    rows->addLayout(row(quorvel::tr("Notarized"), text.notarized));
-    rows->addLayout(row(quorvel::tr("Protections"), text.protections));
+    rows->addLayout(row(quorvel::tr("Sandbox"), text.sandbox));
     section->content()->addLayout(rows);
     return section;
 }
@@ -282,7 +282,7 @@ QWidget* TechnicalCard::build(const TechnicalCardText& text)
     column->setSpacing(0);
     column->addWidget(header(text));
     column->addWidget(identity(text));
-    column->addWidget(signature(text));
+    column->addWidget(origin(text));
     column->addWidget(commandLine(text));
     column->addWidget(counts(text));
     column->addStretch(1);

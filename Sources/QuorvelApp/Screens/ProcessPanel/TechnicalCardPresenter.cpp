@@ -91,62 +91,71 @@ std::string TechnicalCardPresenter::startedText(double started, double now, cons
     return times.dateAndTime(started);
 }
 
-std::string TechnicalCardPresenter::signedBy(const TrustInfo& trust)
+namespace {
+
+// A package, or an app whose sandbox vouches for it: what the plain card calls signed.
+bool isPackaged(const TrustInfo& trust)
 {
-    const std::string signer = trust.signer ? *trust.signer : tr("A developer");
     switch (trust.kind) {
     case TrustInfo::Kind::apple:
-        return "Apple";
     case TrustInfo::Kind::appStore:
-        return trf("%@ \u00b7 App Store", signer);
     case TrustInfo::Kind::notarized:
     case TrustInfo::Kind::developerID:
-        return trf("%@ \u00b7 Developer ID", signer);
+        return true;
     case TrustInfo::Kind::adHoc:
-        return tr("No developer (ad hoc)");
     case TrustInfo::Kind::unsigned_:
+    case TrustInfo::Kind::unknown:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string TechnicalCardPresenter::package(const TrustInfo& trust)
+{
+    if (isPackaged(trust))
+        return trust.identifier.value_or(dash);
+    if (trust.kind == TrustInfo::Kind::unknown)
+        return tr("Couldn't be read");
+    return tr("None");
+}
+
+std::string TechnicalCardPresenter::origin(const TrustInfo& trust)
+{
+    if (isPackaged(trust))
+        return trust.signer.value_or(dash);
+    if (trust.kind == TrustInfo::Kind::unknown)
         return dash;
-    case TrustInfo::Kind::unknown:
-        break;
-    }
-    return tr("Couldn't be read");
+    return tr("Not installed by a package manager");
 }
 
-std::string TechnicalCardPresenter::notarized(const TrustInfo& trust)
+TechnicalCardText::Word TechnicalCardPresenter::checksums(const TrustInfo& trust, const std::optional<bool>& matches)
 {
-    switch (trust.kind) {
-    case TrustInfo::Kind::apple:
-        return tr("Not needed (part of macOS)");
-    case TrustInfo::Kind::appStore:
-        return tr("Not needed (App Store)");
-    case TrustInfo::Kind::notarized:
-        return tr("Yes");
-    case TrustInfo::Kind::developerID:
-    case TrustInfo::Kind::adHoc:
-    case TrustInfo::Kind::unsigned_:
-        return tr("No");
-    case TrustInfo::Kind::unknown:
-        break;
-    }
-    return dash;
-}
-
-TechnicalCardText::Word TechnicalCardPresenter::signatureWord(const TrustInfo& trust, const std::optional<bool>& valid)
-{
-    if (trust.kind == TrustInfo::Kind::unsigned_)
-        return {tr("Not signed"), Tone::mute, {}};
-    if (!valid)
+    if (trust.kind == TrustInfo::Kind::unknown)
+        return {dash, Tone::mute, {}};
+    if (!isPackaged(trust))
+        return {tr("No package to check against"), Tone::mute, {}};
+    if (!matches)
         return {tr("Not checked"), Tone::mute, {}};
-    if (*valid)
-        return {tr("Valid"), Tone::ok, {}};
-    return {tr("Changed since launch"), Tone::warn,
-            tr("Usually this means the app was updated on disk while running. Relaunch it to finish the update.")};
+    if (*matches)
+        return {tr("Match the package"), Tone::ok, {}};
+    return {tr("Don't match the package"), Tone::warn,
+            tr("Usually this means the package was updated while the program ran. Restart it to run the new "
+               "version. If no update ran, the file was changed after it was installed.")};
 }
 
-std::string TechnicalCardPresenter::protections(const TrustInfo& trust)
+std::string TechnicalCardPresenter::sandbox(const ProcessDetails& details)
 {
-    std::string text = trust.hardenedRuntime ? tr("Hardened runtime") + separator : std::string();
-    return text + (trust.sandboxed ? tr("Sandbox on") : tr("No sandbox"));
+    switch (details.sandbox) {
+    case ProcessDetails::Sandbox::flatpak:
+        return "Flatpak";
+    case ProcessDetails::Sandbox::snap:
+        return "Snap";
+    case ProcessDetails::Sandbox::none:
+        break;
+    }
+    return tr("None");
 }
 
 TechnicalCardText::Value TechnicalCardPresenter::memory(const ProcessSample& process)
@@ -212,13 +221,12 @@ TechnicalCardText TechnicalCardPresenter::make(const TechnicalCardInput& input)
         text.estimateNote = tr("This process belongs to macOS or another user, so these are estimates. Exact "
                                "numbers need the Full System Metrics helper.");
 
-    text.signatureKnown = details != nullptr;
+    text.originKnown = details != nullptr;
     if (details != nullptr) {
-        text.signature = signatureWord(details->trust, details->signatureValid);
-        text.signedBy = signedBy(details->trust);
-        text.teamID = details->trust.teamID.value_or(dash);
-        text.notarized = notarized(details->trust);
-        text.protections = protections(details->trust);
+        text.package = package(details->trust);
+        text.origin = origin(details->trust);
+        text.checksums = checksums(details->trust, details->signatureValid);
+        text.sandbox = sandbox(*details);
     }
 
     text.commandLine = commandLine(process, details);

@@ -1,7 +1,8 @@
 #pragma once
-// Every text of the technical card: the subtitle, the identity rows, the estimate note, the code-signature
-// rows, the command line, the counts and the state of the action bar, from the process record, its row, the
-// details read for exactly this process (or none yet) and the shown snapshot. Free of Qt.
+// Every text of the technical card: the subtitle, the identity rows, the estimate note, the rows of where the
+// program came from (its package and origin, its package's checksums, its sandbox), the command line, the
+// counts and the state of the action bar, from the process record, its row, the details read for exactly this
+// process (or none yet) and the shown snapshot. Free of Qt.
 
 #include "QuorvelApp/Design/Tone.hpp"
 #include "QuorvelCore/Clock/Calendar.hpp"
@@ -76,13 +77,13 @@ struct TechnicalCardText {
     // For records of the ps fallback only.
     std::optional<std::string> estimateNote;
 
-    // While the details are not read: no signature rows, "Checking the signature…".
-    bool signatureKnown = false;
-    Word signature;
-    std::string signedBy;
-    std::string teamID;
-    std::string notarized;
-    std::string protections;
+    // While the details are not read: no origin rows, "Checking its package…". The rows say what Linux knows
+    // of the same trust facts the plain card sums up, so the two never disagree.
+    bool originKnown = false;
+    std::string package;
+    std::string origin;
+    Word checksums;
+    std::string sandbox;
 
     std::string commandLine;
     std::string openFiles;
@@ -104,10 +105,15 @@ public:
     static std::string clock(double seconds);
     // "Today 9:41 AM", "Yesterday 9:41 AM", or the abbreviated date with the time.
     static std::string startedText(double started, double now, const Calendar& calendar, const TimeTexts& times);
-    static std::string signedBy(const TrustInfo& trust);
-    static std::string notarized(const TrustInfo& trust);
-    static TechnicalCardText::Word signatureWord(const TrustInfo& trust, const std::optional<bool>& valid);
-    static std::string protections(const TrustInfo& trust);
+    // The package (or sandboxed app) the program is installed as: "coreutils", "org.mozilla.firefox"; "None"
+    // for a program no package installed.
+    static std::string package(const TrustInfo& trust);
+    // Where it came from: the distribution ("Debian"), "Flatpak" or "Snap"; for other programs, that no package
+    // manager installed them.
+    static std::string origin(const TrustInfo& trust);
+    // Whether the running code still matches the checksums its package recorded at installation.
+    static TechnicalCardText::Word checksums(const TrustInfo& trust, const std::optional<bool>& matches);
+    static std::string sandbox(const ProcessDetails& details);
     static TechnicalCardText::Value memory(const ProcessSample& process);
     // The parent's name (and its pid as the suffix) when it is among the snapshot's processes, else its pid,
     // or "–" for none.

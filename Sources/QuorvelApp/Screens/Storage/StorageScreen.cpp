@@ -53,6 +53,7 @@ DynamicColor colourOf(storageScreen::CategoryColour colour)
     case storageScreen::CategoryColour::files:
         return filesPurple;
     case storageScreen::CategoryColour::clearable:
+    case storageScreen::CategoryColour::reserved:
         return clearableGrey;
     case storageScreen::CategoryColour::free:
         break;

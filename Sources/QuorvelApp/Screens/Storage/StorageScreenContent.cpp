@@ -12,9 +12,11 @@ namespace {
 
 constexpr double gb = 1e9; // decimal gigabytes, as the disk figures are written
 
-std::uint64_t usedOf(const DiskSample& disk)
+// The blocks the file system keeps back (for root, or the user its resuid names) as their own part.
+void addReserve(std::vector<Category>& entries, std::uint64_t reserved)
 {
-    return disk.total - std::min(disk.free, disk.total);
+    if (reserved > 0)
+        entries.push_back({tr("Reserved"), reserved, CategoryColour::reserved, Format::disk(reserved)});
 }
 
 } // namespace
@@ -97,7 +99,7 @@ std::optional<std::string> usedLine(const std::optional<DiskSample>& disk)
 {
     if (!disk)
         return std::nullopt;
-    return trf("%@ used of %@", Format::disk(usedOf(*disk)), Format::disk(disk->total));
+    return trf("%@ used of %@", Format::disk(disk->used()), Format::disk(disk->total));
 }
 
 std::vector<Category> categories(const std::optional<StorageBreakdown>& breakdown,
@@ -111,6 +113,7 @@ std::vector<Category> categories(const std::optional<StorageBreakdown>& breakdow
                            parts.apps ? Format::disk(*parts.apps) : tr("measuring\u2026")});
         entries.push_back(
             {tr("Your files and data"), parts.filesAndData, CategoryColour::files, Format::disk(parts.filesAndData)});
+        addReserve(entries, parts.reserved);
         if (parts.clearable > clearableShownAbove)
             entries.push_back(
                 {tr("macOS can clear"), parts.clearable, CategoryColour::clearable, Format::disk(parts.clearable)});
@@ -120,7 +123,8 @@ std::vector<Category> categories(const std::optional<StorageBreakdown>& breakdow
         return entries;
     }
     if (disk) {
-        entries.push_back({tr("Used"), usedOf(*disk), CategoryColour::used, Format::disk(usedOf(*disk))});
+        entries.push_back({tr("Used"), disk->used(), CategoryColour::used, Format::disk(disk->used())});
+        addReserve(entries, disk->reserved);
         entries.push_back({tr("Free"), disk->free, CategoryColour::free, Format::disk(disk->free)});
     }
     return entries;

@@ -41,10 +41,11 @@ std::vector<const AppGroup*> topWriters(const std::vector<AppGroup>& apps);
 
 PartHeaderContent header(const Snapshot& snapshot);
 
-// "X used of Y" under the volume's name; none without a disk sample.
+// "X used of Y" under the volume's name, used as df counts it (the root reserve is not used); none without a
+// disk sample.
 std::optional<std::string> usedLine(const std::optional<DiskSample>& disk);
 
-enum class CategoryColour { system, apps, files, clearable, free, used };
+enum class CategoryColour { system, apps, files, clearable, reserved, free, used };
 struct Category {
     std::string name;
     std::uint64_t bytes = 0;
@@ -53,7 +54,8 @@ struct Category {
     friend bool operator==(const Category&, const Category&) = default;
 };
 // The bar's segments and the legend: the breakdown's parts, else "Used" and "Free" of the disk sample, else
-// nothing. Free never counts the clearable bytes twice.
+// nothing; the root reserve, where the file system keeps one, between the used parts and Free. Free never
+// counts the clearable bytes twice.
 std::vector<Category> categories(const std::optional<StorageBreakdown>& breakdown,
                                  const std::optional<DiskSample>& disk);
 

@@ -53,13 +53,20 @@ PulseAppVolumeTap::~PulseAppVolumeTap()
     stop();
 }
 
+double PulseAppVolumeTap::serverLevel(float gain)
+{
+    // The gain is the slider's level squared (a power factor); the server's own scale is already perceptual,
+    // so it takes the level itself back and any other mixer reads the percentage the slider shows.
+    return std::isfinite(gain) && gain > 0 ? std::sqrt(std::min(double(gain), 1.0)) : 0.0;
+}
+
 bool PulseAppVolumeTap::Streams::apply(float gain)
 {
     gain = std::isfinite(gain) ? std::clamp(gain, 0.0f, 1.0f) : 0.0f;
     std::optional<std::vector<PlaybackStreamVolume>> streams = control.list();
     if (!streams)
         return false;
-    const auto raw = static_cast<std::uint32_t>(std::lround(double(gain) * PulseStreamControl::normalVolume));
+    const auto raw = static_cast<std::uint32_t>(std::lround(serverLevel(gain) * PulseStreamControl::normalVolume));
     const bool muted = gain == 0;
     bool applied = true;
     for (const PlaybackStreamVolume& stream : *streams) {

@@ -1,8 +1,9 @@
 #pragma once
 // The volume tap on Linux: per-stream control on the sound server. Every playback stream of the tapped
-// processes takes the gain as its volume (a level of 0.5 plays at 25 %) and the mute; each stream's own
-// volume and mute are saved first and put back when the tap stops. The tap counts as having heard sound
-// once the server reports the volume applied to the tapped streams.
+// processes takes the slider's level as its volume on the server's own perceptual scale (a level of 0.47 reads
+// 47 % in any mixer) and the mute; each stream's own volume and mute are saved first and put back when the tap
+// stops. The tap counts as having heard sound once the server reports the volume applied to the tapped
+// streams.
 //
 // Making a tap applies its first gain before it returns. Later gains go to one shared worker thread and only
 // the newest waiting gain is applied, so a slider dragged across many values never makes its caller wait
@@ -36,6 +37,8 @@ public:
 
     // Waits until the gains handed in so far have reached the server (tests and the quit path).
     static void settle();
+    // The server's volume (1 = its normal level) for a gain: the level the gain was squared from; 0 mutes.
+    static double serverLevel(float gain);
 
 private:
     // What the worker and the tap share; the worker's jobs keep it alive past the tap.
