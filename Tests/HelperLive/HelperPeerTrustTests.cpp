@@ -55,6 +55,20 @@ std::string readAll(int fd)
     return text;
 }
 
+// What a probe said up to the end of its first line (its hello), while it goes on.
+std::string firstLine(int fd)
+{
+    std::string text;
+    char buffer[256];
+    while (text.find('\n') == std::string::npos) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 bool leaseActive(const LiveHelper& helper)
 {
     return helper.app({"--status"}).find("\"leaseActive\":true") != std::string::npos;
@@ -171,14 +185,7 @@ TEST(HelperPeerTrust, AConnectionHandedToAnotherProcessIsClosedBeforeItChangesAn
     LiveHelper helper;
     int output = -1;
     pid_t app = startProbe(helper.appPath(), {"--socket", helper.socket, "--linger", "10"}, output);
-    std::string said;
-    char buffer[256];
-    while (said.find('\n') == std::string::npos) {
-        ssize_t n = ::read(output, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string said = firstLine(output);
     ASSERT_NE(said.find("hello: running"), std::string::npos) << said << helper.log();
 
     // Take the app's connection out of it (pidfd_getfd), as a library loaded into it could, and pass it on
@@ -257,14 +264,7 @@ TEST(HelperPeerTrust, ASecondHolderOfTheAppsConnectionIsNoticedAtTheNextRequest)
     LiveHelper helper;
     int output = -1;
     pid_t app = startProbe(helper.appPath(), {"--socket", helper.socket, "--pause", "2", "--hold", "1"}, output);
-    std::string said;
-    char buffer[256];
-    while (said.find('\n') == std::string::npos) {
-        ssize_t n = ::read(output, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string said = firstLine(output);
     ASSERT_NE(said.find("hello: running"), std::string::npos) << said << helper.log();
     // A copy of the app's connection, taken as a process of the same user can (pidfd_getfd), only kept.
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, app, 0));
