@@ -1,8 +1,9 @@
 // quorvel-helper-probe: talks to a running helper the way the app does, for trying the helper by hand and
 // for the helper's integration tests. Prints one line per step:
 //   quorvel-helper-probe --socket PATH [--stats-pid PID] [--hello-rounds N] [--hold SHARE] [--status] [--release]
-//                        [--linger SECONDS] [--stall first|half SECONDS]
-// --linger keeps the probe (and its connection) alive that long after the last step; --stall opens a
+//                        [--pause SECONDS] [--linger SECONDS] [--stall first|half SECONDS]
+// --pause waits that long after the hello, before the other steps, on the same connection; --linger keeps the
+// probe (and its connection) alive that long after the last step; --stall opens a
 // connection of its own that sends nothing (first) or half a frame (half) for that long, then asks hello on it.
 // Built twice: stamped as the app and as the companion tool, so a copy placed where either is installed
 // shows what the helper grants each.
@@ -23,6 +24,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -103,7 +105,7 @@ int main(int argc, char** argv)
     int helloRounds = 0;
     std::optional<double> hold;
     bool status = false, release = false;
-    double linger = 0;
+    double linger = 0, pause = 0;
     std::optional<std::pair<std::string, double>> stalled;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -122,6 +124,8 @@ int main(int argc, char** argv)
             release = true;
         else if (argument == "--linger" && hasValue)
             linger = std::atof(argv[++i]);
+        else if (argument == "--pause" && hasValue)
+            pause = std::atof(argv[++i]);
         else if (argument == "--stall" && i + 2 < argc) {
             std::string how = argv[++i];
             stalled = std::make_pair(how, std::atof(argv[++i]));
@@ -158,6 +162,8 @@ int main(int argc, char** argv)
         done = true;
     });
     main.runUntil(done);
+    if (pause > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(pause));
 
     if (statsPid) {
         done = false;

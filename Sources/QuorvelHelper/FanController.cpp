@@ -2,6 +2,7 @@
 
 #include "CSysInfo/CSysInfo.h"
 #include "Platform/SMC/SMCValue.hpp"
+#include "Platform/Sensors/TemperatureSensors.hpp"
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <algorithm>
@@ -24,8 +25,11 @@ std::string fanKey(std::int64_t fan, const char* suffix)
 
 FanController::FanController(Environment environment) : env_(std::move(environment))
 {
-    if (!env_.hottestCelsius)
+    if (!env_.hottestCelsius) {
         env_.hottestCelsius = hottestSensorCelsius;
+        if (!env_.criticalHeat)
+            env_.criticalHeat = sharedSensorsAtCritical;
+    }
 }
 
 FanController::~FanController()
@@ -56,9 +60,9 @@ FanStatusWire FanController::status()
     return onQueue([this] { return readStatus(); });
 }
 
-std::optional<std::string> FanController::hold(double share, double leaseSeconds)
+std::optional<std::string> FanController::hold(double share, double leaseSeconds, uid_t holder)
 {
-    return onQueue([&] { return holdLocked(share, leaseSeconds); });
+    return onQueue([&] { return holdLocked(share, leaseSeconds, holder); });
 }
 
 std::optional<std::string> FanController::release()
@@ -100,7 +104,7 @@ void FanController::tick()
     onQueue([this] {
         if (!leaseUntil_)
             return;
-        if (env_.clock->uptime() >= *leaseUntil_) {
+        if (env_.clock->uptime() >= *leaseUntil_ || (env_.holderMayKeep && !env_.holderMayKeep(holder_))) {
             releaseLocked();
             return;
         }
@@ -173,7 +177,7 @@ FanStatusWire FanController::readStatus()
     return status;
 }
 
-std::optional<std::string> FanController::holdLocked(double share, double leaseSeconds)
+std::optional<std::string> FanController::holdLocked(double share, double leaseSeconds, uid_t holder)
 {
     // A speed the fans refused on a timer beat is this hold's answer: the fans already went back, and a
     // fresh unlock must not make it look as if they had taken it.
@@ -187,7 +191,14 @@ std::optional<std::string> FanController::holdLocked(double share, double leaseS
         return status.problem.value_or(tr("This Mac's fans can't be controlled."));
     if (!std::isfinite(share))
         return "That isn't a fan speed.";
+    if (env_.criticalHeat && env_.criticalHeat()) {
+        releaseLocked();
+        return tr("This Mac is too hot for a set fan speed, so the fans are back with macOS.");
+    }
+    if (!leaseUntil_)
+        noteAutomaticSpeeds(status);
     share_ = std::clamp(share, 0.0, 1.0);
+    holder_ = holder;
     leaseUntil_ = env_.clock->uptime() + FanRules::lease(leaseSeconds);
     touch();
     if (status.hasUnlockKey && !unlockedAt_) {
@@ -207,6 +218,10 @@ std::optional<std::string> FanController::applyLocked()
     // The fans take manual targets only a while after the unlock; a later beat applies the speed.
     if (unlockedAt_ && env_.clock->uptime() - *unlockedAt_ < unlockSettleSeconds)
         return std::nullopt;
+    if (env_.criticalHeat && env_.criticalHeat()) {
+        releaseLocked();
+        return tr("This Mac is too hot for a set fan speed, so the fans are back with macOS.");
+    }
     std::optional<double> hottest = env_.hottestCelsius();
     FanStatusWire status = readStatus();
     for (const FanReading& fan : status.fans) {
@@ -214,6 +229,9 @@ std::optional<std::string> FanController::applyLocked()
         std::optional<double> target = FanRules::target(requested, fan.min, fan.max, hottest);
         if (!target)
             continue;
+        // Without a temperature nobody can tell that a slower fan is safe.
+        if (!hottest)
+            target = std::max(*target, lowestWithoutHeat(fan));
         if (!write(fanKey(fan.index, "Md"), 1) || !write(fanKey(fan.index, "Tg"), *target)) {
             int code = failureCode_;
             releaseLocked();
@@ -230,6 +248,7 @@ std::optional<std::string> FanController::releaseLocked()
         timer_.reset();
     }
     leaseUntil_.reset();
+    automaticRpm_.clear();
     if (env_.uid != 0)
         return std::nullopt;
     std::optional<std::int64_t> count = readWhole("FNum");
@@ -246,6 +265,21 @@ std::optional<std::string> FanController::releaseLocked()
         message = "The fan unlock didn't clear (code " + std::to_string(failureCode_) + ").";
     unlockedAt_.reset();
     return message;
+}
+
+void FanController::noteAutomaticSpeeds(const FanStatusWire& status)
+{
+    automaticRpm_.clear();
+    for (const FanReading& fan : status.fans)
+        if (fan.mode == 0 && std::isfinite(fan.rpm))
+            automaticRpm_[fan.index] = fan.rpm;
+}
+
+double FanController::lowestWithoutHeat(const FanReading& fan) const
+{
+    // A fan found under manual control (not by this hold) has no automatic speed to go by: it runs at full.
+    auto automatic = automaticRpm_.find(fan.index);
+    return automatic == automaticRpm_.end() ? fan.max : std::min(automatic->second, fan.max);
 }
 
 void FanController::startTimer()

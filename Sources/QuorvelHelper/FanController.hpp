@@ -2,6 +2,9 @@
 // Reads and drives the fans through the SMC, the only code that writes fan keys. Every hold lives under a
 // lease: a hold that is not renewed ends by itself, and the fans also go back to the system before sleep, on
 // SIGTERM, when the helper exits idle and when it starts (putting back what an earlier run left behind).
+// Whoever holds them, the fans stay safe: with no temperature to go by, no fan runs slower than it did under
+// automatic control; a sensor at its critical limit hands them back at once; and a hold ends when its user
+// may no longer change the fans (their session stopped being the active one).
 //
 // All fan state, and every SMC call, lives on one serial queue; the public calls run their work there
 // synchronously and may be made from any thread.
@@ -12,6 +15,7 @@
 #include "QuorvelShared/FanRecords.hpp"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +33,10 @@ public:
         uid_t uid = 0;
         // The hottest sensor temperature in °C, strictly between 0 and 130; absent when none.
         std::function<std::optional<double>()> hottestCelsius;
+        // Whether some sensor reads at or above its own critical limit.
+        std::function<bool()> criticalHeat;
+        // Whether the user who holds the fans may still change them; asked on every beat.
+        std::function<bool(uid_t holder)> holderMayKeep;
         // Marks the helper as busy for its idle exit.
         std::function<void()> touchIdle;
         // Puts back fan modes that an earlier run saved and left behind (the hwmon backend's state file).
@@ -43,8 +51,8 @@ public:
     FanController& operator=(const FanController&) = delete;
 
     FanStatusWire status();
-    // Holds every fan at `share` of its range for the lease; absent on success, else a sentence.
-    std::optional<std::string> hold(double share, double leaseSeconds);
+    // Holds every fan at `share` of its range for the lease, for `holder`; absent on success, else a sentence.
+    std::optional<std::string> hold(double share, double leaseSeconds, uid_t holder = 0);
     // Gives the fans back; absent on success, else a sentence.
     std::optional<std::string> release();
     bool isHolding();
@@ -64,7 +72,9 @@ public:
 
 private:
     FanStatusWire readStatus();
-    std::optional<std::string> holdLocked(double share, double leaseSeconds);
+    std::optional<std::string> holdLocked(double share, double leaseSeconds, uid_t holder);
+    void noteAutomaticSpeeds(const FanStatusWire& status);
+    double lowestWithoutHeat(const FanReading& fan) const;
     std::optional<std::string> releaseLocked();
     std::optional<std::string> applyLocked();
     void startTimer();
@@ -79,6 +89,9 @@ private:
     std::unique_ptr<QueueTimer> timer_;
     std::optional<double> leaseUntil_;
     double share_ = 0;
+    uid_t holder_ = 0;
+    // Each fan's speed under automatic control when the hold took it; the floor while no temperature reads.
+    std::map<std::int64_t, double> automaticRpm_;
     std::optional<double> unlockedAt_;
     // The result code of the last failed write: the SMC's own, or localRefusal.
     int failureCode_ = 0;

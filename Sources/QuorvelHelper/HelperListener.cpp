@@ -64,28 +64,15 @@ bool isListeningUnixStream(int fd)
 } // namespace
 
 HelperListener::HelperListener(int listenFd, PeerPolicy policy, Handler handler, std::function<void()> onAccept,
-                               OnDistrust onDistrust, Limits limits)
+                               OnDistrust onDistrust, Limits limits, AtTheMachine atTheMachine, const Clock& clock)
     : listenFd_(listenFd), wakeFd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)), policy_(std::move(policy)),
       handler_(std::move(handler)), onAccept_(std::move(onAccept)), onDistrust_(std::move(onDistrust)),
-      limits_(limits)
+      limits_(limits), atTheMachine_(std::move(atTheMachine)), refusals_(clock), pool_(limits.pool, clock)
 {
-}
-
-bool HelperListener::admitUser(uid_t uid)
-{
-    std::lock_guard lock(usersLock_);
-    int& open = perUser_[uid];
-    if (open >= limits_.perUser)
-        return false;
-    ++open;
-    return true;
-}
-
-void HelperListener::releaseUser(uid_t uid)
-{
-    std::lock_guard lock(usersLock_);
-    if (--perUser_[uid] <= 0)
-        perUser_.erase(uid);
+    // Before the first accept: every connection then carries the sender of each message, from its first byte
+    // on where the kernel keeps it for connections not yet accepted.
+    int on = 1;
+    setsockopt(listenFd_, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
 }
 
 HelperListener::~HelperListener()
@@ -121,61 +108,118 @@ void HelperListener::resumeAccepting()
 
 void HelperListener::run()
 {
+    constexpr int sweepMilliseconds = 1000;
     while (!stopping_) {
         pollfd entries[2] = {{wakeFd_, POLLIN, 0}, {listenFd_, static_cast<short>(paused_ ? 0 : POLLIN), 0}};
-        if (poll(entries, 2, -1) < 0) {
+        int ready = poll(entries, 2, sweepMilliseconds);
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             std::fprintf(stderr, "Quorvel: the helper's socket failed: %s\n", std::strerror(errno));
             return;
         }
+        sweep();
         if (entries[0].revents & POLLIN) {
             std::uint64_t count;
             [[maybe_unused]] auto ignored = ::read(wakeFd_, &count, sizeof count);
         }
-        if (paused_ || !(entries[1].revents & POLLIN))
-            continue;
-        int connection = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0)
-            continue;
-        if (connections_ >= maxConnections) {
-            close(connection);
-            continue;
-        }
-        ucred credentials{};
-        socklen_t length = sizeof credentials;
-        if (getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
-            close(connection);
-            continue;
-        }
-        if (!admitUser(credentials.uid)) {
-            std::fprintf(stderr, "Quorvel: refused a connection: uid %u already has %d open\n",
-                         static_cast<unsigned>(credentials.uid), limits_.perUser);
-            close(connection);
-            continue;
-        }
-        ++connections_;
-        std::thread([this, connection, uid = credentials.uid] {
-            serve(connection);
-            close(connection);
-            releaseUser(uid);
-            --connections_;
-        }).detach();
+        if (!paused_ && (entries[1].revents & POLLIN))
+            accept();
     }
+}
+
+void HelperListener::accept()
+{
+    int connection = accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (connection < 0)
+        return;
+    // Taken over from the listening socket by the kernel; set again for kernels that do not.
+    int on = 1;
+    setsockopt(connection, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (threads_ >= maxThreads ||
+        getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0) {
+        close(connection);
+        return;
+    }
+    // Any other program is turned away at once, so a loop of them never takes the place of one that may pass.
+    if (std::string whyNot; !runsOurProgram(credentials.pid, policy_, whyNot)) {
+        refusals_.report(credentials.uid, "refused a connection: " + whyNot);
+        close(connection);
+        return;
+    }
+    ConnectionPool::Id id = 0;
+    {
+        std::lock_guard lock(poolLock_);
+        id = nextId_++;
+        endLocked(pool_.addUnchecked(id));
+        sockets_[id] = connection;
+    }
+    ++threads_;
+    std::thread([this, connection, id, uid = credentials.uid] {
+        serve(connection, id, uid);
+        {
+            std::lock_guard lock(poolLock_);
+            pool_.remove(id);
+            sockets_.erase(id);
+        }
+        close(connection);
+        --threads_;
+    }).detach();
+}
+
+void HelperListener::endLocked(const std::vector<ConnectionPool::Id>& ids)
+{
+    for (ConnectionPool::Id id : ids)
+        if (auto found = sockets_.find(id); found != sockets_.end())
+            shutdown(found->second, SHUT_RDWR);
+}
+
+void HelperListener::sweep()
+{
+    {
+        std::lock_guard lock(poolLock_);
+        endLocked(pool_.expired());
+    }
+    refusals_.flush();
+}
+
+std::optional<PinnedPeer> HelperListener::admit(int connection, ConnectionPool::Id id, uid_t uid)
+{
+    std::string whyNot;
+    std::optional<PinnedPeer> peer = checkPeer(connection, policy_, whyNot);
+    if (!peer) {
+        refusals_.report(uid, "refused a connection: " + whyNot);
+        return std::nullopt;
+    }
+    const bool atTheMachine = atTheMachine_ && atTheMachine_(uid);
+    ConnectionPool::Admission admission;
+    {
+        std::lock_guard lock(poolLock_);
+        admission = pool_.admit(id, uid, atTheMachine);
+        endLocked(admission.closed);
+    }
+    if (!admission.admitted) {
+        refusals_.report(uid, std::string("refused a connection: ") + admission.refusal);
+        return std::nullopt;
+    }
+    return peer;
+}
+
+void HelperListener::touch(ConnectionPool::Id id, const ConnectionState& state)
+{
+    std::lock_guard lock(poolLock_);
+    pool_.touch(id, state.holdsFans);
 }
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
+double secondsSince(SteadyClock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-bool changesSomething(HelperOperation operation)
-{
-    return operation == HelperOperation::holdFans || operation == HelperOperation::releaseFans;
+    return std::chrono::duration<double>(SteadyClock::now() - start).count();
 }
 
 // Reads what one process sent, with that process's pid as the kernel gives it (0 when it gives none). A
@@ -211,20 +255,16 @@ ssize_t readFromSender(int connection, char* buffer, std::size_t size, pid_t& se
 
 } // namespace
 
-void HelperListener::serve(int connection)
+void HelperListener::serve(int connection, ConnectionPool::Id id, uid_t uid)
 {
-    const Clock::time_point opened = Clock::now();
-    std::string whyNot;
-    std::optional<PinnedPeer> peer = checkPeer(connection, policy_, whyNot);
-    if (!peer) {
-        std::fprintf(stderr, "Quorvel: refused a connection: %s\n", whyNot.c_str());
+    const SteadyClock::time_point opened = SteadyClock::now();
+    std::optional<PinnedPeer> peer = admit(connection, id, uid);
+    if (!peer)
         return;
-    }
-    // From here on the kernel names the sending process of every message. Bytes sent before (queued while
-    // the connection waited to be accepted) carry no sender; they can only be the checked process's own, as
-    // it holds its socket close-on-exec and nothing could have been handed on before it was checked.
-    int on = 1;
-    setsockopt(connection, SOL_SOCKET, SO_PASSCRED, &on, sizeof on);
+    // The kernel names the sending process of every message (SO_PASSCRED, from the listening socket). Bytes
+    // a kernel queued before the accept without a sender can only be the checked process's own, as it holds
+    // its socket close-on-exec and nothing could have been handed on before it was checked.
+    std::string whyNot;
     if (onAccept_)
         onAccept_();
     // A peer that stops reading cannot keep its thread writing for ever.
@@ -232,10 +272,9 @@ void HelperListener::serve(int connection)
                       static_cast<suseconds_t>(std::fmod(limits_.frameSeconds, 1.0) * 1e6)};
     setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &sendLimit, sizeof sendLimit);
 
-    Clock::time_point lastCheck = Clock::now();
     // When the frame now waited for began: the connection's start until the first whole frame, then the
     // first byte of each later one.
-    std::optional<Clock::time_point> frameStarted = opened;
+    std::optional<SteadyClock::time_point> frameStarted = opened;
     bool anyFrame = false;
     ConnectionState state;
     FrameReader reader(helperRequestLimit);
@@ -253,8 +292,8 @@ void HelperListener::serve(int connection)
         if (ready < 0)
             return;
         if (ready == 0) {
-            std::fprintf(stderr, "Quorvel: closed a connection of pid %d that sent no whole request for %g s\n",
-                         peer->identity().pid, limits_.frameSeconds);
+            refusals_.report(uid, "closed a connection of pid " + std::to_string(peer->identity().pid) +
+                                      " that sent no whole request in time");
             return;
         }
         pid_t sender = 0;
@@ -266,8 +305,8 @@ void HelperListener::serve(int connection)
         // Bytes from any process but the checked one (a child that kept the socket, one it was handed to)
         // end the connection, and what it held is given back.
         if (sender != peer->identity().pid && sender != 0) {
-            std::fprintf(stderr, "Quorvel: closed a connection of pid %d: it was sent to by another process (%d)\n",
-                         peer->identity().pid, sender);
+            refusals_.report(uid, "closed a connection of pid " + std::to_string(peer->identity().pid) +
+                                      ": it was sent to by another process (" + std::to_string(sender) + ")");
             if (onDistrust_)
                 onDistrust_(state);
             return;
@@ -280,17 +319,17 @@ void HelperListener::serve(int connection)
             std::optional<HelperRequest> request = HelperRequest::decode(*frame);
             if (!request)
                 return; // a peer that speaks something else is not answered further
-            if (changesSomething(request->operation) || secondsSince(lastCheck) >= limits_.recheckSeconds) {
-                if (!peer->stillTheSame(whyNot)) {
-                    std::fprintf(stderr, "Quorvel: closed a connection of pid %d: %s\n", peer->identity().pid,
-                                 whyNot.c_str());
-                    if (onDistrust_)
-                        onDistrust_(state);
-                    return;
-                }
-                lastCheck = Clock::now();
+            // Every request, reads too: a tracer or a second holder is noticed before it is answered anything.
+            if (!peer->stillTheSame(whyNot)) {
+                refusals_.report(uid, "closed a connection of pid " + std::to_string(peer->identity().pid) + ": " +
+                                          whyNot);
+                if (onDistrust_)
+                    onDistrust_(state);
+                return;
             }
+            touch(id, state);
             std::optional<std::string> reply = handler_(*request, peer->identity(), state).encode();
+            touch(id, state);
             if (!reply || !sysfile::writeAll(connection, encodeFrame(*reply)))
                 return;
             // A statistics batch passes through a few large strings; hand their pages back so the helper
@@ -308,7 +347,7 @@ void HelperListener::serve(int connection)
         if (reader.buffered() == 0)
             frameStarted.reset();
         else if (completed || !wasWaiting)
-            frameStarted = Clock::now(); // a new frame began in these bytes
+            frameStarted = SteadyClock::now(); // a new frame began in these bytes
     }
 }
 
@@ -347,7 +386,7 @@ std::optional<int> HelperListener::bindSocket(const std::string& path, std::stri
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.data(), path.size());
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 16) != 0) {
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, SOMAXCONN) != 0) {
         error = std::strerror(errno);
         if (fd >= 0)
             close(fd);

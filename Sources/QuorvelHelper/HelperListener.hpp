@@ -2,12 +2,15 @@
 // The helper's listening socket: each accepted connection is checked (PeerCheck) before any of its bytes is
 // read, then served on its own thread, one request at a time in the order they arrive, with frames capped
 // in size. Connections are served side by side, so the app and the companion tool never wait on each other.
-// The checked process is checked again before every request that changes something and at least every
-// 10 seconds for reads; a connection whose peer is no longer that process is closed and what it held is given
-// back. A connection that sends no whole frame within 5 seconds of connecting, or leaves one half-sent for 5
-// seconds, is closed (the app reconnects when it needs to), and one user has at most 4 connections.
+// The checked process is checked again before every request, reads included; a connection whose peer is no
+// longer that process alone is closed and what it held is given back. A connection that sends no whole frame
+// within 5 seconds of connecting, or leaves one half-sent for 5 seconds, is closed (the app reconnects when it
+// needs to). Which connections are kept when there are too many is ConnectionPool's rule; lines about
+// refused connections go through RefusalLog.
 
+#include "QuorvelHelper/ConnectionPool.hpp"
 #include "QuorvelHelper/PeerCheck.hpp"
+#include "QuorvelHelper/RefusalLog.hpp"
 #include "QuorvelShared/HelperProtocol.hpp"
 
 #include <atomic>
@@ -27,9 +30,7 @@ struct ConnectionState {
 struct ListenerLimits {
     // For the first whole frame after connecting, and for the rest of a frame once begun.
     double frameSeconds = 5;
-    // Reads between two checks of the peer at most this far apart.
-    double recheckSeconds = 10;
-    int perUser = 4;
+    ConnectionPool::Limits pool;
 };
 
 class HelperListener {
@@ -37,14 +38,18 @@ public:
     using Handler = std::function<HelperReply(const HelperRequest&, const PeerIdentity&, ConnectionState&)>;
     // Called when a connection is closed because its peer changed, with what the connection held.
     using OnDistrust = std::function<void(const ConnectionState&)>;
-    static constexpr int maxConnections = 32;
+    // Whether a user is the one at this machine, whose connections always get in.
+    using AtTheMachine = std::function<bool(uid_t)>;
+    // Threads serving connections at most, checked or not; a connection beyond is closed unread.
+    static constexpr int maxThreads = 128;
 
     using Limits = ListenerLimits;
 
     // `listenFd`: a listening Unix stream socket (from systemd or bindSocket); the listener owns it.
     // `onAccept` runs for each connection whose peer passed the check.
     HelperListener(int listenFd, PeerPolicy policy, Handler handler, std::function<void()> onAccept,
-                   OnDistrust onDistrust = {}, Limits limits = {});
+                   OnDistrust onDistrust = {}, Limits limits = {}, AtTheMachine atTheMachine = {},
+                   const Clock& clock = SystemClock::shared());
     ~HelperListener();
     HelperListener(const HelperListener&) = delete;
     HelperListener& operator=(const HelperListener&) = delete;
@@ -62,11 +67,16 @@ public:
     static std::optional<int> bindSocket(const std::string& path, std::string& error);
 
 private:
-    void serve(int connection);
+    void accept();
+    void serve(int connection, ConnectionPool::Id id, uid_t uid);
+    // Checks the peer and finds the connection room; false when it is refused.
+    std::optional<PinnedPeer> admit(int connection, ConnectionPool::Id id, uid_t uid);
+    void touch(ConnectionPool::Id id, const ConnectionState& state);
+    // Closes the connections the pool let go and writes the refusal counts that are due.
+    void sweep();
+    // Ends `ids`' connections (their threads see the end and close them); with poolLock_ held.
+    void endLocked(const std::vector<ConnectionPool::Id>& ids);
     void wake();
-    // Counts a connection of `uid`; false when the user already has the most allowed.
-    bool admitUser(uid_t uid);
-    void releaseUser(uid_t uid);
 
     int listenFd_;
     int wakeFd_;
@@ -75,11 +85,16 @@ private:
     std::function<void()> onAccept_;
     OnDistrust onDistrust_;
     Limits limits_;
-    std::mutex usersLock_;
-    std::map<uid_t, int> perUser_;
+    AtTheMachine atTheMachine_;
+    RefusalLog refusals_;
+    std::mutex poolLock_;
+    ConnectionPool pool_;
+    // The socket of every connection being served, until its thread closes it.
+    std::map<ConnectionPool::Id, int> sockets_;
+    ConnectionPool::Id nextId_ = 1;
     std::atomic<bool> stopping_{false};
     std::atomic<bool> paused_{false};
-    std::atomic<int> connections_{0};
+    std::atomic<int> threads_{0};
 };
 
 } // namespace quorvel

@@ -5,6 +5,9 @@
 namespace quorvel {
 namespace {
 
+// Members of the helper's group who are not at this machine read, but leave the fans alone.
+constexpr const char* notAtThisComputer = "Only the person using this computer can change its fans.";
+
 json::Value optionalText(const std::optional<std::string>& text)
 {
     return text ? json::Value(*text) : json::Value(nullptr);
@@ -12,9 +15,9 @@ json::Value optionalText(const std::optional<std::string>& text)
 
 } // namespace
 
-HelperService::HelperService(FanController& fans, std::function<void()> touchIdle,
+HelperService::HelperService(FanController& fans, const LocalSessions& sessions, std::function<void()> touchIdle,
                              std::function<void()> beforeHolding)
-    : fans_(fans), touchIdle_(std::move(touchIdle)), beforeHolding_(std::move(beforeHolding))
+    : fans_(fans), sessions_(sessions), touchIdle_(std::move(touchIdle)), beforeHolding_(std::move(beforeHolding))
 {
 }
 
@@ -81,14 +84,18 @@ HelperReply HelperService::handle(const HelperRequest& request, const PeerIdenti
     case HelperOperation::holdFans:
         if (caller.role != PeerIdentity::Role::app)
             return HelperReply{request.id, json::Value::array({"Only the Quorvel app may change the fans."})};
+        if (!sessions_.mayChangeFans(caller.uid))
+            return HelperReply{request.id, json::Value::array({notAtThisComputer})};
     {
         if (beforeHolding_)
             beforeHolding_();
-        std::optional<std::string> refused = fans_.hold(request.share, request.leaseSeconds);
+        std::optional<std::string> refused = fans_.hold(request.share, request.leaseSeconds, caller.uid);
         connection.holdsFans = connection.holdsFans || !refused;
         return HelperReply{request.id, json::Value::array({optionalText(refused)})};
     }
     case HelperOperation::releaseFans:
+        if (!sessions_.mayChangeFans(caller.uid))
+            return HelperReply{request.id, json::Value::array({notAtThisComputer})};
         connection.holdsFans = false;
         return HelperReply{request.id, json::Value::array({optionalText(fans_.release())})};
     }

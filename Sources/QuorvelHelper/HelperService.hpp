@@ -1,11 +1,13 @@
 #pragma once
 // The helper's five operations for one admitted caller: versions, every process's counters, the fan status,
-// and holding and releasing the fans (holding only for the app itself).
+// and holding and releasing the fans. Only root and the user at this machine (LocalSessions) may hold or
+// release them, and holding is for the app alone; every other admitted caller reads.
 
 #include "CSysInfo/CSysInfo.h"
 #include "CSysInfo/ProcessBuffer.hpp"
 #include "QuorvelHelper/FanController.hpp"
 #include "QuorvelHelper/HelperListener.hpp"
+#include "QuorvelHelper/LocalSessions.hpp"
 #include "QuorvelHelper/PeerCheck.hpp"
 #include "QuorvelShared/HelperProtocol.hpp"
 #include "QuorvelShared/ProcessStatsWire.hpp"
@@ -20,7 +22,8 @@ namespace quorvel {
 class HelperService {
 public:
     // `touchIdle` is called at every request; `beforeHolding` before each hold the app asks for.
-    HelperService(FanController& fans, std::function<void()> touchIdle, std::function<void()> beforeHolding = {});
+    HelperService(FanController& fans, const LocalSessions& sessions, std::function<void()> touchIdle,
+                  std::function<void()> beforeHolding = {});
 
     // `connection` records what the caller's connection has taken (a hold of the fans).
     HelperReply handle(const HelperRequest& request, const PeerIdentity& caller, ConnectionState& connection);
@@ -35,6 +38,7 @@ private:
     HelperReply allProcessStats(std::uint64_t id);
 
     FanController& fans_;
+    const LocalSessions& sessions_;
     std::function<void()> touchIdle_;
     std::function<void()> beforeHolding_;
     std::mutex bufferLock_;

@@ -2,7 +2,6 @@
 
 #include "Platform/SysFiles/SysFile.hpp"
 #include "QuorvelHelper/SocketHolders.hpp"
-#include "QuorvelHelper/SystemdLibrary.hpp"
 #include "QuorvelShared/IdentityNote.hpp"
 #include "QuorvelShared/Identifiers.hpp"
 
@@ -74,7 +73,8 @@ std::vector<gid_t> processGroups(pid_t pid)
 
 } // namespace
 
-PeerPolicy PeerPolicy::forHelperAt(const std::string& helperExecutable, std::optional<std::string> team)
+PeerPolicy PeerPolicy::forHelperAt(const std::string& helperExecutable, std::optional<std::string> team,
+                                   const LocalSessions& sessions)
 {
     PeerPolicy policy;
     std::optional<std::filesystem::path> contents = Identifiers::bundleContents(helperExecutable);
@@ -83,11 +83,13 @@ PeerPolicy PeerPolicy::forHelperAt(const std::string& helperExecutable, std::opt
         policy.companionPath = (*contents / "Helpers/quorvel").string();
     }
     policy.team = std::move(team);
-    policy.userAllowed = allowedUser;
+    policy.userAllowed = [&sessions](uid_t uid, gid_t gid, pid_t pid) {
+        return allowedUser(uid, gid, pid, sessions);
+    };
     return policy;
 }
 
-bool allowedUser(uid_t uid, gid_t gid, pid_t pid)
+bool allowedUser(uid_t uid, gid_t gid, pid_t pid, const LocalSessions& sessions)
 {
     if (uid == 0)
         return true;
@@ -101,8 +103,7 @@ bool allowedUser(uid_t uid, gid_t gid, pid_t pid)
                 return true;
     }
     // An active session on a local seat: the person at this machine.
-    const SystemdLibrary* systemd = SystemdLibrary::shared();
-    return systemd && systemd->uidGetSeats(uid, 1, nullptr) > 0;
+    return sessions.isActiveLocalUser(uid);
 }
 
 std::optional<unsigned long long> processStartTicks(pid_t pid)
@@ -170,6 +171,16 @@ std::optional<std::string> loaderInjection(pid_t pid)
 
 namespace {
 
+// Whether `executable` is exactly the installed app or tool (never compared by suffix).
+bool isOurProgram(const std::optional<std::string>& executable, const PeerPolicy& policy, std::string& whyNot)
+{
+    if (executable && ((!policy.appPath.empty() && *executable == policy.appPath) ||
+                       (!policy.companionPath.empty() && *executable == policy.companionPath)))
+        return true;
+    whyNot = "executable " + executable.value_or("(unreadable)") + " is not the installed app or tool";
+    return false;
+}
+
 // The kernel's pidfd of the process that connected (Linux 6.5 and later); -1 when it has none to give.
 int connectingProcessFd(int socket)
 {
@@ -233,7 +244,7 @@ bool holdsItself(const PeerIdentity& peer, std::string& whyNot)
 }
 
 // The checks that hold for the whole connection, after the first one: same process, same file, untraced,
-// still holding the connection itself.
+// still holding the connection itself, and alone in holding it among its user's processes.
 bool unchanged(int pidfd, const PeerIdentity& peer, std::string& whyNot)
 {
     if (processEnded(pidfd) || processStartTicks(peer.pid) != peer.startTicks) {
@@ -251,6 +262,10 @@ bool unchanged(int pidfd, const PeerIdentity& peer, std::string& whyNot)
     }
     if (!holdsItself(peer, whyNot))
         return false;
+    if (std::optional<pid_t> other = otherHolderOf(peer.peerSocket, peer.pid, peer.uid)) {
+        whyNot = "process " + std::to_string(*other) + " holds the connection too";
+        return false;
+    }
     // Last, so that a process that ended during the reads (and its pid reused) is not taken for the peer.
     if (processEnded(pidfd)) {
         whyNot = "the process has ended";
@@ -275,6 +290,11 @@ PinnedPeer::PinnedPeer(PinnedPeer&& other) noexcept : identity_(other.identity_)
 bool PinnedPeer::stillTheSame(std::string& whyNot) const
 {
     return unchanged(pidfd_, identity_, whyNot);
+}
+
+bool runsOurProgram(pid_t pid, const PeerPolicy& policy, std::string& whyNot)
+{
+    return isOurProgram(sysfile::readLink("/proc/" + std::to_string(pid) + "/exe"), policy, whyNot);
 }
 
 std::optional<PinnedPeer> checkPeer(int socket, const PeerPolicy& policy, std::string& whyNot)
@@ -323,12 +343,10 @@ std::optional<PinnedPeer> checkPeer(int socket, const PeerPolicy& policy, std::s
     }
     const std::string exeLink = "/proc/" + std::to_string(pid) + "/exe";
     std::optional<std::string> executable = sysfile::readLink(exeLink);
-    if (executable && !policy.appPath.empty() && *executable == policy.appPath) {
-        identity.role = PeerIdentity::Role::app;
-    } else if (!(executable && !policy.companionPath.empty() && *executable == policy.companionPath)) {
-        whyNot = "executable " + executable.value_or("(unreadable)") + " is not the installed app or tool";
+    if (!isOurProgram(executable, policy, whyNot))
         return std::nullopt;
-    }
+    if (*executable == policy.appPath)
+        identity.role = PeerIdentity::Role::app;
     if (!isRootOwnedAndProtected(*executable, whyNot))
         return std::nullopt;
     // The note is read from the very file the process runs, which must still be the one at the path.

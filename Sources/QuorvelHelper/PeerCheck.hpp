@@ -6,7 +6,12 @@
 // holding its end of the connection close-on-exec. The peer is a process, not a connection: the same process
 // must still run the same file and hold the socket whenever it is checked again, and every message must come
 // from it (HelperListener reads the sender of each one from the kernel).
-// Only the active local user, members of the "quorvel" group and root are served.
+// Only the active local user, members of the "quorvel" group and root are served. None of this tells the app
+// from other code running as the same user (a preloaded library, a debugger, its own memory written through
+// /proc): it stops accidents and other users' programs. What a served user may do is decided by user, not by
+// program (HelperService, FanController).
+
+#include "QuorvelHelper/LocalSessions.hpp"
 
 #include "QuorvelShared/ProtectedPath.hpp"
 
@@ -60,11 +65,16 @@ struct PeerPolicy {
     std::function<bool(uid_t uid, gid_t gid, pid_t pid)> userAllowed;
 
     // The bundle around the helper's own executable (…/Contents/MacOS/QuorvelHelper).
-    static PeerPolicy forHelperAt(const std::string& helperExecutable, std::optional<std::string> team);
+    static PeerPolicy forHelperAt(const std::string& helperExecutable, std::optional<std::string> team,
+                                  const LocalSessions& sessions);
 };
 
 // Root, a user with an active session on a local seat, or a member of the "quorvel" group.
-bool allowedUser(uid_t uid, gid_t gid, pid_t pid);
+bool allowedUser(uid_t uid, gid_t gid, pid_t pid, const LocalSessions& sessions);
+
+// Whether process `pid` runs one of the policy's programs, by path alone: the quick first look that keeps
+// other programs' connections from waiting for the whole check. The reason when not.
+bool runsOurProgram(pid_t pid, const PeerPolicy& policy, std::string& whyNot);
 
 // The peer on `socket`, checked and pinned, or absent with the reason in `whyNot`.
 std::optional<PinnedPeer> checkPeer(int socket, const PeerPolicy& policy, std::string& whyNot);

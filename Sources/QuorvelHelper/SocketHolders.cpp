@@ -2,8 +2,10 @@
 
 #include "Platform/SysFiles/SysFile.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -94,6 +96,35 @@ std::optional<unsigned long> descriptorFlags(int fdinfoDirectory, const char* na
     return end == flags + 6 ? std::nullopt : std::optional<unsigned long>(value);
 }
 
+// Whether any of the process's user ids (real, effective, saved, file system) is `uid`, from its status file
+// (not from the owner of /proc/<pid>, which turns to root when a process makes itself not dumpable).
+bool runsAs(int procDirectory, const char* pid, uid_t uid)
+{
+    int fd = openat(procDirectory, (std::string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[4096];
+    ssize_t length = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (length <= 0)
+        return false;
+    text[length] = '\0';
+    const char* line = std::strstr(text, "\nUid:");
+    if (!line)
+        return false;
+    char* cursor = const_cast<char*>(line) + 5;
+    for (int field = 0; field < 4; ++field) {
+        char* end = nullptr;
+        unsigned long value = std::strtoul(cursor, &end, 10);
+        if (end == cursor)
+            return false;
+        if (value == uid)
+            return true;
+        cursor = end;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<ino_t> peerSocketInode(int socket)
@@ -150,6 +181,23 @@ std::optional<SocketHolder> socketHeldBy(pid_t pid, ino_t inode, const std::stri
             holder->closeOnExec = false;
     }
     return holder;
+}
+
+std::optional<pid_t> otherHolderOf(ino_t inode, pid_t pid, uid_t uid, const std::string& procRoot)
+{
+    Directory processes(opendir(procRoot.c_str()));
+    if (!processes)
+        return std::nullopt;
+    while (dirent* entry = readdir(processes.get())) {
+        if (!isNumber(entry->d_name))
+            continue;
+        pid_t other = static_cast<pid_t>(std::strtol(entry->d_name, nullptr, 10));
+        if (other == pid || !runsAs(dirfd(processes.get()), entry->d_name, uid))
+            continue;
+        if (socketHeldBy(other, inode, procRoot))
+            return other;
+    }
+    return std::nullopt;
 }
 
 } // namespace quorvel

@@ -25,4 +25,9 @@ std::optional<ino_t> peerSocketInode(int socket);
 // How process `pid` (below `procRoot`) holds the socket `inode`; absent when it has no descriptor on it.
 std::optional<SocketHolder> socketHeldBy(pid_t pid, ino_t inode, const std::string& procRoot = "/proc");
 
+// A process of `uid` other than `pid` with a descriptor on the socket `inode` (one copied with pidfd_getfd or
+// handed over); absent when there is none. Only the same user's processes can take a copy without the
+// holder's help, and those are the ones looked at.
+std::optional<pid_t> otherHolderOf(ino_t inode, pid_t pid, uid_t uid, const std::string& procRoot = "/proc");
+
 } // namespace quorvel

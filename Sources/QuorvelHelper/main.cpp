@@ -7,11 +7,13 @@
 #include "Platform/SMC/HwmonSMCTransport.hpp"
 #include "Platform/SMC/SharedSMC.hpp"
 #include "Platform/SMC/SimulatedSMCTransport.hpp"
+#include "Platform/Sensors/TemperatureSensors.hpp"
 #include "QuorvelCore/Localization/LinuxEnglish.hpp"
 #include "QuorvelHelper/FanController.hpp"
 #include "QuorvelHelper/HelperListener.hpp"
 #include "QuorvelHelper/HelperService.hpp"
 #include "QuorvelHelper/IdleExit.hpp"
+#include "QuorvelHelper/LocalSessions.hpp"
 #include "QuorvelHelper/SelfTest.hpp"
 #include "QuorvelHelper/SleepWatch.hpp"
 #include "QuorvelShared/HelperSecurity.hpp"
@@ -173,11 +175,17 @@ int main(int argc, char** argv)
         setSharedSMCTransport(std::move(transport));
     }
 
+    // A fixture tree's fans are judged by its own sensors.
+    if (options.hwmonRoot != "/")
+        setSharedSensorRoot(options.hwmonRoot);
+
     IdleExit idle;
+    LogindSessions sessions;
     FanController::Environment environment;
     environment.smc = &sharedSMC();
     environment.uid = uid;
     environment.touchIdle = [&idle] { idle.touch(); };
+    environment.holderMayKeep = [&sessions](uid_t holder) { return sessions.mayChangeFans(holder); };
     if (hwmon)
         environment.restoreSavedModes = [hwmon] { hwmon->restoreSavedModes(); };
     FanController fans(std::move(environment));
@@ -209,10 +217,11 @@ int main(int argc, char** argv)
     std::optional<std::string> team = HelperSecurity::ownTeamID();
     if (!team)
         std::fputs("Quorvel: this helper carries no team, so it serves nobody\n", stderr);
-    PeerPolicy policy = PeerPolicy::forHelperAt(Identifiers::ownExecutable().value_or("").string(), team);
+    PeerPolicy policy =
+        PeerPolicy::forHelperAt(Identifiers::ownExecutable().value_or("").string(), team, sessions);
     // Until the first hold the fans are with the system and a release before sleep has nothing to give back,
     // so the sleep watch (and the system bus) waits for the first hold.
-    HelperService service(fans, [&idle] { idle.touch(); },
+    HelperService service(fans, sessions, [&idle] { idle.touch(); },
                           [&fans] { SleepWatch::start([&fans] { fans.releaseOnQueue(); }); });
     HelperListener::Limits limits;
     limits.frameSeconds = options.frameSeconds;
@@ -222,7 +231,7 @@ int main(int argc, char** argv)
             return service.handle(request, caller, connection);
         },
         [&idle] { idle.touch(); }, [&service](const ConnectionState& connection) { service.forget(connection); },
-        limits);
+        limits, [&sessions](uid_t uid) { return sessions.mayChangeFans(uid); });
     idle.touch();
     watchIdleness(options, idle, fans, listener);
     listener.run();

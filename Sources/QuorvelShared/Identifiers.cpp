@@ -228,4 +228,98 @@ bool ensurePrivateDirectory(const std::filesystem::path& requested, std::string*
     return true;
 }
 
+namespace {
+
+constexpr int mostLinksFollowed = 40; // as the kernel's own limit
+
+// Whether the link `link`, found in the real folder `in`, may be followed (see resolveOwnFolder).
+bool mayFollow(const std::filesystem::path& link, const struct stat& linkInfo, const std::filesystem::path& in,
+               std::string* whyNot)
+{
+    const uid_t self = geteuid();
+    if (linkInfo.st_uid == 0)
+        return true;
+    if (linkInfo.st_uid != self)
+        return refuse(whyNot, link, "is a link of another user");
+    struct stat folder {};
+    if (lstat(in.c_str(), &folder) != 0 || folder.st_uid != self)
+        return refuse(whyNot, link, "is a link in a folder of another user");
+    struct stat target {};
+    if (stat(link.c_str(), &target) != 0 || !S_ISDIR(target.st_mode))
+        return refuse(whyNot, link, "is a link to no folder");
+    if (target.st_uid != self)
+        return refuse(whyNot, link, "is a link to a folder of another user");
+    return true;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> followOwnLinks(const std::filesystem::path& folder, std::string* whyNot)
+{
+    if (!folder.is_absolute()) {
+        refuse(whyNot, folder, "is not an absolute path");
+        return std::nullopt;
+    }
+    std::vector<std::filesystem::path> pending(folder.begin(), folder.end());
+    std::reverse(pending.begin(), pending.end()); // taken from the back
+    std::filesystem::path real = "/";
+    int followed = 0;
+    while (!pending.empty()) {
+        const std::filesystem::path name = pending.back();
+        pending.pop_back();
+        if (name.empty() || name == "/" || name == ".")
+            continue;
+        if (name == "..") {
+            real = real.parent_path();
+            continue;
+        }
+        const std::filesystem::path next = real / name;
+        struct stat info {};
+        if (lstat(next.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                refuse(whyNot, next, (std::string("can't be reached: ") + std::strerror(errno)).c_str());
+                return std::nullopt;
+            }
+            // Not made yet: the rest is taken as it is.
+            real = next;
+            for (; !pending.empty(); pending.pop_back())
+                real /= pending.back();
+            return real.lexically_normal();
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            real = next;
+            continue;
+        }
+        std::error_code error;
+        const std::filesystem::path target = std::filesystem::read_symlink(next, error);
+        if (error || ++followed > mostLinksFollowed || !mayFollow(next, info, real, whyNot)) {
+            if (error || followed > mostLinksFollowed)
+                refuse(whyNot, next, "is a link that can't be followed");
+            return std::nullopt;
+        }
+        std::vector<std::filesystem::path> parts(target.begin(), target.end());
+        pending.insert(pending.end(), parts.rbegin(), parts.rend());
+        if (target.is_absolute())
+            real = "/";
+    }
+    return real;
+}
+
+std::optional<std::filesystem::path> resolveOwnFolder(const std::filesystem::path& folder, std::string* whyNot)
+{
+    std::optional<std::filesystem::path> real = followOwnLinks(folder, whyNot);
+    if (!real)
+        return std::nullopt;
+    struct stat info {};
+    if (lstat(real->c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        refuse(whyNot, *real, "is not a folder");
+        return std::nullopt;
+    }
+    if (info.st_uid != geteuid()) {
+        refuse(whyNot, *real, "belongs to another user");
+        return std::nullopt;
+    }
+    return real;
+}
+
 } // namespace quorvel::Identifiers

@@ -69,4 +69,15 @@ std::optional<std::filesystem::path> buildTreeBundleContents();
 // used.
 bool ensurePrivateDirectory(const std::filesystem::path& folder, std::string* whyNot = nullptr);
 
+// The real path behind `folder` (absolute), every link on the way followed: links of root (the system's, as
+// where /home is a link) and links of this user that lie in this user's own folders and lead to a folder of
+// this user. A link of anyone else, or one of this user's that leads to another user's folder, is refused.
+// The part that does not exist yet is kept as it is. Nothing is created.
+std::optional<std::filesystem::path> followOwnLinks(const std::filesystem::path& folder,
+                                                    std::string* whyNot = nullptr);
+// The same for an existing folder, which must be a folder of this user. Code that refuses every link on a
+// path (SQLite's no-follow opening) is then handed this one.
+std::optional<std::filesystem::path> resolveOwnFolder(const std::filesystem::path& folder,
+                                                      std::string* whyNot = nullptr);
+
 } // namespace quorvel::Identifiers

@@ -1,5 +1,6 @@
 #include "Platform/SMC/HwmonSMCTransport.hpp"
 #include "Platform/SMC/SimulatedSMCTransport.hpp"
+#include "Platform/Sensors/TemperatureSensors.hpp"
 #include "QuorvelHelper/FanController.hpp"
 
 #include "Support/TemporaryFolder.hpp"
@@ -231,4 +232,100 @@ TEST(FanController, HwmonFansComeBackToTheirOriginalModeAfterACrash)
     controllerOver(transport, client)->recoverOnStart();
     EXPECT_EQ(folder.read(chip + "pwm1_enable"), "5");
     EXPECT_EQ(folder.read(chip + "pwm2_enable"), "2"); // never 0, which is full speed on many drivers
+}
+
+namespace {
+
+// One hwmon fan (1200–6000 rpm, running at 2100 under automatic control) with its target file, judged by the
+// tree's own sensors as the helper judges the machine's.
+struct HwmonBench {
+    explicit HwmonBench(std::optional<std::string> temperature, std::string critical = "100000")
+    {
+        folder.write(chip + "fan1_input", "2100\n");
+        folder.write(chip + "fan1_min", "1200\n");
+        folder.write(chip + "fan1_max", "6000\n");
+        folder.write(chip + "fan1_target", "2100\n");
+        folder.write(chip + "pwm1", "90\n");
+        folder.write(chip + "pwm1_enable", "2\n");
+        if (temperature) {
+            setTemperature(*temperature);
+            folder.write(chip + "temp1_crit", critical + "\n");
+        }
+        transport = std::make_unique<HwmonSMCTransport>(folder.path());
+        client = std::make_unique<SMCClient>(transport.get());
+        sensors = std::make_unique<TemperatureSensors>(folder.path());
+        FanController::Environment environment;
+        environment.smc = client.get();
+        environment.clock = &clock;
+        environment.hottestCelsius = [this] {
+            csi_temp readings[8];
+            int count = sensors->read(readings, 8);
+            return count > 0 ? std::optional<double>(readings[0].celsius) : std::nullopt;
+        };
+        environment.criticalHeat = [this] { return sensors->anyAtCritical(); };
+        environment.timer = false;
+        controller = std::make_unique<FanController>(std::move(environment));
+    }
+    void setTemperature(const std::string& millidegrees) { folder.write(chip + "temp1_input", millidegrees + "\n"); }
+    std::string read(const std::string& file) { return folder.read(chip + file); }
+
+    const std::string chip = "sys/class/hwmon/hwmon0/";
+    quorvel::testing::TemporaryFolder folder;
+    FakeClock clock;
+    std::unique_ptr<HwmonSMCTransport> transport;
+    std::unique_ptr<SMCClient> client;
+    std::unique_ptr<TemperatureSensors> sensors;
+    std::unique_ptr<FanController> controller;
+};
+
+} // namespace
+
+TEST(FanController, WithoutATemperatureNoFanRunsSlowerThanItDidUnderAutomaticControl)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::string> temperature;
+        double share;
+        const char* target;
+    };
+    const Case cases[] = {
+        {"no sensor, share 0", std::nullopt, 0, "2100"},
+        {"no sensor, above the automatic speed", std::nullopt, 0.5, "3600"},
+        {"a sensor at 50 °C, share 0", "50000", 0, "1200"},
+        {"a sensor that reads nothing, share 0", "", 0, "2100"},
+    };
+    for (const Case& test : cases) {
+        HwmonBench bench(test.temperature);
+        EXPECT_EQ(bench.controller->hold(test.share, 10), std::nullopt) << test.name;
+        EXPECT_EQ(bench.read("pwm1_enable"), "1") << test.name;
+        EXPECT_EQ(bench.read("fan1_target"), test.target) << test.name;
+        // Renewals keep the speed the fan had before the hold as the floor, not the held one.
+        bench.controller->hold(test.share, 10);
+        bench.clock.advance(1);
+        bench.controller->tick();
+        EXPECT_EQ(bench.read("fan1_target"), test.target) << test.name;
+    }
+}
+
+TEST(FanController, ASensorAtItsCriticalLimitHandsTheFansBackAtOnce)
+{
+    HwmonBench hot("100000");
+    EXPECT_EQ(hot.controller->hold(0, 10),
+              "This Mac is too hot for a set fan speed, so the fans are back with macOS.");
+    EXPECT_EQ(hot.read("pwm1_enable"), "2\n"); // never taken
+    EXPECT_FALSE(hot.controller->isHolding());
+
+    HwmonBench warming("60000");
+    EXPECT_EQ(warming.controller->hold(0, 10), std::nullopt);
+    EXPECT_EQ(warming.read("pwm1_enable"), "1");
+    warming.setTemperature("99000"); // hot, not critical: every fan at its maximum
+    warming.clock.advance(1);
+    warming.controller->tick();
+    EXPECT_EQ(warming.read("fan1_target"), "6000");
+    EXPECT_TRUE(warming.controller->isHolding());
+    warming.setTemperature("100500");
+    warming.clock.advance(1);
+    warming.controller->tick();
+    EXPECT_FALSE(warming.controller->isHolding());
+    EXPECT_EQ(warming.read("pwm1_enable"), "2");
 }

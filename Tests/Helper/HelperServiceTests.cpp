@@ -24,14 +24,16 @@ struct Service {
         environment.clock = &clock;
         environment.hottestCelsius = [] { return std::optional<double>(); };
         environment.timer = false;
+        environment.holderMayKeep = [this](uid_t holder) { return sessions.mayChangeFans(holder); };
         fans = std::make_unique<FanController>(std::move(environment));
-        service = std::make_unique<HelperService>(*fans, [this] { ++touches; });
+        service = std::make_unique<HelperService>(*fans, sessions, [this] { ++touches; });
     }
     HelperReply ask(const HelperRequest& request, PeerIdentity::Role role)
     {
         return service->handle(request, PeerIdentity{getpid(), 0, role, 1});
     }
     FakeClock clock;
+    FixedSessions sessions;
     SimulatedSMCTransport smc;
     SMCClient client;
     std::unique_ptr<FanController> fans;
@@ -83,6 +85,42 @@ TEST(HelperService, AConnectionNoLongerTrustedGivesBackTheFansItHeld)
     s.service->handle(HelperRequest::holdFans(2, 0.5, 10), app, released);
     s.service->handle(HelperRequest::simple(3, HelperOperation::releaseFans), app, released);
     EXPECT_FALSE(released.holdsFans);
+}
+
+TEST(HelperService, OnlyRootAndTheActiveLocalUserChangeTheFansAndOthersRead)
+{
+    Service s;
+    const uid_t atTheMachine = 1000, groupMember = 1001;
+    s.sessions.setActive(atTheMachine, true);
+    const PeerIdentity member{getpid(), groupMember, PeerIdentity::Role::app, 1};
+    const PeerIdentity active{getpid(), atTheMachine, PeerIdentity::Role::app, 1};
+    const std::string refusal = "Only the person using this computer can change its fans.";
+
+    EXPECT_EQ(s.service->handle(HelperRequest::holdFans(1, 0, 10), member).text(0), refusal);
+    EXPECT_TRUE(s.smc.writes().empty());
+    EXPECT_TRUE(s.service->handle(HelperRequest::simple(2, HelperOperation::fanStatus), member).text(0));
+    EXPECT_TRUE(s.service->handle(HelperRequest::simple(3, HelperOperation::allProcessStats), member).text(0));
+
+    EXPECT_TRUE(s.service->handle(HelperRequest::holdFans(4, 0.5, 10), active).values[0].is_null());
+    EXPECT_EQ(s.service->handle(HelperRequest::simple(5, HelperOperation::releaseFans), member).text(0), refusal);
+    EXPECT_TRUE(s.fans->isHolding());
+
+    // The session stops being the active one (a switch of user, a lock to the greeter): the next beat gives
+    // the fans back, whatever is left of the lease.
+    s.clock.advance(3);
+    s.fans->tick();
+    EXPECT_TRUE(s.fans->isHolding());
+    s.sessions.setActive(atTheMachine, false);
+    s.clock.advance(1);
+    s.fans->tick();
+    EXPECT_FALSE(s.fans->isHolding());
+    EXPECT_EQ(s.smc.find("F0Md")->bytes, std::vector<std::uint8_t>{0});
+
+    // Root is always at the machine.
+    EXPECT_TRUE(s.ask(HelperRequest::holdFans(6, 0.5, 10), PeerIdentity::Role::app).values[0].is_null());
+    s.clock.advance(1);
+    s.fans->tick();
+    EXPECT_TRUE(s.fans->isHolding());
 }
 
 TEST(HelperService, FanStatusAndStatisticsTravelAsText)

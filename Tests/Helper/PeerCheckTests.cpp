@@ -70,10 +70,11 @@ TEST(PeerCheck, RefusesWithoutTeamForeignUsersAndOtherExecutables)
 
 TEST(PeerCheck, PolicyNamesTheProgramsBesideTheHelper)
 {
-    PeerPolicy policy = PeerPolicy::forHelperAt("/opt/Quorvel.app/Contents/MacOS/QuorvelHelper", "T");
+    FixedSessions sessions;
+    PeerPolicy policy = PeerPolicy::forHelperAt("/opt/Quorvel.app/Contents/MacOS/QuorvelHelper", "T", sessions);
     EXPECT_EQ(policy.appPath, "/opt/Quorvel.app/Contents/MacOS/Quorvel");
     EXPECT_EQ(policy.companionPath, "/opt/Quorvel.app/Contents/Helpers/quorvel");
-    EXPECT_TRUE(allowedUser(0, 0, getpid()));
+    EXPECT_TRUE(policy.userAllowed(0, 0, getpid()));
 }
 
 TEST(PeerCheck, TracerIsTheProcessThatAttached)

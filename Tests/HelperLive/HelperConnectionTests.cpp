@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+
 using namespace quorvel;
 using quorvel::testing::LiveHelper;
 using quorvel::testing::live;
@@ -59,10 +62,9 @@ TEST(HelperConnections, SilentAndHalfSentConnectionsAreClosedWhileTheAppIsServed
     EXPECT_NE(helper.app({}).find("hello: running"), std::string::npos) << helper.log();
     EXPECT_EQ(silent.output(), "stall: closed\n") << helper.log();
     EXPECT_EQ(half.output(), "stall: closed\n") << helper.log();
-    EXPECT_NE(helper.log().find("sent no whole request for 1 s"), std::string::npos) << helper.log();
 }
 
-TEST(HelperConnections, AUserHasAtMostFourConnections)
+TEST(HelperConnections, FourOpenConnectionsOfTheUserAtTheMachineDoNotKeepTheAppOut)
 {
     if (!live())
         GTEST_SKIP() << "needs root and systemd-socket-activate";
@@ -72,11 +74,47 @@ TEST(HelperConnections, AUserHasAtMostFourConnections)
         open.push_back(std::make_unique<Background>(helper, std::vector<std::string>{"--stall", "first", "3"},
                                                     "stall" + std::to_string(i) + ".txt"));
     std::this_thread::sleep_for(std::chrono::seconds(1)); // all four connected and counted
-    EXPECT_NE(helper.app({}).find("hello: no answer"), std::string::npos) << helper.log();
-    EXPECT_NE(helper.log().find("uid 0 already has 4 open"), std::string::npos) << helper.log();
-    for (auto& stalled : open)
-        EXPECT_EQ(stalled->output(), "stall: answered\n") << helper.log();
+    // Root is at the machine: the connection idle longest is closed for the app.
     EXPECT_NE(helper.app({}).find("hello: running"), std::string::npos) << helper.log();
+    int closed = 0;
+    for (auto& stalled : open)
+        closed += stalled->output() == "stall: closed\n";
+    EXPECT_EQ(closed, 1) << helper.log();
+}
+
+TEST(HelperConnections, ALoopOfRawConnectionsOfTheAppsUserDoesNotKeepTheAppOut)
+{
+    if (!live())
+        GTEST_SKIP() << "needs root and systemd-socket-activate";
+    LiveHelper helper;
+    std::atomic<bool> stop{false};
+    std::atomic<long> attempts{0};
+    std::vector<std::thread> loops;
+    for (int i = 0; i < 16; ++i)
+        loops.emplace_back([&] {
+            while (!stop) {
+                int fd = quorvel::testing::connectTo(helper.socket);
+                char byte;
+                if (fd >= 0) {
+                    ::read(fd, &byte, 1); // until the helper refuses it
+                    close(fd);
+                }
+                ++attempts;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int served = 0;
+    for (int i = 0; i < 5; ++i)
+        served += helper.app({}).find("hello: running") != std::string::npos;
+    stop = true;
+    for (std::thread& loop : loops)
+        loop.join();
+    EXPECT_EQ(served, 5) << attempts << " raw connections\n" << helper.log();
+    // The refusals are counted, not written one by one.
+    std::string log = helper.log();
+    long lines = std::count(log.begin(), log.end(), '\n');
+    EXPECT_LT(lines, 10) << attempts << " raw connections\n" << log;
+    EXPECT_GT(attempts, 100);
 }
 
 TEST(HelperConnections, FansLeftHeldByAKilledHelperGoBackWithoutWaitingForAClient)

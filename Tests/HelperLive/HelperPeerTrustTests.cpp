@@ -55,6 +55,20 @@ std::string readAll(int fd)
     return text;
 }
 
+// What a probe said up to the end of its first line (its hello), while it goes on.
+std::string firstLine(int fd)
+{
+    std::string text;
+    char buffer[256];
+    while (text.find('\n') == std::string::npos) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
 bool leaseActive(const LiveHelper& helper)
 {
     return helper.app({"--status"}).find("\"leaseActive\":true") != std::string::npos;
@@ -171,14 +185,7 @@ TEST(HelperPeerTrust, AConnectionHandedToAnotherProcessIsClosedBeforeItChangesAn
     LiveHelper helper;
     int output = -1;
     pid_t app = startProbe(helper.appPath(), {"--socket", helper.socket, "--linger", "10"}, output);
-    std::string said;
-    char buffer[256];
-    while (said.find('\n') == std::string::npos) {
-        ssize_t n = ::read(output, buffer, sizeof buffer);
-        if (n <= 0)
-            break;
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
+    std::string said = firstLine(output);
     ASSERT_NE(said.find("hello: running"), std::string::npos) << said << helper.log();
 
     // Take the app's connection out of it (pidfd_getfd), as a library loaded into it could, and pass it on
@@ -248,6 +255,33 @@ TEST(HelperPeerTrust, AConnectionHandedToAnotherProcessIsClosedBeforeItChangesAn
     close(report[0]);
     close(pass[0]);
     close(pass[1]);
+}
+
+TEST(HelperPeerTrust, ASecondHolderOfTheAppsConnectionIsNoticedAtTheNextRequest)
+{
+    if (!live())
+        GTEST_SKIP() << "needs root and systemd-socket-activate";
+    LiveHelper helper;
+    int output = -1;
+    pid_t app = startProbe(helper.appPath(), {"--socket", helper.socket, "--pause", "2", "--hold", "1"}, output);
+    std::string said = firstLine(output);
+    ASSERT_NE(said.find("hello: running"), std::string::npos) << said << helper.log();
+    // A copy of the app's connection, taken as a process of the same user can (pidfd_getfd), only kept.
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, app, 0));
+    ASSERT_GE(pidfd, 0);
+    std::vector<int> copies;
+    for (int n = 3; n < 64; ++n)
+        if (int fd = static_cast<int>(syscall(SYS_pidfd_getfd, pidfd, n, 0)); fd >= 0)
+            copies.push_back(fd);
+    close(pidfd);
+    said += readAll(output);
+    close(output);
+    waitpid(app, nullptr, 0);
+    EXPECT_EQ(said.find("hold: held"), std::string::npos) << said;
+    EXPECT_NE(helper.log().find("holds the connection too"), std::string::npos) << helper.log();
+    EXPECT_FALSE(leaseActive(helper)) << helper.log();
+    for (int fd : copies)
+        close(fd);
 }
 
 TEST(HelperPeerTrust, ATracedOrPreloadedAppIsNotServed)

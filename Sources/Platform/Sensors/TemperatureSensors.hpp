@@ -5,6 +5,7 @@
 
 #include "CSysInfo/CSysInfo.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,14 +21,19 @@ public:
     // Fills at most `capacity` readings (name translated to its family, degrees Celsius, no range test);
     // returns how many. 0 when no sensor answered.
     int read(csi_temp* out, int capacity);
+    // Whether some sensor reads at or above the critical limit its chip names (hwmon tempN_crit, a thermal
+    // zone's critical trip point). Sensors that name none never count.
+    bool anyAtCritical();
 
 private:
     struct Sensor {
         std::string file;
         std::string name;
         double scale = 0.001;
+        std::optional<double> criticalCelsius;
     };
     void scan();
+    void rescanWhenDue();
 
     std::string root_;
     std::vector<Sensor> sensors_;
@@ -36,5 +42,7 @@ private:
 
 // The sensors behind csi_hid_temperatures; "/" until a tool points it at a fixture tree.
 void setSharedSensorRoot(const std::string& root);
+// anyAtCritical of those sensors.
+bool sharedSensorsAtCritical();
 
 } // namespace quorvel

@@ -55,46 +55,58 @@ db::DatabaseConfiguration poolConfiguration()
     return config;
 }
 
-// Opens `path` without following a link and checks that it is a regular file of this user, narrowed to 0600
-// through the descriptor. Absent when there is nothing at `path` (and `create` is false); the reason when
-// the file must not be used.
-std::optional<std::string> checkPrivateFile(const std::string& path, bool create, bool& exists)
+// What became of checking one of the history's files.
+struct FileCheck {
+    // Why the file must not be used.
+    std::optional<std::string> refused;
+    // The file has other names (a hard link): it may be someone's other file, so it is never written or
+    // narrowed, only set aside.
+    bool linkedElsewhere = false;
+};
+
+// Opens `path` without following a link in its last component and checks that it is a regular file of this
+// user with no other name, narrowed to 0600 through the descriptor. Nothing to say when there is nothing at
+// `path` (and `create` is false).
+FileCheck checkPrivateFile(const std::string& path, bool create)
 {
     int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (create ? O_CREAT : 0);
     int fd = ::open(path.c_str(), flags, 0600);
-    exists = fd >= 0;
     if (fd < 0) {
         if (errno == ENOENT && !create)
-            return std::nullopt;
+            return {};
         if (errno == ELOOP)
-            return path + " is a link";
-        return path + ": " + std::strerror(errno);
+            return {path + " is a link"};
+        return {path + ": " + std::strerror(errno)};
     }
     struct stat info {};
-    std::optional<std::string> refused;
+    FileCheck check;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-        refused = path + " is not a regular file";
+        check.refused = path + " is not a regular file";
     else if (info.st_uid != ::geteuid())
-        refused = path + " belongs to another user";
+        check.refused = path + " belongs to another user";
+    else if (info.st_nlink > 1)
+        check.linkedElsewhere = true;
     else if ((info.st_mode & 077) != 0)
         ::fchmod(fd, 0600);
     ::close(fd);
-    return refused;
+    return check;
 }
 
 // The history says what every app did: its file is the user's alone, and it is never reached through a link
 // (one planted at the file or at its -wal or -shm would have SQLite write, or chmod, someone else's file).
 // Creating the file here (SQLite would make it 0644) also gives the -wal and -shm files SQLite makes beside it
 // the same mode.
-std::optional<std::string> preparePrivateFile(const std::string& path)
+FileCheck preparePrivateFile(const std::string& path)
 {
-    bool exists = false;
-    if (auto refused = checkPrivateFile(path, true, exists))
-        return refused;
-    for (const char* suffix : {"-wal", "-shm"})
-        if (auto refused = checkPrivateFile(path + suffix, false, exists))
-            return refused;
-    return std::nullopt;
+    FileCheck main = checkPrivateFile(path, true);
+    if (main.refused || main.linkedElsewhere)
+        return main;
+    for (const char* suffix : {"-wal", "-shm"}) {
+        FileCheck companion = checkPrivateFile(path + suffix, false);
+        if (companion.refused || companion.linkedElsewhere)
+            return companion;
+    }
+    return {};
 }
 
 bool isDamage(const DatabaseError& error)
@@ -133,14 +145,15 @@ std::string utcStamp(double now)
     return text;
 }
 
-// Moves the damaged file and its -wal and -shm aside under one new name, so a fresh file can start and the
-// old one stays for whoever wants to rescue it. The companions must go too: SQLite would read a left-behind
-// -wal into the new file.
-std::optional<std::string> moveAside(const std::string& path, double now)
+// Moves the file and its -wal and -shm aside under one new name (`why`, "damaged" or "linked", and the time),
+// so a fresh file can start and the old one stays for whoever wants to rescue it. The companions must go too:
+// SQLite would read a left-behind -wal into the new file. A rename changes no other name of a file.
+std::optional<std::string> moveAside(const std::string& path, const char* why, double now)
 {
-    std::string aside = path + ".damaged-" + utcStamp(now);
+    const std::string stem = path + "." + why + "-" + utcStamp(now);
+    std::string aside = stem;
     for (int n = 2; ::access(aside.c_str(), F_OK) == 0; ++n)
-        aside = path + ".damaged-" + utcStamp(now) + "-" + std::to_string(n);
+        aside = stem + "-" + std::to_string(n);
     if (::rename(path.c_str(), aside.c_str()) != 0)
         return std::nullopt;
     for (const char* suffix : {"-wal", "-shm"})
@@ -160,21 +173,66 @@ HistoryStore::HistoryStore(std::unique_ptr<db::DatabasePool> pool, std::optional
 {
 }
 
+namespace {
+
+// The file at `path` with its folder resolved (see Identifiers::resolveOwnFolder); the reason when not.
+std::optional<std::string> realFile(const std::string& path, DatabaseError& error)
+{
+    std::filesystem::path given(path);
+    std::string whyNot;
+    std::optional<std::filesystem::path> folder =
+        Identifiers::resolveOwnFolder(std::filesystem::absolute(given).parent_path(), &whyNot);
+    if (!folder) {
+        error = {SQLITE_CANTOPEN, "the history folder can't be used: " + whyNot};
+        return std::nullopt;
+    }
+    return (*folder / given.filename()).string();
+}
+
+// Prepares the history's files at `real`: a file with another name is set aside first (logged), never
+// narrowed or written.
+bool prepareFiles(const std::string& real, DatabaseError& error, const HistoryLog& log)
+{
+    FileCheck check = preparePrivateFile(real);
+    if (check.linkedElsewhere) {
+        auto aside = moveAside(real, "linked", double(std::time(nullptr)));
+        if (!aside) {
+            error = {SQLITE_CANTOPEN, "the history file has another name and couldn't be moved aside: " +
+                                          std::string(std::strerror(errno))};
+            return false;
+        }
+        log("Quorvel: the history file had another name (a hard link); moved it to " + *aside +
+            " and started a new one");
+        check = preparePrivateFile(real);
+    }
+    if (check.refused || check.linkedElsewhere) {
+        error = {SQLITE_CANTOPEN, "the history file can't be used: " + check.refused.value_or(real)};
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, DatabaseError& error,
                                                  HistoryLog log)
 {
     if (!log)
         log = logToStandardError;
     std::string whyNot;
-    if (!Identifiers::ensurePrivateDirectory(std::filesystem::path(path).parent_path(), &whyNot)) {
+    // Nothing is made where a link that must not be followed leads (into another user's folder).
+    const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+    if (!Identifiers::followOwnLinks(folder, &whyNot) ||
+        !Identifiers::ensurePrivateDirectory(std::filesystem::path(path).parent_path(), &whyNot)) {
         error = {SQLITE_CANTOPEN, "the history folder can't be used: " + whyNot};
         return nullptr;
     }
-    if (auto refused = preparePrivateFile(path)) {
-        error = {SQLITE_CANTOPEN, "the history file can't be used: " + *refused};
+    // SQLite refuses a link anywhere on the path; the links the user may have (a home reached through a link,
+    // ~/.local/share kept elsewhere) are followed here, and SQLite opens the real file.
+    std::optional<std::string> real = realFile(path, error);
+    if (!real || !prepareFiles(*real, error, log))
         return nullptr;
-    }
-    auto pool = db::DatabasePool::open(path, poolConfiguration(), error);
+    auto pool = db::DatabasePool::open(*real, poolConfiguration(), error);
     std::optional<std::string> damaged;
     if (!pool && isDamage(error))
         damaged = error.message;
@@ -182,7 +240,7 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, Databa
         damaged = damage(*pool);
     if (damaged) {
         pool.reset();
-        auto aside = moveAside(path, double(std::time(nullptr)));
+        auto aside = moveAside(*real, "damaged", double(std::time(nullptr)));
         if (!aside) {
             error = {SQLITE_CANTOPEN, "the history database is damaged and couldn't be moved aside: " +
                                           std::string(std::strerror(errno))};
@@ -190,11 +248,9 @@ std::unique_ptr<HistoryStore> HistoryStore::open(const std::string& path, Databa
         }
         log("Quorvel: the history database was damaged (" + *damaged + "); moved it to " + *aside +
             " and started a new one");
-        if (auto refused = preparePrivateFile(path)) {
-            error = {SQLITE_CANTOPEN, "the history file can't be used: " + *refused};
+        if (!prepareFiles(*real, error, log))
             return nullptr;
-        }
-        pool = db::DatabasePool::open(path, poolConfiguration(), error);
+        pool = db::DatabasePool::open(*real, poolConfiguration(), error);
     }
     if (!pool)
         return nullptr;
@@ -212,9 +268,15 @@ std::unique_ptr<HistoryStore> HistoryStore::openReadOnly(const std::string& path
         error = {SQLITE_CANTOPEN, std::strerror(ENOENT)};
         return nullptr;
     }
+    // Reading changes nothing, so any folder will do; the file itself is still never a link.
+    std::error_code unresolved;
+    const std::filesystem::path given(path);
+    const std::filesystem::path folder = std::filesystem::canonical(std::filesystem::absolute(given).parent_path(),
+                                                                    unresolved);
+    const std::string real = unresolved ? path : (folder / given.filename()).string();
     db::DatabaseConfiguration config;
     config.busyTimeoutMilliseconds = 2000;
-    auto pool = db::DatabasePool::openSingle(path, true, config, error);
+    auto pool = db::DatabasePool::openSingle(real, true, config, error);
     if (!pool)
         return nullptr;
     // SQLite opens lazily. A write-ahead-log file whose -shm is missing cannot be read by someone who may not

@@ -452,6 +452,8 @@ const std::vector<LinuxEnglishEntry>& LinuxEnglish::entries()
         {"This Mac has no fans.", "This computer has no fans."},
         {"This Mac has none, and no device reports one.",
          "This computer has none, and no device reports one."},
+        {"This Mac is too hot for a set fan speed, so the fans are back with macOS.",
+         "This computer is too hot for a set fan speed, so the fans are back with the system."},
         {"this Mac only", "this computer only"},
         {"This Mac refused the fan speed (code %lld), so the fans are back with macOS.",
          "This computer refused the fan speed (code %lld), so the fans are back with the system."},
