@@ -141,9 +141,8 @@ void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Ro
             const QString secondary = qs(cells.secondary);
             const double secondaryWidth = secondary.isEmpty() ? 0 : QFontMetricsF(caption).horizontalAdvance(secondary) + 10;
             const double available = std::max(0.0, app->right() - x - cellInset);
-            const QFontMetricsF metrics(body);
-            const QString name = metrics.elidedText(qs(cells.name), Qt::ElideRight, std::max(0.0, available - secondaryWidth));
-            const double nameWidth = metrics.horizontalAdvance(name);
+            const QString name = fittedText(qs(cells.name), body, available - secondaryWidth);
+            const double nameWidth = QFontMetricsF(body).horizontalAdvance(name);
             paintText(painter, QRectF(x, 0, nameWidth + 1, height), name, body, text, Qt::AlignLeft, Qt::ElideNone);
             if (!secondary.isEmpty()) {
                 const QColor captionColor = selected ? QColor(255, 255, 255, 191) : grey;
