@@ -1,6 +1,7 @@
 // Parses arbitrary text as JSON with each top-level kind, then copies, checks and dumps what parsed: the
 // steps that recursed once per level of nesting.
 #include "QuorvelShared/Json.hpp"
+#include "QuorvelShared/JsonReader.hpp"
 
 #include <cstddef>
 #include <cstdint>
