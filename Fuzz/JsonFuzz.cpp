@@ -1,6 +1,7 @@
 // Parses arbitrary text as JSON with each top-level kind, then copies, checks and dumps what parsed: the
 // steps that recursed once per level of nesting.
 #include "QuorvelShared/Json.hpp"
+#include "QuorvelShared/JsonReader.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -19,5 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)quorvel::json::string(copy, "name");
         (void)quorvel::json::integer<std::int32_t>(copy, "pid");
     }
+    // The lenient reading that recovers a damaged settings file takes any text as well.
+    if (auto recovered = quorvel::json::parseLeniently(text))
+        (void)quorvel::json::dump(*recovered, 2);
     return 0;
 }

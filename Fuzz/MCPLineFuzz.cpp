@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the MCP server's input side, cut into chunks at points the input itself chooses:
 // the line framing with its limit, the strict reading of each line with its id kept as text, and the reply
-// envelope around that id. Every reply must be one line of JSON that reads back with the very same id.
+// envelopes around that id (a result, an invalid request, a method error naming the method escaped). Every reply must be one line of JSON that reads back with the very same id.
 #include "QuorvelCore/MCP/MCPEnvelope.hpp"
 #include "QuorvelCore/MCP/MCPLineReader.hpp"
 
@@ -30,7 +30,15 @@ bool answer(const quorvel::MCPLineReader::Line& line)
     const json::Value* id = message && message->is_object() ? json::member(*message, "id") : nullptr;
     if (id) {
         const json::Value* params = json::member(*message, "params");
-        reply = MCPEnvelope::result(*id, params ? *params : json::Value::object());
+        std::optional<std::string> method = json::string(*message, "method");
+        if (!method)
+            reply = MCPEnvelope::invalidRequest(*id);
+        else if (params)
+            reply = MCPEnvelope::result(*id, *params);
+        else
+            reply = MCPEnvelope::methodNotFound(*id, *method);
+    } else if (message && message->is_array()) {
+        reply = MCPEnvelope::invalidRequest(nullptr);
     }
     std::optional<std::string> text = MCPEnvelope::encode(reply);
     if (!text)

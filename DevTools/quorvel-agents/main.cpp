@@ -8,6 +8,7 @@
 // this machine's.
 
 #include "../Support/DeveloperGuide.hpp"
+#include "../Support/TerminalText.hpp"
 #include "Platform/Bundles/SystemApps.hpp"
 #include "QuorvelCore/Agents/AgentWatcher.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
@@ -91,8 +92,8 @@ void printLimits(const std::optional<CodexLimits>& limits)
         std::printf("Codex plan limits: none today\n");
         return;
     }
-    std::printf("Codex plan limits (plan %s, as of %.0f):\n", limits->plan.value_or("unknown").c_str(),
-                limits->asOf);
+    std::printf("Codex plan limits (plan %s, as of %.0f):\n",
+                devtools::terminalText(limits->plan.value_or("unknown")).c_str(), limits->asOf);
     for (auto [name, window] :
          {std::pair{"primary", limits->primary}, std::pair{"secondary", limits->secondary}}) {
         if (!window)
@@ -121,9 +122,10 @@ int main(int argc, char** argv)
     std::printf("%zu agent session%s\n", result.sessions.size(), result.sessions.size() == 1 ? "" : "s");
     for (const AgentSession& session : result.sessions) {
         std::printf("%s · %s · %s\n  folder %s\n  opened in %s · %.1f %% of one core · %llu bytes · pids",
-                    agentName(session.kind).c_str(), session.project.c_str(),
-                    stateText(session.state).c_str(), session.folder.c_str(), session.openedIn.c_str(),
-                    session.cpuOfOneCore, static_cast<unsigned long long>(session.memory));
+                    agentName(session.kind).c_str(), devtools::terminalText(session.project).c_str(),
+                    stateText(session.state).c_str(), devtools::terminalText(session.folder).c_str(),
+                    devtools::terminalText(session.openedIn).c_str(), session.cpuOfOneCore,
+                    static_cast<unsigned long long>(session.memory));
         for (std::int32_t pid : session.pids)
             std::printf(" %d", pid);
         if (session.tokensToday)

@@ -8,8 +8,9 @@
 // --history reads another one; --fixture-history writes the generated test week (7 days ending now) to FILE
 // when FILE does not exist yet, and reads it.
 
-#include "Platform/Bundles/SystemApps.hpp"
 #include "../Support/DeveloperGuide.hpp"
+#include "../Support/TerminalText.hpp"
+#include "Platform/Bundles/SystemApps.hpp"
 #include "QuorvelCore/Ask/AskEngine.hpp"
 #include "QuorvelCore/Flags/FeatureFlags.hpp"
 #include "QuorvelCore/Guide/ProcessGuide.hpp"
@@ -124,17 +125,19 @@ std::string kindOf(const AskSource& source)
 void print(const std::string& question, const AskAnswer& answer, double now)
 {
     const Calendar& calendar = LocalCalendar::shared();
-    std::printf("Q: %s\nA: %s\n", question.c_str(), answer.text.c_str());
+    std::printf("Q: %s\nA: %s\n", devtools::terminalText(question).c_str(),
+                devtools::terminalText(answer.text).c_str());
     if (!answer.isAnswer)
         std::printf("   (not an answer from this machine's data)\n");
     if (auto badge = answer.badgeLabel())
-        std::printf("   badge: %s\n", badge->c_str());
+        std::printf("   badge: %s\n", devtools::terminalText(*badge).c_str());
     for (const AskSource& source : answer.sources)
-        std::printf("   source: %s [%s]%s%s\n", source.label.c_str(), kindOf(source).c_str(),
-                    source.bundlePath ? " icon " : "", source.bundlePath ? source.bundlePath->c_str() : "");
+        std::printf("   source: %s [%s]%s%s\n", devtools::terminalText(source.label).c_str(),
+                    devtools::terminalText(kindOf(source)).c_str(), source.bundlePath ? " icon " : "",
+                    source.bundlePath ? devtools::terminalText(*source.bundlePath).c_str() : "");
     if (const auto& chart = answer.chart) {
-        std::printf("   chart: %s (%s), %zu points\n", chart->title.c_str(), chart->peak.c_str(),
-                    chart->points.size());
+        std::printf("   chart: %s (%s), %zu points\n", devtools::terminalText(chart->title).c_str(),
+                    devtools::terminalText(chart->peak).c_str(), chart->points.size());
         if (chart->highlight)
             std::printf("   highlight: %s %s to %s\n",
                         AskEngine::day(chart->highlight->from, now, calendar).c_str(),

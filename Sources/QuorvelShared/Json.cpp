@@ -124,6 +124,14 @@ std::optional<Value> parse(std::string_view text, Kind topLevel, std::initialize
     return value;
 }
 
+std::optional<Value> parseLeniently(std::string_view text)
+{
+    std::optional<Value> value = Reader(text, {}).leniently();
+    if (!value || !value->is_object())
+        return std::nullopt;
+    return value;
+}
+
 Value raw(std::string text)
 {
     return Value::binary(Value::binary_t::container_type(text.begin(), text.end()), rawSubtype);

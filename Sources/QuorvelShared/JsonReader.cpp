@@ -85,10 +85,28 @@ std::optional<Value> Reader::document()
     return out;
 }
 
+std::optional<Value> Reader::leniently()
+{
+    lenient_ = true;
+    if (text_.starts_with("\xEF\xBB\xBF"))
+        at_ = 3;
+    Value out;
+    skipSpace();
+    if (!value(out, 0))
+        return std::nullopt;
+    return out;
+}
+
 void Reader::skipSpace()
 {
-    while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
-        ++at_;
+    for (;;) {
+        while (!atEnd() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r'))
+            ++at_;
+        if (!lenient_ || text_.substr(at_, 2) != "//")
+            return;
+        std::size_t lineEnd = text_.find('\n', at_);
+        at_ = lineEnd == std::string_view::npos ? text_.size() : lineEnd;
+    }
 }
 
 bool Reader::value(Value& out, int depth)
@@ -155,8 +173,11 @@ bool Reader::object(Value& out, int depth)
             return false;
         ++at_;
         skipSpace();
-        if (out.contains(key))
-            return false; // which of two equal keys counts is not for a reader to guess
+        if (out.contains(key)) {
+            if (!lenient_)
+                return false; // which of two equal keys counts is not for a reader to guess
+            out.erase(key);   // a person editing the file by hand meant the later one
+        }
         std::size_t start = at_;
         Value member;
         if (!value(member, depth))

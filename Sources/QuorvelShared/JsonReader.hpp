@@ -21,6 +21,12 @@ public:
     // around it.
     std::optional<Value> document();
 
+    // What a person's hand-edited file still says: a leading byte-order mark is passed over, "//" comments
+    // count as white space, the last of repeated keys counts, and whatever follows the first complete value
+    // is ignored. Everything else is read as strictly as document() reads it. For recovering what it can of
+    // a file the strict reading refused, never for reading what a peer sends.
+    std::optional<Value> leniently();
+
 private:
     bool value(Value& out, int depth);
     bool object(Value& out, int depth);
@@ -37,6 +43,12 @@ private:
     std::string_view text_;
     std::initializer_list<std::string_view> keepText_;
     std::size_t at_ = 0;
+    bool lenient_ = false;
 };
+
+// Recovers what it can of a hand-edited or damaged object that parse() refused: a byte-order mark, "//"
+// comments, repeated keys (the last counts) and text after the object are let through (Reader::leniently).
+// Absent when the text does not start with a complete object even so.
+std::optional<Value> parseLeniently(std::string_view text);
 
 } // namespace quorvel::json

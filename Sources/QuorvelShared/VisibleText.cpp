@@ -2,6 +2,8 @@
 
 #include "QuorvelShared/Utf8.hpp"
 
+#include <unicode/uchar.h>
+
 #include <cstdio>
 
 namespace quorvel::VisibleText {
@@ -10,10 +12,24 @@ namespace {
 
 bool acts(char32_t c)
 {
-    return c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F) || // C0, DEL, C1
-           c == 0x2028 || c == 0x2029 ||                      // line and paragraph separators
-           (c >= 0x202A && c <= 0x202E) ||                    // embeddings and overrides
-           (c >= 0x2066 && c <= 0x2069);                      // isolates
+    if (c < 0x80)
+        return c < 0x20 || c == 0x7F;
+    // Controls and separators act; format characters (zero-width spaces and joiners, direction marks,
+    // embeddings, overrides and isolates, the byte-order mark, invisible operators, the tag characters that
+    // can spell words no reader sees) draw nothing; unassigned and private-use code points draw what a font
+    // happens to have, if anything.
+    switch (u_charType(static_cast<UChar32>(c))) {
+    case U_CONTROL_CHAR:
+    case U_FORMAT_CHAR:
+    case U_UNASSIGNED:
+    case U_PRIVATE_USE_CHAR:
+    case U_SURROGATE:
+    case U_LINE_SEPARATOR:
+    case U_PARAGRAPH_SEPARATOR:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void appendEscape(std::string& out, char32_t c)
@@ -28,8 +44,11 @@ void appendEscape(std::string& out, char32_t c)
     else if (c < 0x80) {
         std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
         out += escape;
-    } else {
+    } else if (c <= 0xFFFF) {
         std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+        out += escape;
+    } else {
+        std::snprintf(escape, sizeof escape, "\\U%08x", static_cast<unsigned>(c));
         out += escape;
     }
 }

@@ -10,10 +10,12 @@
 
 namespace quorvel::VisibleText {
 
-// `text` with every control character ("\n", "\t", "\r", else "\x1b"), every C1 control and the characters
-// that reorder or break text (bidirectional embeddings, overrides and isolates, line and paragraph separators:
-// "\u202e") written as escapes, and each byte that is not valid UTF-8 as "\xff". Everything else, backslashes
-// included, is kept, so escaping twice changes nothing more.
+// `text` with every control character ("\n", "\t", "\r", else "\x1b"), every C1 control, the line and
+// paragraph separators, every format character (bidirectional embeddings, overrides, isolates and marks,
+// zero-width spaces and joiners, the byte-order mark, invisible operators, tag characters: "\u202e",
+// "\U000e0041") and every unassigned or private-use code point written as escapes, and each byte that is not
+// valid UTF-8 as "\xff". Everything else, backslashes included, is kept, so escaping twice changes nothing
+// more.
 std::string escaped(std::string_view text);
 
 // Whether `text` holds nothing that escaped() would change.

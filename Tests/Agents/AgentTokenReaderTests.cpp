@@ -158,12 +158,6 @@ TEST_F(AgentLogs, APlantedFifoOrOverlongLineNeitherHangsNorSwampsTheReader)
 
 TEST_F(AgentLogs, NumbersBeyondRangeAreHeldNotWrapped)
 {
-    write(
-        ".codex/sessions/a.jsonl",
-        codexMeta("/w") + R"({"type":"event_msg","timestamp":")" + stamp(noon) +
-            R"(","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":1e300,"cached_input_tokens":-1e300,"output_tokens":18446744073709551615}}}})"
-            "\n");
-    EXPECT_EQ(reader.read(noon + 1, utc).total(), std::numeric_limits<std::int64_t>::max());
     json::Value values = json::Value::parse(R"([2.9, -2.9, 1e30, -1e30, "7", null, 18446744073709551615])");
     std::vector<std::int64_t> read;
     for (const auto& v : values)
@@ -171,6 +165,67 @@ TEST_F(AgentLogs, NumbersBeyondRangeAreHeldNotWrapped)
     EXPECT_EQ(read, (std::vector<std::int64_t>{2, -2, std::numeric_limits<std::int64_t>::max(),
                                                std::numeric_limits<std::int64_t>::min(), 0, 0,
                                                std::numeric_limits<std::int64_t>::max()}));
+}
+
+// Any program can write in the home folder, and logs get damaged: a line dated far ahead, before 2000, or
+// with a figure no model call reaches is no reading. It is not counted, does not pin the plan limits against
+// later real ones, and leaves the running Codex total to the real lines around it.
+TEST_F(AgentLogs, ImplausibleDatesAndFiguresAreIgnored)
+{
+    const std::string absurd = R"({"type":"event_msg","timestamp":")" + stamp(noon) +
+                               R"(","payload":{"type":"token_count","info":{"total_token_usage":{"input_tokens":1e300,"cached_input_tokens":-1e300,"output_tokens":18446744073709551615}}}})"
+                               "\n";
+    const std::string farAhead = "9999-12-31T23:59:59Z";
+    auto dated = [](std::string line, const std::string& at) {
+        return line.replace(line.find(stamp(noon)), stamp(noon).size(), at);
+    };
+    write(".claude/projects/-w/a.jsonl", dated(claudeLine(noon, "late"), farAhead) +
+                                           dated(claudeLine(noon, "ahead"), stamp(noon + 2 * 86400)) +
+                                           claudeLine(noon, "huge", 100, 2'000'000'000) +
+                                           claudeLine(noon, "negative", -5000) + claudeLine(noon, "real"));
+    write(".codex/sessions/a.jsonl", codexMeta("/w") + codexTokens(noon, 1000, 0, 0) + absurd +
+                                         codexTokens(noon + 1, 1500, 0, 0) + codexTokens(noon + 2, 1700, 0, 0) +
+                                         codexTask("task_complete", noon + 3 * 86400));
+    auto limits = [](const std::string& at, const std::string& percent) {
+        return R"({"type":"event_msg","timestamp":")" + at +
+               R"(","payload":{"type":"token_count","rate_limits":{"plan_type":"plus","primary":{"used_percent":)" +
+               percent + "}}}}\n";
+    };
+    write(".codex/sessions/b.jsonl", limits(farAhead, "5") + limits("1970-01-01T00:00:01Z", "6") +
+                                         limits(stamp(noon), "1e308") + limits(stamp(noon - 1), "-3"));
+
+    AgentTokens tokens = reader.read(noon + 60, utc);
+    EXPECT_EQ(tokens.total(AgentKind::claudeCode), 2130) << "only the real line";
+    EXPECT_EQ(tokens.total(AgentKind::codex), 1000 + 200) << "the absurd total is skipped, the real ones after it still count";
+    EXPECT_EQ(tokens.codexStates.count("/w"), 0u) << "a task dated days ahead sets no state";
+    ASSERT_TRUE(tokens.codexLimits);
+    EXPECT_EQ(tokens.codexLimits->asOf, noon) << "the far-future reading does not pin the limits";
+    ASSERT_TRUE(tokens.codexLimits->primary);
+    EXPECT_EQ(tokens.codexLimits->primary->usedPercent, 100.0);
+
+    write(".codex/sessions/c.jsonl", limits(stamp(noon + 30), "-3"));
+    tokens = reader.read(noon + 90, utc);
+    EXPECT_EQ(tokens.codexLimits->primary->usedPercent, 0.0);
+}
+
+// A 2 GB file (sparse: no disk used) with a real line at its end is passed over by its size, without being
+// read through; what is added to it afterwards is read.
+TEST_F(AgentLogs, AFileFarBeyondAnyLogIsSkippedBySize)
+{
+    const std::string path = write(".claude/projects/-w/huge.jsonl", "");
+    {
+        const std::string line = claudeLine(noon, "m1");
+        int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const off_t size = 2'000'000'000;
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ASSERT_EQ(::pwrite(fd, line.data(), line.size(), size), static_cast<ssize_t>(line.size()));
+        ::close(fd);
+        touch(path);
+    }
+    EXPECT_EQ(reader.read(noon + 1, utc).total(), 0);
+    append(".claude/projects/-w/huge.jsonl", claudeLine(noon, "m2", 1, 0, 0, 0));
+    EXPECT_EQ(reader.read(noon + 2, utc).total(), 1);
 }
 
 TEST_F(AgentLogs, TheNewestPlanLimitsWinWhateverTheReadingOrder)

@@ -184,6 +184,13 @@ TEST(MacAnswersText, NamesWithControlAndBidiCharactersShowAsEscapes)
         {"csi\xC2\x9B" "2J", "csi\\u009b2J"},
         {"report\u202Efdp.exe", "report\\u202efdp.exe"},
         {"iso\u2067x\u2069\u2028", "iso\\u2067x\\u2069\\u2028"},
+        // Invisible: tag characters spelling "hi", a zero-width space, a right-to-left mark, a word joiner, a
+        // byte-order mark, an invisible operator, a soft hyphen; private-use and unassigned code points.
+        {"t\U000E0068\U000E0069", "t\\U000e0068\\U000e0069"},
+        {"z\u200Bw\u200F", "z\\u200bw\\u200f"},
+        {"a\u2060b\uFEFFc\u2062", "a\\u2060b\\ufeffc\\u2062"},
+        {"d\u00ADe\uE000", "d\\u00ade\\ue000"},
+        {"p\U000F0001\u0378", "p\\U000f0001\\u0378"},
     };
     for (const Case& c : cases) {
         Snapshot s = snapshot({row(c.name, 40, {process(10, c.name, 40)}), row("Quiet", 0.5)});
@@ -217,10 +224,12 @@ TEST(MacAnswersText, NamesWithControlAndBidiCharactersShowAsEscapes)
             EXPECT_EQ(machine.process(c.name).json["name"], c.name);
         }
     }
-    // The table keeps its columns: a cell is padded after escaping.
-    Snapshot s = snapshot({row("a\tb", 40)});
-    EXPECT_EQ(lines(answers(s).top(10, MacAnswers::Sort::cpu).text)[1].substr(0, 37),
-              "a\\tb                          40%    ");
+    // The table keeps its columns: a cell is padded after escaping, so an invisible character takes the
+    // width of its escape.
+    Snapshot s = snapshot({row("a\tb", 40), row("z\u200Bw", 30)});
+    std::vector<std::string> top = lines(answers(s).top(10, MacAnswers::Sort::cpu).text);
+    EXPECT_EQ(top[1].substr(0, 37), "a\\tb                          40%    ");
+    EXPECT_EQ(top[2].substr(0, 37), "z\\u200bw                      30%    ");
 }
 
 TEST(AnswerText, CellsCountUserPerceivedCharacters)

@@ -53,7 +53,8 @@ TEST(QuorvelTool, GoldenTranscriptOverStdio)
     EXPECT_TRUE(
         got[0]["result"]["instructions"].get<std::string>().starts_with("Quorvel watches the user's computer"));
     EXPECT_EQ(got[1],
-              *json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})"));
+              *json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32600,"message":"Invalid Request"}})"))
+        << "a batch is refused as an invalid request";
     EXPECT_EQ(got[2]["id"], "abc");
     EXPECT_EQ(got[2]["result"]["tools"].size(), 7u);
     EXPECT_EQ(got[3], *json::parse(R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,

@@ -15,6 +15,8 @@ TEST(ShownText, ActingCharactersShowAsEscapes)
         {"two\nlines\r", "two\\nlines\\r"},
         {"\x1b[2Jclear", "\\x1b[2Jclear"},
         {QString::fromUtf8("csi\xC2\x9B" "2J sep\u2029"), "csi\\u009b2J sep\\u2029"},
+        {QString::fromUtf8("ok\U000E0068\U000E0069\u200B\u200F\u200D\uE000"),
+         "ok\\U000e0068\\U000e0069\\u200b\\u200f\\u200d\\ue000"},
         {QString::fromUtf8("Caf\u00e9 \u05e9\u05dc\u05d5\u05dd \U0001F600"), QString::fromUtf8("Caf\u00e9 \u05e9\u05dc\u05d5\u05dd \U0001F600")},
     };
     for (const auto& [text, shown] : cases)

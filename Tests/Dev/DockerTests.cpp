@@ -86,17 +86,21 @@ TEST(DockerGet, AnEngineThatNeverAnswersCostsOneTimeOut)
 TEST(DockerGet, APeerThatDripsBytesIsCutOffAfterThreeTimeOuts)
 {
     testing::TemporaryFolder folder;
-    FakeEngine drip(folder.path("drip.sock"), [](int fd, const std::atomic<bool>& stopping) {
+    auto dripping = [](int fd, const std::atomic<bool>& stopping) {
         FakeEngine::write(fd, "HTTP/1.1 200 OK\r\n\r\n[");
         while (!stopping) {
             FakeEngine::write(fd, " ");
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-    });
+    };
+    FakeEngine drip(folder.path("drip.sock"), dripping);
+    FakeEngine secondDrip(folder.path("drip2.sock"), dripping); // an engine serves one connection at a time
     auto body = Docker::get(Docker::containersRequest, folder.path("drip.sock"), 0.2);
     ASSERT_TRUE(body);
     EXPECT_EQ(body->front(), '[');
-    EXPECT_EQ(Docker::parse(*body), std::vector<DockerContainer>{});
+    EXPECT_EQ(Docker::parse(*body), std::nullopt);
+    // Something answered there: not "isn't running", but an answer that could not be read.
+    EXPECT_EQ(Docker::read(0.2, {folder.path("drip2.sock")}), Docker::Status::unreadable());
 }
 
 TEST(DockerGet, AFloodStopsGrowingAtTheSizeLimit)
@@ -107,9 +111,9 @@ TEST(DockerGet, AFloodStopsGrowingAtTheSizeLimit)
     ASSERT_TRUE(body);
     EXPECT_LE(body->size(), Docker::responseLimit + Docker::receiveBuffer);
     EXPECT_GE(body->size(), Docker::responseLimit - 100);
-    // Cut short, the body is no listing: the engine runs and no container is shown.
+    // Cut short, the body is no listing: the engine answered, but not with containers it has none of.
     auto status = Docker::read(2, {folder.path("flood.sock")});
-    EXPECT_EQ(status, Docker::Status::running({}));
+    EXPECT_EQ(status, Docker::Status::unreadable());
 }
 
 TEST(DockerGet, AnEngineClosingEarlyCannotEndThisProgram)
@@ -148,7 +152,7 @@ TEST(DockerGet, OnlyAPlainRequestPathIsEverSent)
     EXPECT_TRUE(engine.requests().empty());
 }
 
-TEST(DockerRead, TriesThePathsInOrderAndTakesTheFirstThatAnswers)
+TEST(DockerRead, TriesThePathsInOrderAndTakesTheFirstThatListsItsContainers)
 {
     testing::TemporaryFolder folder;
     // A stale socket: the file is there, nothing listens.
@@ -168,7 +172,39 @@ TEST(DockerRead, TriesThePathsInOrderAndTakesTheFirstThatAnswers)
     EXPECT_EQ(Docker::read(1, {}), Docker::Status::notRunning());
 }
 
-TEST(DockerRead, ASocketThisUserMayNotOpenIsNoEngine)
+// An engine that answers with anything but a listing is running but unreadable, never "no containers" and
+// never "not running"; a socket that accepts and closes without a byte is no engine.
+TEST(DockerRead, AnAnswerThatIsNoListingIsUnreadable)
+{
+    struct Case {
+        const char* what;
+        std::string answer;
+        Docker::Status status;
+    } cases[] = {
+        {"an empty listing", ok("[]"), Docker::Status::running({})},
+        {"not JSON", ok("hello"), Docker::Status::unreadable()},
+        {"an object", ok(R"({"message":"client version 1.12 is too old"})"), Docker::Status::unreadable()},
+        {"an array of numbers", ok("[1,2]"), Docker::Status::unreadable()},
+        {"an error status", "HTTP/1.1 500 Internal Server Error\r\n\r\n[]", Docker::Status::unreadable()},
+        {"no header end", "HTTP/1.1 200 OK\r\n", Docker::Status::unreadable()},
+        {"closed without a byte", "", Docker::Status::notRunning()},
+    };
+    testing::TemporaryFolder folder;
+    for (const Case& c : cases) {
+        std::string path = folder.path("e.sock");
+        ::unlink(path.c_str());
+        FakeEngine engine(path, replying(c.answer));
+        ASSERT_TRUE(engine.isListening());
+        EXPECT_EQ(Docker::read(1, {path}), c.status) << c.what;
+    }
+    FakeEngine broken(folder.path("broken.sock"), replying(ok("hello")));
+    FakeEngine live(folder.path("live.sock"), replying(ok("[]")));
+    EXPECT_EQ(Docker::read(1, {folder.path("broken.sock"), folder.path("live.sock")}), Docker::Status::running({}));
+}
+
+// The usual case on Linux: the engine's socket belongs to root and the docker group, and this user is in
+// neither. That is neither "not running" nor an engine with nothing to list.
+TEST(DockerRead, ASocketThisUserMayNotOpenSaysSo)
 {
     testing::TemporaryFolder folder;
     const std::string path = folder.path("locked.sock");
@@ -184,14 +220,17 @@ TEST(DockerRead, ASocketThisUserMayNotOpenIsNoEngine)
 
     if (::geteuid() != 0) {
         ::chmod(path.c_str(), 0);
-        EXPECT_EQ(Docker::read(1, {path}), Docker::Status::notRunning());
+        EXPECT_EQ(Docker::read(1, {path}), Docker::Status::noAccess());
     } else {
         // Root may open every socket: ask as nobody, as a member of no engine's group would.
         pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
-            ::_exit(dropped && Docker::read(1, {path}) == Docker::Status::notRunning() ? 0 : 1);
+            ::_exit(dropped && Docker::read(1, {path}) == Docker::Status::noAccess() &&
+                            Docker::read(1, {path, folder.path("missing.sock")}) == Docker::Status::noAccess()
+                        ? 0
+                        : 1);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -223,7 +262,9 @@ TEST(DockerParse, ReadsNamesImagesStatesAndPublicPorts)
         R"({"Id":"c4","Names":[7],"Ports":[{"PublicPort":"80"},{"PublicPort":5.5},{"PublicPort":99999999999}]},)"
         R"({"Names":["/no-id"]},{"Id":5},)"
         R"({"Id":"c5","Names":["/Web"]},{"Id":"c6","Names":["/api"]}])";
-    auto containers = Docker::parse(body);
+    auto parsed = Docker::parse(body);
+    ASSERT_TRUE(parsed);
+    const std::vector<DockerContainer>& containers = *parsed;
     std::vector<std::string> names;
     for (const DockerContainer& container : containers)
         names.push_back(container.name);
@@ -238,7 +279,7 @@ TEST(DockerParse, ReadsNamesImagesStatesAndPublicPorts)
 
     const std::vector<std::string> bad{"", "{}", "[1,2]", "[{\"Id\":\"a\"},3]", "null", "[", std::string(300, '[')};
     for (const std::string& body : bad)
-        EXPECT_TRUE(Docker::parse(body).empty()) << body;
+        EXPECT_EQ(Docker::parse(body), std::nullopt) << body;
 }
 
 } // namespace

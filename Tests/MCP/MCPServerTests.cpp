@@ -86,6 +86,9 @@ TEST(MCPServer, GoldenTranscript)
     MCPServer server = host.server();
     const std::string parseError =
         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32700,"message":"Parse error"}})";
+    auto invalid = [](const std::string& id) {
+        return R"({"jsonrpc":"2.0","id":)" + id + R"(,"error":{"code":-32600,"message":"Invalid Request"}})";
+    };
     struct Step {
         std::string request;
         std::string expected; // empty: no reply
@@ -96,14 +99,22 @@ TEST(MCPServer, GoldenTranscript)
              "serverInfo":{"name":"quorvel","title":"Quorvel","version":"0.1.0"},
              "instructions":)" +
              json::dump(MCPServer::instructions()).value() + "}}"},
-        {"[1,2]", parseError},
+        {"[1,2]", invalid("null")},
+        {R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])", invalid("null")},
         {"plain words", parseError},
         {"\"a string\"", parseError},
         {R"({"jsonrpc":"2.0","id":"abc","method":"tools/list"})",
          R"({"jsonrpc":"2.0","id":"abc","result":{"tools":)" + json::dump(MCPServer::tools()).value() + "}}"},
         {R"({"jsonrpc":"2.0","method":"notifications/initialized"})", ""},
-        {R"({"jsonrpc":"2.0","id":3})", ""},
+        {R"({"jsonrpc":"2.0","id":3})", invalid("3")},
+        {R"({"jsonrpc":"2.0","id":"q","method":42})", invalid(R"("q")")},
+        {R"({"id":4,"method":null,"params":{}})", invalid("4")},
+        {R"({"jsonrpc":"2.0","method":["ping"]})", ""},
+        {R"({"jsonrpc":"2.0","id":5,"result":{}})", ""},
+        {R"({"jsonrpc":"2.0","id":6,"error":{"code":1,"message":"no"}})", ""},
         {"{}", ""},
+        {R"({"id":11,"method":"evil\u202e\u200b"})",
+         R"({"jsonrpc":"2.0","id":11,"error":{"code":-32601,"message":"Method not found: evil\\u202e\\u200b"}})"},
         {R"({"jsonrpc":"2.0","id":null,"method":"resources/list"})",
          R"({"jsonrpc":"2.0","id":null,"error":{"code":-32601,"message":"Method not found: resources/list"}})"},
         {R"({"id":7,"method":"ping"})", R"({"jsonrpc":"2.0","id":7,"result":{}})"},
@@ -236,14 +247,19 @@ TEST(MCPServer, AskToQuit)
     EXPECT_EQ(text(closed), "Quorvel isn't open, so it can't ask the user. Nothing was quit.");
 }
 
-// An AI app reads the text content as it comes: a name's control and override characters show there as
-// escapes, while structuredContent keeps the name, and the quit request names the app exactly.
+// An AI app reads the text content as it comes: a name's control, override and invisible characters (tag
+// characters spelling words, zero-width spaces, direction marks) show there as escapes, while
+// structuredContent keeps the name, and the quit request names the app exactly.
 TEST(MCPServer, TextContentShowsNamesEscapedAndStructuredContentKeepsThem)
 {
     FakeHost host;
     const std::string name = "nl\nX\x1b[2J\u202Eexe";
     const std::string shown = "nl\\nX\\x1b[2J\\u202eexe";
+    const std::string invisible = "t\U000E0069\u200B\u200F";
+    const std::string invisibleShown = "t\\U000e0069\\u200b\\u200f";
     host.snapshot.apps.insert(host.snapshot.apps.begin(), row(name, 50, {process(30, name, 50)}));
+    host.snapshot.apps.insert(host.snapshot.apps.begin(), row(invisible, 60, {process(31, invisible, 60)}));
+    host.snapshot.ports.push_back(port(4000, invisible, false, "/home/ann/site"));
     MCPServer server = host.server();
     auto request = [&](const json::Value& params) {
         json::Value message = {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "tools/call"}, {"params", params}};
@@ -251,7 +267,11 @@ TEST(MCPServer, TextContentShowsNamesEscapedAndStructuredContentKeepsThem)
     };
     json::Value apps = request({{"name", "list_apps"}});
     EXPECT_NE(text(apps).find(shown), std::string::npos) << text(apps);
-    EXPECT_EQ(apps["structuredContent"]["apps"][0]["name"], name);
+    EXPECT_NE(text(apps).find(invisibleShown), std::string::npos) << text(apps);
+    json::Value ports = request({{"name", "list_open_ports"}});
+    EXPECT_NE(text(ports).find(invisibleShown), std::string::npos) << text(ports);
+    EXPECT_EQ(text(ports).find("\u200B"), std::string::npos);
+    EXPECT_EQ(apps["structuredContent"]["apps"][1]["name"], name);
     json::Value explained = request({{"name", "explain_process"}, {"arguments", {{"name", name}}}});
     EXPECT_EQ(text(explained).substr(0, shown.size()), shown);
     EXPECT_EQ(explained["structuredContent"]["name"], name);

@@ -176,21 +176,28 @@ std::vector<std::string> namesIn(const fs::path& folder)
 } // namespace
 
 // A damaged file used to read as empty, and the next set replaced it with one key: every other setting lost.
-TEST(SettingsStore, ADamagedFileIsSetAsideBeforeAnythingIsWritten)
+// Now the copy is kept whole and what a lenient reading of it still finds (past a byte-order mark, comments,
+// text after the object, the last of repeated keys) stays in force, written back as a sound file.
+TEST(SettingsStore, ADamagedFileIsSetAsideAndWhatCanBeReadOfItIsKept)
 {
     struct Case {
         const char* name;
         std::string text;
+        std::optional<std::int64_t> checkEvery; // what the store reads afterwards
+        std::optional<std::int64_t> keep;
     };
     const Case cases[] = {
-        {"truncated", R"({"checkEvery": 5, "alertRules": [{"id": "cpu.ap)"},
-        {"not an object", "[1, 2]"},
-        {"over the limit", "{\"a\":\"" + std::string(16 * 1024 * 1024, 'x') + "\"}"},
+        {"truncated", R"({"checkEvery": 5, "alertRules": [{"id": "cpu.ap)", std::nullopt, std::nullopt},
+        {"not an object", "[1, 2]", std::nullopt, std::nullopt},
+        {"empty", "", std::nullopt, std::nullopt},
+        {"over the limit", "{\"a\":\"" + std::string(16 * 1024 * 1024, 'x') + "\"}", std::nullopt, std::nullopt},
         // Not strict JSON: the bytes after a NUL used to vanish at the next write, a key twice kept only one.
-        {"a NUL and bytes after it", std::string("{\"checkEvery\": 5}\0{\"user.keep\": 1}", 34)},
-        {"a byte-order mark", "\xEF\xBB\xBF{\"checkEvery\": 5}"},
-        {"a key twice", R"({"checkEvery": 5, "checkEvery": 2})"},
-        {"a key that is not UTF-8", "{\"check\xff\": 5}"},
+        {"a NUL and bytes after it", std::string("{\"checkEvery\": 5}\0{\"user.keep\": 1}", 34), 5, std::nullopt},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"checkEvery\": 5, \"user.keep\": 1}", 5, 1},
+        {"a key twice", R"({"checkEvery": 5, "user.keep": 1, "checkEvery": 2})", 2, 1},
+        {"comments", "// edited by hand\n{\n  \"checkEvery\": 5, // was 3\n  \"user.keep\": 1 // \"x\": 2\n}\n", 5, 1},
+        {"text after the object", "{\"checkEvery\": 5, \"user.keep\": 1, \"u\": \"http://a//b\"}\n}oops", 5, 1},
+        {"a key that is not UTF-8", "{\"check\xff\": 5}", std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -206,7 +213,12 @@ TEST(SettingsStore, ADamagedFileIsSetAsideBeforeAnythingIsWritten)
         ASSERT_EQ(names[1].rfind("settings.json.damaged-", 0), 0u);
         EXPECT_EQ(SettingsTestFolder::readText(folder.root / names[1]), c.text) << "kept whole";
         EXPECT_NE(log.find("kept it as " + (folder.root / names[1]).string()), std::string::npos) << log;
-        EXPECT_EQ(SettingsStore(file).boolean("onboarded"), true);
+        EXPECT_EQ(log.find("recovered") != std::string::npos, c.checkEvery.has_value()) << log;
+        SettingsStore reopened(file);
+        EXPECT_EQ(reopened.boolean("onboarded"), true);
+        EXPECT_EQ(reopened.integer("checkEvery"), c.checkEvery);
+        EXPECT_EQ(reopened.integer("user.keep"), c.keep);
+        EXPECT_TRUE(json::parse(SettingsTestFolder::readText(file))) << "written back strictly";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Platform/Settings/LaunchArguments.hpp"
 #include "Platform/Settings/SettingsReading.hpp"
 #include "QuorvelShared/Identifiers.hpp"
+#include "QuorvelShared/JsonReader.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -226,6 +227,7 @@ std::vector<std::string> SettingsStore::reloadIfChanged() const
     loadedOnce_ = true;
 
     json::Value fresh = json::Value::object();
+    bool rewrite = false;
     if (identity) {
         int error = 0;
         auto text = AtomicFile::read(file_, fileLimit, &error);
@@ -244,9 +246,20 @@ std::vector<std::string> SettingsStore::reloadIfChanged() const
         } else {
             std::string reason = text ? "not a JSON object" : describe(error);
             std::filesystem::path keptAs = setAsideDamaged();
-            std::fprintf(stderr, "Quorvel: the settings file %s isn't a readable JSON object (%s); %s, using no settings\n",
+            // A hand edit (a comment, a key written twice, a stray character after the object) must not cost
+            // the user every setting: what a lenient reading of the copy still finds is kept, and written
+            // back as a sound file below.
+            std::optional<json::Value> recovered = text ? json::parseLeniently(*text) : std::nullopt;
+            std::string kept = recovered ? std::to_string(recovered->size()) + " settings recovered from it"
+                                         : "using no settings";
+            std::fprintf(stderr, "Quorvel: the settings file %s isn't a readable JSON object (%s); %s, %s\n",
                          file_.c_str(), reason.c_str(),
-                         keptAs.empty() ? "couldn't keep a copy" : ("kept it as " + keptAs.string()).c_str());
+                         keptAs.empty() ? "couldn't keep a copy" : ("kept it as " + keptAs.string()).c_str(),
+                         kept.c_str());
+            if (recovered && !recovered->empty()) {
+                fresh = std::move(*recovered);
+                rewrite = true;
+            }
             identity = identityOnDisk();
         }
     }
@@ -261,7 +274,7 @@ std::vector<std::string> SettingsStore::reloadIfChanged() const
     }
     auto changed = differingKeys(stored_, fresh);
     stored_ = std::move(fresh);
-    if (!pending_.empty()) {
+    if (!pending_.empty() || rewrite) {
         std::string error;
         if (!writeLocked(error))
             std::fprintf(stderr, "Quorvel: couldn't save settings to %s (%s)\n", file_.c_str(), error.c_str());

@@ -2,29 +2,19 @@
 
 #include "QuorvelShared/VisibleText.hpp"
 
+#include <algorithm>
+
 namespace quorvel {
-
-namespace {
-
-bool acts(char16_t unit)
-{
-    return unit < 0x20 || (unit >= 0x7F && unit <= 0x9F) || (unit >= 0x2028 && unit <= 0x202E) ||
-           (unit >= 0x2066 && unit <= 0x2069);
-}
-
-} // namespace
 
 QString shownText(const QString& text)
 {
-    bool plain = true;
-    for (QChar c : text)
-        if (acts(c.unicode())) {
-            plain = false;
-            break;
-        }
-    if (plain)
+    // Printable ASCII needs no look-up; anything else is judged by the same rules as every other surface.
+    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7F; }))
         return text;
-    return QString::fromStdString(VisibleText::escaped(text.toStdString()));
+    const std::string utf8 = text.toStdString();
+    if (VisibleText::isPlain(utf8))
+        return text;
+    return QString::fromStdString(VisibleText::escaped(utf8));
 }
 
 } // namespace quorvel

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -60,12 +61,6 @@ void walk(const std::string& folder, double since, int level, int depth, std::ve
     }
 }
 
-std::optional<double> timestampOf(const json::Value& object)
-{
-    auto text = json::string(object, "timestamp");
-    return text ? parseInternetDateTime(*text) : std::nullopt;
-}
-
 std::optional<CodexLimits::Window> limitsWindow(const json::Value& limits, std::string_view key)
 {
     const json::Value* window = json::member(limits, key);
@@ -75,13 +70,22 @@ std::optional<CodexLimits::Window> limitsWindow(const json::Value& limits, std::
     if (!used)
         return std::nullopt;
     CodexLimits::Window parsed;
-    parsed.usedPercent = *used;
+    parsed.usedPercent = std::clamp(*used, 0.0, 100.0);
     parsed.minutes = AgentTokenReader::integer(json::member(*window, "window_minutes"));
     parsed.resetsAt = json::number(*window, "resets_at");
     return parsed;
 }
 
 } // namespace
+
+std::optional<double> AgentTokenReader::timestampOf(const json::Value& object) const
+{
+    auto text = json::string(object, "timestamp");
+    std::optional<double> at = text ? parseInternetDateTime(*text) : std::nullopt;
+    if (!at || *at < earliestStamp || *at > now_ + latestStampAhead)
+        return std::nullopt;
+    return at;
+}
 
 std::optional<double> AgentTokenReader::date(std::string_view text)
 {
@@ -123,6 +127,7 @@ std::vector<std::string> AgentTokenReader::logs(const std::string& folder, doubl
 
 AgentTokens AgentTokenReader::read(double now, const Calendar& calendar)
 {
+    now_ = now;
     double midnight = calendar.startOfDay(now).value_or(std::floor(now / 86400) * 86400);
     std::string day = std::to_string(midnight);
     if (day != day_) {
@@ -167,6 +172,12 @@ void AgentTokenReader::scan(const std::string& path, AgentKind kind, const std::
     if (length < state.offset)
         state = fresh; // truncated or replaced: read it again from the start
     if (length == state.offset) {
+        files_[path] = state;
+        ::close(fd);
+        return;
+    }
+    if (length - state.offset > unreadLimit) {
+        state.offset = length;
         files_[path] = state;
         ::close(fd);
         return;
@@ -254,13 +265,19 @@ void AgentTokenReader::claudeLine(std::string_view line, FileState& state, doubl
     auto at = timestampOf(*object);
     if (!at || *at < midnight)
         return;
+    std::int64_t count = 0;
+    for (const char* key : {"input_tokens", "cache_creation_input_tokens", "output_tokens"}) {
+        std::int64_t figure = integer(json::member(*usage, key));
+        if (figure < 0 || figure > lineTokenLimit)
+            return;
+        count += figure;
+    }
+    if (count > lineTokenLimit)
+        return;
     if (auto id = json::string(*message, "id")) {
         if (!seen_.insert(*id).second)
             return; // counted before, in this file or another
     }
-    std::int64_t count = 0;
-    for (const char* key : {"input_tokens", "cache_creation_input_tokens", "output_tokens"})
-        count = saturatingAdd(count, integer(json::member(*usage, key)));
     add(count, AgentKind::claudeCode, state.key, *at, calendar);
 }
 
@@ -317,7 +334,7 @@ void AgentTokenReader::codexLine(std::string_view line, FileState& state, double
                                                      ? std::numeric_limits<std::int64_t>::max()
                                                      : -previous);
         state.codexTotal = total;
-        if (at && *at >= midnight && used >= 1)
+        if (at && *at >= midnight && used >= 1 && used <= lineTokenLimit)
             add(used, AgentKind::codex, key, *at, calendar);
     }
     if (const json::Value* limits = json::member(*payload, "rate_limits"))

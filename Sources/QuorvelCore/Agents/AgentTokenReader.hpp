@@ -34,6 +34,15 @@ public:
     static constexpr std::size_t blockBytes = 4 << 20;
     // A longer line is no log line of an agent: it is passed over without being kept whole in memory.
     static constexpr std::size_t lineLimit = 16 << 20;
+    // More unread bytes than any agent writes: the file is passed over by its size, never read through, and
+    // only what is added to it later is read.
+    static constexpr std::uint64_t unreadLimit = 512ull << 20;
+    // More tokens than one model call can use or one line can report: such a figure is no reading.
+    static constexpr std::int64_t lineTokenLimit = 10'000'000;
+    // Time stamps before 2000, or more than a day after now, are no readings: they neither count nor pin
+    // the plan limits.
+    static constexpr double earliestStamp = 946'684'800;
+    static constexpr double latestStampAhead = 86'400;
 
     explicit AgentTokenReader(std::string home) : home_(std::move(home)) {}
 
@@ -58,11 +67,14 @@ private:
     void codexLimits(const json::Value& rateLimits, std::optional<double> at);
     void add(std::int64_t count, AgentKind kind, const std::string& key, double at, const Calendar& calendar);
     void rebuildCodexStates();
+    // The line's time stamp when it is a plausible one.
+    std::optional<double> timestampOf(const json::Value& object) const;
 
     std::string home_;
     std::map<std::string, FileState> files_;
     std::set<std::string> seen_;
     std::string day_;
+    double now_ = 0;
     AgentTokens tokens_;
 };
 

@@ -66,7 +66,8 @@ bool isPlainRequestPath(std::string_view path)
     return std::all_of(path.begin(), path.end(), [](char c) { return c > ' ' && c < 0x7f; });
 }
 
-bool connectTo(int fd, const std::string& path)
+// 0 when connected, else the errno of the failure.
+int connectTo(int fd, const std::string& path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -76,7 +77,7 @@ bool connectTo(int fd, const std::string& path)
     do {
         result = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    return result == 0 ? 0 : errno;
 }
 
 // Everything the peer sends until it closes, goes quiet for one time-out, the size limit is reached or the
@@ -163,6 +164,41 @@ std::optional<DockerContainer> container(const json::Value& object)
     return result;
 }
 
+// What one exchange with a socket came to.
+struct Exchange {
+    enum class Outcome { noEngine, forbidden, answered };
+    Outcome outcome = Outcome::noEngine;
+    // The whole response, when the engine answered at least one byte.
+    std::string response;
+};
+
+Exchange exchange(std::string_view requestPath, const std::string& socketPath, double timeoutSeconds)
+{
+    using Outcome = Exchange::Outcome;
+    if (socketPath.empty() || socketPath.size() > maximumPathBytes || socketPath.find('\0') != std::string::npos ||
+        !isPlainRequestPath(requestPath))
+        return {};
+    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.get() < 0)
+        return {};
+    const timeval timeout = socketTimeout(timeoutSeconds);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const auto deadline = SteadyClock::now() + std::chrono::microseconds(static_cast<long long>(
+                                                   exchangeTimeouts * (timeout.tv_sec * 1e6 + timeout.tv_usec)));
+
+    if (int error = connectTo(socket.get(), socketPath); error != 0)
+        return {error == EACCES || error == EPERM ? Outcome::forbidden : Outcome::noEngine, {}};
+    const std::string request = "GET " + std::string(requestPath) + " HTTP/1.0\r\nHost: docker\r\n\r\n";
+    // MSG_NOSIGNAL: an engine that closes early must not end this program with SIGPIPE.
+    if (::send(socket.get(), request.data(), request.size(), MSG_NOSIGNAL) <= 0)
+        return {};
+    std::string response = receiveAll(socket.get(), timeout, deadline);
+    if (response.empty())
+        return {};
+    return {Outcome::answered, std::move(response)};
+}
+
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -198,14 +234,26 @@ std::vector<std::string> socketPaths()
 
 Status read(double timeoutSeconds, const std::vector<std::string>& paths)
 {
+    Status fallback = Status::notRunning();
     for (const std::string& path : paths) {
         struct stat info{};
         if (::stat(path.c_str(), &info) != 0)
             continue;
-        if (auto body = get(containersRequest, path, timeoutSeconds))
-            return Status::running(parse(*body));
+        Exchange answer = exchange(containersRequest, path, timeoutSeconds);
+        if (answer.outcome == Exchange::Outcome::forbidden) {
+            if (fallback.kind == Status::Kind::notRunning)
+                fallback = Status::noAccess();
+            continue;
+        }
+        if (answer.outcome != Exchange::Outcome::answered)
+            continue;
+        std::optional<std::string> body = responseBody(answer.response);
+        std::optional<std::vector<DockerContainer>> containers = body ? parse(*body) : std::nullopt;
+        if (containers)
+            return Status::running(std::move(*containers));
+        fallback = Status::unreadable();
     }
-    return Status::notRunning();
+    return fallback;
 }
 
 Status read(double timeoutSeconds)
@@ -215,26 +263,10 @@ Status read(double timeoutSeconds)
 
 std::optional<std::string> get(std::string_view requestPath, const std::string& socketPath, double timeoutSeconds)
 {
-    if (socketPath.empty() || socketPath.size() > maximumPathBytes || socketPath.find('\0') != std::string::npos ||
-        !isPlainRequestPath(requestPath))
+    Exchange answer = exchange(requestPath, socketPath, timeoutSeconds);
+    if (answer.outcome != Exchange::Outcome::answered)
         return std::nullopt;
-    Descriptor socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (socket.get() < 0)
-        return std::nullopt;
-    const timeval timeout = socketTimeout(timeoutSeconds);
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    const auto deadline = SteadyClock::now() + std::chrono::microseconds(static_cast<long long>(
-                                                   exchangeTimeouts * (timeout.tv_sec * 1e6 + timeout.tv_usec)));
-
-    if (!connectTo(socket.get(), socketPath))
-        return std::nullopt;
-    const std::string request = "GET " + std::string(requestPath) + " HTTP/1.0\r\nHost: docker\r\n\r\n";
-    // MSG_NOSIGNAL: an engine that closes early must not end this program with SIGPIPE.
-    if (::send(socket.get(), request.data(), request.size(), MSG_NOSIGNAL) <= 0)
-        return std::nullopt;
-
-    return responseBody(receiveAll(socket.get(), timeout, deadline));
+    return responseBody(answer.response);
 }
 
 std::optional<std::string> responseBody(std::string_view response)
@@ -249,15 +281,15 @@ std::optional<std::string> responseBody(std::string_view response)
     return std::string(response.substr(headerEnd + 4));
 }
 
-std::vector<DockerContainer> parse(std::string_view body)
+std::optional<std::vector<DockerContainer>> parse(std::string_view body)
 {
     std::vector<DockerContainer> containers;
     auto document = json::parse(body, json::Kind::array);
     if (!document)
-        return containers;
+        return std::nullopt;
     for (const json::Value& element : *document)
         if (!element.is_object())
-            return {};
+            return std::nullopt;
     for (const json::Value& element : *document)
         if (auto found = container(element))
             containers.push_back(std::move(*found));

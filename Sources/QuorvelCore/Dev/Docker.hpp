@@ -25,13 +25,18 @@ constexpr std::size_t receiveBuffer = 16'384;
 constexpr double exchangeTimeouts = 3;
 
 struct Status {
-    enum class Kind { running, notRunning };
+    // running: an engine listed its containers. noAccess: an engine's socket is there but this user may not
+    // open it (on Linux, not in the docker group). unreadable: an engine answered, but not with a listing
+    // (an error status, text that is not one, an answer cut off at the size or time bound).
+    enum class Kind { running, notRunning, noAccess, unreadable };
     Kind kind = Kind::notRunning;
     // An engine answered: its containers sorted by name, possibly none.
     std::vector<DockerContainer> containers;
 
     static Status running(std::vector<DockerContainer> containers) { return {Kind::running, std::move(containers)}; }
     static Status notRunning() { return {}; }
+    static Status noAccess() { return {Kind::noAccess, {}}; }
+    static Status unreadable() { return {Kind::unreadable, {}}; }
     bool isRunning() const { return kind == Kind::running; }
 
     friend bool operator==(const Status&, const Status&) = default;
@@ -44,8 +49,10 @@ std::vector<std::string> socketPaths(const std::string& home, const std::string&
 // The same for this user: the home folder and $XDG_RUNTIME_DIR.
 std::vector<std::string> socketPaths();
 
-// The first engine that answers at `paths`, else notRunning. A path with no file is skipped without
-// connecting; a socket this user may not open counts as no engine there. Blocks: never on the main thread.
+// The first engine at `paths` that lists its containers. Else, of the others, an engine that answered
+// something unreadable, else a socket this user may not open, else notRunning. A path with no file is skipped
+// without connecting, and so is a socket nothing listens on or that closes without a byte. Blocks: never on
+// the main thread.
 Status read(double timeoutSeconds, const std::vector<std::string>& paths);
 Status read(double timeoutSeconds);
 
@@ -57,7 +64,8 @@ std::optional<std::string> get(std::string_view requestPath, const std::string& 
 // The body of a whole response, unchanged, when it has a header end and a 200 status; else absent.
 std::optional<std::string> responseBody(std::string_view response);
 
-// The containers of a listing body, sorted by name (byte order); empty when the body is not a JSON array.
-std::vector<DockerContainer> parse(std::string_view body);
+// The containers of a listing body, sorted by name (byte order); absent when the body is not a JSON array of
+// objects.
+std::optional<std::vector<DockerContainer>> parse(std::string_view body);
 
 } // namespace quorvel::Docker

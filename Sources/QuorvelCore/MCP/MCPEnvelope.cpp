@@ -1,9 +1,12 @@
 #include "QuorvelCore/MCP/MCPEnvelope.hpp"
 
+#include "QuorvelShared/VisibleText.hpp"
+
 namespace quorvel::MCPEnvelope {
 
 namespace {
 
+constexpr int invalidRequestCode = -32600;
 constexpr int methodNotFoundCode = -32601;
 constexpr int parseErrorCode = -32700;
 
@@ -23,7 +26,14 @@ json::Value methodNotFound(const json::Value& id, const std::string& method)
 {
     return {{"jsonrpc", "2.0"},
             {"id", id},
-            {"error", {{"code", methodNotFoundCode}, {"message", "Method not found: " + method}}}};
+            {"error", {{"code", methodNotFoundCode}, {"message", "Method not found: " + VisibleText::escaped(method)}}}};
+}
+
+json::Value invalidRequest(const json::Value& id)
+{
+    return {{"jsonrpc", "2.0"},
+            {"id", id},
+            {"error", {{"code", invalidRequestCode}, {"message", "Invalid Request"}}}};
 }
 
 json::Value parseError()

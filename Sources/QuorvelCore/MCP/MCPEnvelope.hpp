@@ -15,7 +15,11 @@ namespace quorvel::MCPEnvelope {
 std::optional<json::Value> read(std::string_view line);
 
 json::Value result(const json::Value& id, json::Value result);
+// The method is outside text read by a model: it is escaped like every name in a text answer (VisibleText).
 json::Value methodNotFound(const json::Value& id, const std::string& method);
+// A message that is JSON but no request: a batch (id null), or a request whose method is missing or not a
+// string (its id).
+json::Value invalidRequest(const json::Value& id);
 json::Value parseError();
 
 // The reply as one line of compact JSON without its line feed; absent when it cannot be encoded.

@@ -89,8 +89,15 @@ void MCPServer::runOnStdio(int input, int output)
 std::optional<std::string> MCPServer::handle(std::string_view line)
 {
     std::optional<json::Value> message = MCPEnvelope::read(line);
-    std::optional<json::Value> reply =
-        message && message->is_object() ? handle(*message) : MCPEnvelope::parseError();
+    std::optional<json::Value> reply;
+    if (!message)
+        reply = MCPEnvelope::parseError();
+    else if (message->is_object())
+        reply = handle(*message);
+    else if (message->is_array())
+        reply = MCPEnvelope::invalidRequest(nullptr); // a batch, which this server does not take
+    else
+        reply = MCPEnvelope::parseError();
     if (!reply)
         return std::nullopt;
     return MCPEnvelope::encode(*reply);
@@ -100,10 +107,17 @@ std::optional<json::Value> MCPServer::handle(const json::Value& message)
 {
     if (!message.is_object() || message.empty())
         return std::nullopt;
-    std::optional<std::string> method = json::asString(message.value("method", json::Value()));
-    if (!method || !message.contains("id"))
-        return std::nullopt;
+    if (!message.contains("id"))
+        return std::nullopt; // a notification, never answered
     const json::Value& id = message["id"];
+    std::optional<std::string> method = json::asString(message.value("method", json::Value()));
+    if (!method) {
+        // The client's own responses carry a result or an error and no method; they get no reply. Anything
+        // else with an id is a request the client waits on: it is told the request was not valid.
+        if (!message.contains("method") && (message.contains("result") || message.contains("error")))
+            return std::nullopt;
+        return MCPEnvelope::invalidRequest(id);
+    }
     const json::Value* paramsFound = json::member(message, "params");
     json::Value params = paramsFound && paramsFound->is_object() ? *paramsFound : json::Value::object();
 

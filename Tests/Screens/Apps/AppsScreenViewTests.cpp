@@ -5,12 +5,14 @@
 #include "QuorvelApp/Design/SearchField.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
 #include "QuorvelApp/Screens/Apps/AppsScreen.hpp"
+#include "QuorvelApp/Screens/Apps/AppsTableDelegate.hpp"
 #include "QuorvelApp/Screens/Apps/AppsTableView.hpp"
 #include "QuorvelApp/Screens/Apps/ProcessesTableView.hpp"
 #include "QuorvelApp/Screens/Apps/StatusBar.hpp"
 #include "QuorvelApp/Screens/Apps/TableHeader.hpp"
 #include "QuorvelApp/Screens/Apps/TableListView.hpp"
 #include "QuorvelApp/Screens/Apps/TableMenuActions.hpp"
+#include "QuorvelApp/Screens/Apps/TableRowPainter.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "Screens/Apps/TableFixtures.hpp"
@@ -21,6 +23,7 @@
 #include <QAbstractItemModel>
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -206,6 +209,43 @@ TEST_F(AppsScreenView, TheSelectedRowIsDrawnOnTheSelectionColourInBothLists)
     ASSERT_GE(at, 0);
     processes->list()->scrollTo(processes->list()->model()->index(at, 0));
     EXPECT_TRUE(drawnSelected(processes->list(), at));
+}
+
+// A name made of a few letters and tag characters (which draw nothing) is drawn escaped, so it is far wider
+// than the raw name: it must still be cut with an ellipsis at its column's width, measured on the escaped
+// text, rather than clipped mid-glyph at the raw name's width.
+TEST_F(AppsScreenView, AnEscapedNameIsElidedAtItsColumnsWidth)
+{
+    std::string name = "ok";
+    for (char32_t tag = 0xE0061; tag <= 0xE007A; ++tag) // "a" to "z" as tag characters
+        name += QString::fromUcs4(&tag, 1).toStdString();
+    AppModel::PublishedState state = bigMachine();
+    state.snapshot.apps[0].name = name;
+    model().loadPublishedState(state);
+    TableListView* list = table()->list();
+    auto* delegate = dynamic_cast<AppsTableDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    const auto app = std::find_if(delegate->columns().begin(), delegate->columns().end(),
+                                  [](const TableColumn& c) { return c.sort == SortColumn::name; });
+    ASSERT_NE(app, delegate->columns().end());
+
+    QCoreApplication::processEvents();
+    const QRect row = list->visualRect(list->model()->index(0, 0));
+    ASSERT_TRUE(row.isValid());
+    const QImage image = list->viewport()->grab().toImage();
+    const double scale = image.devicePixelRatio();
+    int inkRight = -1;
+    for (int y = row.top() + 6; y < row.bottom() - 6; ++y)
+        for (int x = static_cast<int>(app->x) + 60; x < static_cast<int>(app->right()) + 20; ++x)
+            if (image.pixelColor(static_cast<int>(x * scale), static_cast<int>(y * scale)).lightness() < 140)
+                inkRight = std::max(inkRight, x);
+    EXPECT_GT(inkRight, app->right() - 80) << "the escaped name was cut at the raw name's width";
+    EXPECT_LE(inkRight, app->right());
+
+    const QString fitted = TableRowPainter::fittedText(QString::fromStdString(name), makeFont(Fonts::body13), 150);
+    EXPECT_TRUE(fitted.startsWith("ok\\U000e0061")) << fitted.toStdString();
+    EXPECT_TRUE(fitted.endsWith(QChar(0x2026))) << fitted.toStdString();
+    EXPECT_LE(QFontMetricsF(makeFont(Fonts::body13)).horizontalAdvance(fitted), 150);
 }
 
 // What assistive technologies are told about a list row: its cells as one sentence, whether it reads as a button that can be

@@ -137,6 +137,11 @@ TEST(DeveloperScreenTexts, DockerListShowsSixContainersWithImagePortsAndState)
     EXPECT_EQ(developerScreen::docker(Docker::Status::notRunning()).message, "Docker isn't running.");
     EXPECT_EQ(developerScreen::docker(Docker::Status::notRunning()).kind, Message::notRunning);
     EXPECT_EQ(developerScreen::docker(Docker::Status::running({})).message, "Docker is running with no containers.");
+    EXPECT_EQ(developerScreen::docker(Docker::Status::noAccess()).message,
+              "Docker seems to be running, but your account may not ask it. Join the docker group and log in again, "
+              "or use rootless Docker.");
+    EXPECT_EQ(developerScreen::docker(Docker::Status::unreadable()).message,
+              "Docker answered, but Quorvel couldn't read the answer.");
 
     std::vector<DockerContainer> eight;
     for (char c = 'a'; c < 'i'; ++c)

@@ -108,7 +108,7 @@ void AppsTableDelegate::paintNameAndDistinction(QPainter& painter, double x, dou
     const double secondaryWanted = QFontMetricsF(caption).horizontalAdvance(secondary) + 10;
     const double secondaryWidth = std::min(secondaryWanted, std::max(available - metrics.horizontalAdvance(name),
                                                                      available * 0.4));
-    const QString shownName = metrics.elidedText(name, Qt::ElideRight, std::max(0.0, available - secondaryWidth));
+    const QString shownName = fittedText(name, body, available - secondaryWidth);
     const double nameWidth = metrics.horizontalAdvance(shownName);
     paintText(painter, QRectF(x, 0, nameWidth + 1, height), shownName, body, text, Qt::AlignLeft, Qt::ElideNone);
     paintText(painter, QRectF(x + nameWidth + 10, 0, std::max(0.0, available - nameWidth - 10), height), secondary,
@@ -168,7 +168,7 @@ void AppsTableDelegate::paintRow(QPainter& painter, const QRectF& rect, const Ro
                 const double secondaryWidth = secondary.isEmpty() ? 0 : QFontMetricsF(caption).horizontalAdvance(secondary) + 10;
                 const double available = std::max(0.0, app->right() - x - cellInset);
                 const QFontMetricsF metrics(body);
-                const QString name = metrics.elidedText(qs(cells.name), Qt::ElideRight, std::max(0.0, available - secondaryWidth));
+                const QString name = fittedText(qs(cells.name), body, available - secondaryWidth);
                 const double nameWidth = metrics.horizontalAdvance(name);
                 paintText(painter, QRectF(x, 0, nameWidth + 1, height), name, body, text, Qt::AlignLeft, Qt::ElideNone);
                 if (!secondary.isEmpty())

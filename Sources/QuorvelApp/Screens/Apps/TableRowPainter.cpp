@@ -8,6 +8,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace quorvel::TableRowPainter {
 
 void paintFrame(QPainter& painter, const QRectF& row, bool selected, bool child, Appearance appearance)
@@ -29,14 +31,20 @@ QColor textColor(bool selected, bool child, Appearance appearance)
     return child ? Theme::label2.in(appearance) : Theme::label.in(appearance);
 }
 
+QString fittedText(const QString& text, const QFont& font, double width, Qt::TextElideMode elide)
+{
+    const QString visible = shownText(text); // a name's line break or override must not act in a row
+    if (elide == Qt::ElideNone)
+        return visible;
+    return QFontMetricsF(font).elidedText(visible, elide, std::max(0.0, width));
+}
+
 void paintText(QPainter& painter, const QRectF& cell, const QString& text, const QFont& font, const QColor& color,
                Qt::Alignment alignment, Qt::TextElideMode elide)
 {
     if (cell.width() <= 0 || text.isEmpty())
         return;
-    const QFontMetricsF metrics(font);
-    const QString visible = shownText(text); // a name's line break or override must not act in a row
-    const QString shown = elide == Qt::ElideNone ? visible : metrics.elidedText(visible, elide, cell.width());
+    const QString shown = fittedText(text, font, cell.width(), elide);
     painter.setFont(font);
     painter.setPen(color);
     painter.drawText(cell, static_cast<int>(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);

@@ -20,6 +20,9 @@ inline constexpr double selectionRadius = 8;
 void paintFrame(QPainter& painter, const QRectF& row, bool selected, bool child, Appearance appearance);
 // The text colour of cells that set none.
 QColor textColor(bool selected, bool child, Appearance appearance);
+// Outside text as a cell draws it in `width`: escaped (shownText), then elided with an ellipsis when the
+// escaped text is wider, so the cut is measured on what is drawn.
+QString fittedText(const QString& text, const QFont& font, double width, Qt::TextElideMode elide = Qt::ElideRight);
 // One line in `cell`, vertically centred, elided when too long (`elide` Qt::ElideNone keeps it whole).
 void paintText(QPainter& painter, const QRectF& cell, const QString& text, const QFont& font, const QColor& color,
                Qt::Alignment alignment, Qt::TextElideMode elide = Qt::ElideRight);

@@ -58,7 +58,11 @@ QWidget* DeveloperFactSection::messageRow(const DeveloperFactList& list)
     auto* row = new GroupRow(true, separatorInset);
     if (list.kind == DeveloperFactList::Message::notRunning) {
         row->content()->addWidget(new SymbolView("shippingbox", 15, FontWeight::regular, Theme::label3, {26, 26}));
-        row->content()->addWidget(new TextLabel(q(list.message), Fonts::body13, Theme::label2));
+        // Wraps: the sentence for an engine this account may not ask ends with how to get access.
+        auto* message = new TextLabel(q(list.message), Fonts::body13, Theme::label2);
+        message->setWrapping(true);
+        row->content()->addWidget(message, 1);
+        return row;
     } else {
         const bool dim = list.kind == DeveloperFactList::Message::looking;
         row->content()->addWidget(new TextLabel(q(list.message), Fonts::body13, dim ? Theme::label3 : Theme::label2));

@@ -158,8 +158,19 @@ DeveloperFactList docker(const std::optional<Docker::Status>& status)
     using Message = DeveloperFactList::Message;
     if (!status)
         return {Message::looking, tr("Looking for Docker\u2026"), {}, std::nullopt};
-    if (!status->isRunning())
+    switch (status->kind) {
+    case Docker::Status::Kind::running:
+        break;
+    case Docker::Status::Kind::notRunning:
         return {Message::notRunning, tr("Docker isn't running."), {}, std::nullopt};
+    case Docker::Status::Kind::noAccess:
+        return {Message::notRunning,
+                tr("Docker seems to be running, but your account may not ask it. Join the docker group and log in "
+                   "again, or use rootless Docker."),
+                {}, std::nullopt};
+    case Docker::Status::Kind::unreadable:
+        return {Message::notRunning, tr("Docker answered, but Quorvel couldn't read the answer."), {}, std::nullopt};
+    }
     if (status->containers.empty())
         return {Message::plain, tr("Docker is running with no containers."), {}, std::nullopt};
     DeveloperFactList list;
