@@ -1,6 +1,7 @@
 #include "QuorvelApp/Screens/Developer/DeveloperFactSection.hpp"
 
 #include "QuorvelApp/Design/AppIcon.hpp"
+#include "QuorvelApp/Design/Fonts.hpp"
 #include "QuorvelApp/Design/SectionHeader.hpp"
 #include "QuorvelApp/Design/StatusWord.hpp"
 #include "QuorvelApp/Design/Surfaces.hpp"
@@ -8,6 +9,7 @@
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -58,9 +60,11 @@ QWidget* DeveloperFactSection::messageRow(const DeveloperFactList& list)
     auto* row = new GroupRow(true, separatorInset);
     if (list.kind == DeveloperFactList::Message::notRunning) {
         row->content()->addWidget(new SymbolView("shippingbox", 15, FontWeight::regular, Theme::label3, {26, 26}));
-        // Wraps: the sentence for an engine this account may not ask ends with how to get access.
+        // Wraps, with room for two lines: the sentence for an engine this account may not ask ends with how to
+        // get access.
         auto* message = new TextLabel(q(list.message), Fonts::body13, Theme::label2);
         message->setWrapping(true);
+        message->setMinimumHeight(2 * QFontMetrics(makeFont(Fonts::body13)).lineSpacing());
         row->content()->addWidget(message, 1);
         return row;
     } else {
