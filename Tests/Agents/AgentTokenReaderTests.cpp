@@ -214,7 +214,7 @@ TEST_F(AgentLogs, AFileFarBeyondAnyLogIsSkippedBySize)
 {
     const std::string path = write(".claude/projects/-w/huge.jsonl", "");
     {
-        const std::string line = claudeLine(noon, "m1");
+        const std::string line = "\n" + claudeLine(noon, "m1"); // a line of its own after 2 GB of zeros
         int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
         const off_t size = 2'000'000'000;
