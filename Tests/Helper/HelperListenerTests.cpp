@@ -44,9 +44,12 @@ int listeningTcpSocket()
 // Runs `step` with `fd` standing at descriptor 3, as systemd passes it, and puts back what was there.
 std::optional<int> withDescriptorThree(int fd, const std::function<std::optional<int>()>& step)
 {
-    int saved = fcntl(3, F_GETFD) == -1 ? -1 : fcntl(3, F_DUPFD_CLOEXEC, 10);
-    dup2(fd, 3);
-    close(fd);
+    // A descriptor already at 3 (when the test runs with 3 closed) stays as it is: closing it would pass nothing.
+    int saved = fd == 3 || fcntl(3, F_GETFD) == -1 ? -1 : fcntl(3, F_DUPFD_CLOEXEC, 10);
+    if (fd != 3) {
+        dup2(fd, 3);
+        close(fd);
+    }
     std::optional<int> result = step();
     if (saved >= 0) {
         dup2(saved, 3);
