@@ -1,10 +1,14 @@
-// On the real machine: this test process listens and the ports reader finds it.
+// On the real machine: this test process listens and the ports reader finds it. In a fixture tree: a process
+// whose descriptors are closed to us is walked once for its start.
 
 #include "QuorvelCore/Readers/PortsReader.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include <arpa/inet.h>
@@ -84,6 +88,80 @@ TEST(PortsReader, AKeptReaderSeesListenersOpenedAndClosedSinceItsLastRead)
     first.reset();
     EXPECT_EQ(mine(closed), 0);
     EXPECT_EQ(mine(second.port()), 1);
+}
+
+// A /proc whose listening sockets and processes' descriptor folders a test lays out.
+class PortsFixture {
+public:
+    PortsFixture()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ports-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        std::filesystem::create_directories(root_ / "proc/net");
+        csi_set_root(root_.c_str());
+    }
+    ~PortsFixture()
+    {
+        csi_set_root(nullptr);
+        std::filesystem::remove_all(root_);
+    }
+    PortsFixture(const PortsFixture&) = delete;
+    PortsFixture& operator=(const PortsFixture&) = delete;
+
+    // Sockets listening on loopback, on ports 8000, 8001, ... in the order given.
+    void listening(const std::vector<int>& inodes)
+    {
+        std::ofstream table(root_ / "proc/net/tcp");
+        table << "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+                 "inode\n";
+        for (std::size_t i = 0; i < inodes.size(); ++i)
+            table << "   " << i << ": 0100007F:" << std::hex << std::uppercase << 8000 + i << std::dec
+                  << " 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 " << inodes[i]
+                  << " 1 0000000000000000 100 0 0 10 0\n";
+    }
+    void holds(int pid, int inode)
+    {
+        std::filesystem::path folder = root_ / "proc" / std::to_string(pid) / "fd";
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink("socket:[" + std::to_string(inode) + "]",
+                                        folder / std::to_string(inode));
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+ProcessSample sampleOf(int pid, std::uint64_t start)
+{
+    ProcessSample process;
+    process.pid = pid;
+    process.startTime = start;
+    process.name = "p" + std::to_string(pid);
+    return process;
+}
+
+TEST(PortsReader, AProcessWhoseDescriptorsAreClosedIsWalkedOncePerStart)
+{
+    PortsFixture machine;
+    PortsReader reader;
+    auto owners = [&](std::vector<ProcessSample> processes) {
+        std::vector<std::int32_t> pids;
+        for (const ListeningPort& port : reader.read(processes))
+            pids.push_back(port.pid);
+        return pids;
+    };
+    // Pid 10's descriptors cannot be read (another user's process).
+    machine.listening({1111});
+    machine.holds(20, 1111);
+    EXPECT_EQ(owners({sampleOf(10, 5), sampleOf(20, 5)}), (std::vector<std::int32_t>{20}));
+    // A new socket is looked for, but not in pid 10 again: had it been walked, it would own this one.
+    machine.listening({1111, 2222});
+    machine.holds(10, 2222);
+    EXPECT_EQ(owners({sampleOf(10, 5), sampleOf(20, 5)}), (std::vector<std::int32_t>{20}));
+    // A new process under the same pid is walked.
+    machine.listening({1111, 2222, 3333});
+    machine.holds(10, 3333);
+    EXPECT_EQ(owners({sampleOf(10, 9), sampleOf(20, 5)}), (std::vector<std::int32_t>{20, 10}));
 }
 
 } // namespace

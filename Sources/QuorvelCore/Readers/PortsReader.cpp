@@ -54,12 +54,12 @@ void PortsReader::forgetEnded(const std::unordered_map<std::int32_t, std::size_t
 {
     std::erase_if(owners_, [&](const auto& owner) { return !sameProcess(owner.second, living, processes); });
     if (walked_.size() > living.size() + 64)
-        std::erase_if(walked_, [&](const ProcessKey& key) { return !sameProcess(key, living, processes); });
+        std::erase_if(walked_,
+                      [&](const auto& walked) { return !sameProcess(walked.first, living, processes); });
 }
 
 void PortsReader::walk(const Candidate& candidate, std::unordered_set<std::uint64_t>& unplaced)
 {
-    walked_.insert(candidate.key);
     if (inodes_.size() < 1024)
         inodes_.resize(1024);
     int count = 0;
@@ -69,6 +69,7 @@ void PortsReader::walk(const Candidate& candidate, std::unordered_set<std::uint6
             break;
         inodes_.resize(inodes_.size() * 4);
     }
+    walked_[candidate.key] = count >= 0;
     for (int i = 0; i < count; ++i) {
         if (unplaced.erase(inodes_[static_cast<std::size_t>(i)]) != 0)
             owners_[inodes_[static_cast<std::size_t>(i)]] = candidate.key;
@@ -79,8 +80,11 @@ void PortsReader::place(const std::vector<Candidate>& candidates, std::vector<bo
                         std::unordered_set<std::uint64_t>& unplaced, bool walkedBefore)
 {
     for (std::size_t i = 0; i < candidates.size() && !unplaced.empty(); ++i) {
-        if (walkedNow[i] || walked_.contains(candidates[i].key) != walkedBefore)
+        auto walked = walked_.find(candidates[i].key);
+        if (walkedNow[i] || (walked != walked_.end()) != walkedBefore)
             continue;
+        if (walked != walked_.end() && !walked->second)
+            continue; // closed to us for this process's whole life
         walkedNow[i] = true;
         walk(candidates[i], unplaced);
     }

@@ -18,7 +18,8 @@ namespace quorvel {
 // thousands of descriptors. So the reader keeps which process holds each listening socket between reads and
 // walks descriptors only to place a listening socket it has not placed yet: the processes it has not walked
 // first (a new listener is most often a new program), then the others. A socket no walk can place (another
-// user's process) is not looked for again while it listens.
+// user's process) is not looked for again while it listens, and a process whose descriptors are closed to us
+// (another user's) is not walked again until its pid belongs to another process.
 class PortsReader {
 public:
     // Only processes whose figures the pass read itself (source libproc) are inspected; sorted by port,
@@ -43,7 +44,8 @@ private:
     std::vector<csi_listener> listeners_;
     std::vector<std::uint64_t> inodes_;
     std::unordered_map<std::uint64_t, ProcessKey> owners_;
-    std::unordered_set<ProcessKey> walked_;
+    // Every process walked, and whether its descriptors could be read.
+    std::unordered_map<ProcessKey, bool> walked_;
     std::unordered_set<std::uint64_t> unowned_;
 };
 
