@@ -139,7 +139,7 @@ TEST(TechnicalCardPresenter, OriginRowsSayWhatLinuxKnows)
          "Installed from Debian"},
         {"packaged, not read", packaged, std::nullopt, "coreutils", "Debian", "Not checked", Tone::mute, "None",
          "Installed from Debian"},
-        {"unpackaged", unpackaged, std::nullopt, "None", "Not installed by a package manager",
+        {"unpackaged", unpackaged, std::nullopt, "None", "Not from a package",
          "No package to check against", Tone::mute, "None", "Not from a package"},
         {"a Flatpak", "/app/bin/firefox", std::nullopt, "org.mozilla.firefox", "Flatpak", "Not checked", Tone::mute,
          "Flatpak", "Installed from Flatpak"},

@@ -127,7 +127,7 @@ std::string TechnicalCardPresenter::origin(const TrustInfo& trust)
         return trust.signer.value_or(dash);
     if (trust.kind == TrustInfo::Kind::unknown)
         return dash;
-    return tr("Not installed by a package manager");
+    return tr("Not from a package");
 }
 
 TechnicalCardText::Word TechnicalCardPresenter::checksums(const TrustInfo& trust, const std::optional<bool>& matches)

@@ -109,7 +109,7 @@ public:
     // for a program no package installed.
     static std::string package(const TrustInfo& trust);
     // Where it came from: the distribution ("Debian"), "Flatpak" or "Snap"; for other programs, that no package
-    // manager installed them.
+    // manager installed them ("Not from a package", as the plain card says).
     static std::string origin(const TrustInfo& trust);
     // Whether the running code still matches the checksums its package recorded at installation.
     static TechnicalCardText::Word checksums(const TrustInfo& trust, const std::optional<bool>& matches);
