@@ -85,8 +85,9 @@ TEST(QuorvelProvider, TimelineTable)
             EXPECT_EQ(later.iconFolder, first.iconFolder);
             const bool last = i + 1 == c.laterAt.size();
             EXPECT_EQ(WidgetLayout::showsContent(later.snapshot, later.date), !last) << "the last entry is the notice";
-            if (!last)
+            if (!last) {
                 EXPECT_TRUE(WidgetLayout::ageText(*later.snapshot, later.date, "UTC")) << "numbers with their time";
+            }
         }
         // What the widgets draw first: content only for a snapshot that is there and fresh.
         EXPECT_EQ(WidgetLayout::showsContent(first.snapshot, first.date), !c.laterAt.empty());
