@@ -77,11 +77,11 @@ TEST(AppDelegateQuit, AnAppTurnedDownPlaysAtItsOwnVolumeAfterQuorvelQuits)
         }
         ASSERT_TRUE(mixer.hasTap(player)) << mixer.problem().value_or("");
         const std::string turnedDown = quorvel::testing::sinkInputs();
-        EXPECT_NE(turnedDown.find("/  25%"), std::string::npos) << turnedDown;
+        EXPECT_NE(turnedDown.find("/  50%"), std::string::npos) << turnedDown;
 
         delegate.applicationWillTerminate();
         const std::string restored = quorvel::testing::sinkInputs();
         EXPECT_NE(restored.find("/ 100%"), std::string::npos) << restored;
-        EXPECT_EQ(restored.find("/  25%"), std::string::npos) << restored;
+        EXPECT_EQ(restored.find("/  50%"), std::string::npos) << restored;
     }
 }

@@ -71,8 +71,9 @@ TEST(GraphicsScreen, TheNeuralEngineOnlyWhereAnAcceleratorExists)
 
         EXPECT_EQ(screen.showsNeuralEngine(), accelerator);
         std::vector<std::string> texts;
-        for (const TextLabel* label : screen.findChildren<TextLabel*>())
-            if (label->isVisibleTo(&screen))
+        // TextLabel has no meta-object of its own, so findChildren would hand back every widget: cast each.
+        for (const QWidget* child : screen.findChildren<QWidget*>())
+            if (const auto* label = dynamic_cast<const TextLabel*>(child); label && label->isVisibleTo(&screen))
                 texts.push_back(label->text().toStdString());
         bool namesNeuralEngine = false;
         for (const std::string& text : texts)

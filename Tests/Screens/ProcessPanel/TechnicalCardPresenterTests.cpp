@@ -122,7 +122,8 @@ TEST(TechnicalCardPresenter, OriginRowsSayWhatLinuxKnows)
     coreutils.teamID = "Debian";
     coreutils.leafSubject = "Debian";
     const FixtureSigningFacts facts({{packaged, coreutils}});
-    folder.write("proc/300/root/.flatpak-info", "[Application]\nname=org.mozilla.firefox\n");
+    // Process 301 runs in a Flatpak; the others run on the host.
+    folder.write("proc/301/root/.flatpak-info", "[Application]\nname=org.mozilla.firefox\n");
 
     struct Case {
         const char* what;
@@ -153,6 +154,7 @@ TEST(TechnicalCardPresenter, OriginRowsSayWhatLinuxKnows)
         sources.signatureValidity = [&](std::int32_t, const std::string&) { return c.matches; };
         Scene scene;
         scene.subject.path = c.path;
+        scene.subject.pid = c.path.starts_with("/app/") ? 301 : 300;
         scene.details = ProcessDetails::read(scene.subject, sources);
         const TechnicalCardText text = scene.text();
         EXPECT_TRUE(text.originKnown);

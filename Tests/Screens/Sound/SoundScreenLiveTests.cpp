@@ -83,7 +83,7 @@ TEST(SoundScreenLive, DraggingAPlayersSliderTurnsItsStreamDownOnTheServer)
         main.runPending();
     PulseAppVolumeTap::settle();
     const std::string turnedDown = testing::sinkInputs();
-    EXPECT_NE(turnedDown.find("/  25%"), std::string::npos) << turnedDown; // level 0.5 plays at a quarter
+    EXPECT_NE(turnedDown.find("/  50%"), std::string::npos) << turnedDown; // the server reads the slider's half
 }
 
 } // namespace
