@@ -1,12 +1,17 @@
 #include "QuorvelHelper/HelperService.hpp"
 
+#include "QuorvelCore/Localization/Strings.hpp"
+
 #include <cstdlib>
 
 namespace quorvel {
 namespace {
 
 // Members of the helper's group who are not at this machine read, but leave the fans alone.
-constexpr const char* notAtThisComputer = "Only the person using this computer can change its fans.";
+std::string notAtThisComputer()
+{
+    return tr("Only the person using this computer can change its fans.");
+}
 
 json::Value optionalText(const std::optional<std::string>& text)
 {
@@ -83,9 +88,9 @@ HelperReply HelperService::handle(const HelperRequest& request, const PeerIdenti
         return HelperReply{request.id, json::Value::array({optionalText(fans_.status().encode())})};
     case HelperOperation::holdFans:
         if (caller.role != PeerIdentity::Role::app)
-            return HelperReply{request.id, json::Value::array({"Only the Quorvel app may change the fans."})};
+            return HelperReply{request.id, json::Value::array({tr("Only the Quorvel app may change the fans.")})};
         if (!sessions_.mayChangeFans(caller.uid))
-            return HelperReply{request.id, json::Value::array({notAtThisComputer})};
+            return HelperReply{request.id, json::Value::array({notAtThisComputer()})};
     {
         if (beforeHolding_)
             beforeHolding_();
@@ -95,7 +100,7 @@ HelperReply HelperService::handle(const HelperRequest& request, const PeerIdenti
     }
     case HelperOperation::releaseFans:
         if (!sessions_.mayChangeFans(caller.uid))
-            return HelperReply{request.id, json::Value::array({notAtThisComputer})};
+            return HelperReply{request.id, json::Value::array({notAtThisComputer()})};
         connection.holdsFans = false;
         return HelperReply{request.id, json::Value::array({optionalText(fans_.release())})};
     }

@@ -1,4 +1,5 @@
 #include "Platform/SMC/SimulatedSMCTransport.hpp"
+#include "QuorvelCore/Localization/Strings.hpp"
 #include "QuorvelHelper/HelperService.hpp"
 #include "QuorvelHelper/IdleExit.hpp"
 #include "QuorvelHelper/SelfTest.hpp"
@@ -121,6 +122,20 @@ TEST(HelperService, OnlyRootAndTheActiveLocalUserChangeTheFansAndOthersRead)
     s.clock.advance(1);
     s.fans->tick();
     EXPECT_TRUE(s.fans->isHolding());
+}
+
+TEST(HelperService, RefusalsAreTextsOfTheCatalogue)
+{
+    Service s;
+    StringCatalogue::setTranslations({{"Only the Quorvel app may change the fans.", "app only"},
+                                      {"Only the person using this computer can change its fans.", "local only"}});
+    const PeerIdentity member{getpid(), 1001, PeerIdentity::Role::app, 1};
+    std::optional<std::string> notTheApp =
+        s.ask(HelperRequest::holdFans(1, 0.5, 10), PeerIdentity::Role::companion).text(0);
+    std::optional<std::string> notLocal = s.service->handle(HelperRequest::holdFans(2, 0.5, 10), member).text(0);
+    StringCatalogue::setTranslations({});
+    EXPECT_EQ(notTheApp, "app only");
+    EXPECT_EQ(notLocal, "local only");
 }
 
 TEST(HelperService, FanStatusAndStatisticsTravelAsText)
