@@ -59,8 +59,11 @@ public:
     // cannot be written; false then, with one log line. While the file exists but cannot be read (too many
     // open files, no permission for a moment) nothing is written, so its other settings are never lost: the
     // change is written after the next successful read. A file that is damaged (not a JSON object, over the
-    // size limit) is set aside as "<file>.damaged-<time>" before the store starts afresh. False also for a value holding NaN or infinity,
-    // which is not stored. A launch argument of the same key still reads first.
+    // size limit, not a regular file) is never overwritten: it is kept whole as "<file>.damaged-<time>", the
+    // settings a lenient reading of it still finds (past a comment, a repeated key, text after the object)
+    // stay in force and are written back as a sound file, and only a file that yields none leaves the store
+    // without settings. False also for a value holding NaN or infinity, which is not stored. A launch argument
+    // of the same key still reads first.
     bool set(std::string_view key, json::Value value);
     bool remove(std::string_view key);
 
