@@ -84,13 +84,10 @@ MacAnswers CompanionHost::lookOnce(bool withPorts)
     return answersFor(std::make_shared<const Sampler::Update>(look.sampleNow()));
 }
 
-std::shared_ptr<const Sampler::Update>
-CompanionHost::withPorts(const std::shared_ptr<const Sampler::Update>& update)
+std::vector<ListeningPort> CompanionHost::readPorts(const Snapshot& snapshot)
 {
-    auto copy = std::make_shared<Sampler::Update>(*update);
     std::lock_guard lock(portsMutex_);
-    copy->snapshot.ports = ports_.read(copy->snapshot.allProcesses());
-    return copy;
+    return ports_.read(snapshot.apps);
 }
 
 MacAnswers CompanionHost::latest(bool wantPorts)
@@ -110,8 +107,7 @@ MacAnswers CompanionHost::latest(bool wantPorts)
             }
             if (first)
                 portsWarmUp_ = std::thread([this, shared] {
-                    std::lock_guard lock(portsMutex_);
-                    ports_.read(shared->snapshot.allProcesses());
+                    readPorts(shared->snapshot);
                 });
             // The server sits idle between passes seconds apart: the pass's working memory (samples, groups,
             // the replaced update) goes back to the system instead of waiting in the allocator.
@@ -129,10 +125,12 @@ MacAnswers CompanionHost::latest(bool wantPorts)
     }
     std::shared_ptr<const Sampler::Update> update = latest_;
     lock.unlock();
-    // Ports are read for the call that asks, over the latest pass's processes, not by a pass of their own.
-    if (wantPorts)
-        update = withPorts(update);
-    return answersFor(std::move(update));
+    // Ports are read for the call that asks, over the latest pass's processes, not by a pass of their own;
+    // the pass stays shared, not copied for them.
+    if (!wantPorts)
+        return answersFor(std::move(update));
+    std::vector<ListeningPort> ports = readPorts(update->snapshot);
+    return answersFor(std::move(update)).withPorts(std::move(ports));
 }
 
 std::shared_ptr<const HistoryStore> CompanionHost::history()

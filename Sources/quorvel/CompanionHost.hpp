@@ -42,8 +42,8 @@ public:
 
 private:
     MacAnswers answersFor(std::shared_ptr<const Sampler::Update> update);
-    // The update with the listening ports of its processes read now.
-    std::shared_ptr<const Sampler::Update> withPorts(const std::shared_ptr<const Sampler::Update>& update);
+    // The listening ports of the pass's processes, read now.
+    std::vector<ListeningPort> readPorts(const Snapshot& snapshot);
     std::shared_ptr<const ProcessGuide> guide();
     Sampler& sampler();
 

@@ -168,6 +168,21 @@ TEST(MacAnswersPorts, FoldersReachAndCounts)
               "Nothing here can be reached from other devices.");
 }
 
+// Ports read after the pass are answered beside it: the pass's own list is not used, and the pass is the
+// very one the other answers share.
+TEST(MacAnswersPorts, PortsReadAfterThePassAnswerBesideTheSharedPass)
+{
+    Snapshot s = snapshot();
+    s.ports = {port(9000, "php", false)};
+    MacAnswers shared = answers(s);
+    MacAnswers later = shared.withPorts({port(3000, "node", true, "/home/ann/site")});
+    EXPECT_EQ(lines(later.ports("/home/ann").text)[1], "3000    node                     your network       ~/site");
+    EXPECT_EQ(&later.snapshot(), &shared.snapshot());
+    EXPECT_EQ(later.status().text, shared.status().text);
+    EXPECT_EQ(shared.ports("/home/ann").json["ports"][0]["port"], 9000);
+    EXPECT_EQ(shared.withPorts({}).ports("/home/ann").text, "None of your apps is listening for connections.");
+}
+
 // Whoever starts a process chooses its name: in a text answer a name's control characters must not act on
 // the terminal (a clear-screen sequence, a bell), its line breaks must not print rows of their own, and a
 // right-to-left override must not reverse what follows. The JSON answers keep the name as it is.

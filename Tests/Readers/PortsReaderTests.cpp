@@ -108,14 +108,14 @@ public:
     PortsFixture(const PortsFixture&) = delete;
     PortsFixture& operator=(const PortsFixture&) = delete;
 
-    // Sockets listening on loopback, on ports 8000, 8001, ... in the order given.
-    void listening(const std::vector<int>& inodes)
+    // Sockets listening on loopback, on ports 8000, 8001, ... in the order given, or on the ports given.
+    void listening(const std::vector<int>& inodes, const std::vector<int>& ports = {})
     {
         std::ofstream table(root_ / "proc/net/tcp");
         table << "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
                  "inode\n";
         for (std::size_t i = 0; i < inodes.size(); ++i)
-            table << "   " << i << ": 0100007F:" << std::hex << std::uppercase << 8000 + i << std::dec
+            table << "   " << i << ": 0100007F:" << std::hex << std::uppercase << (ports.empty() ? 8000 + static_cast<int>(i) : ports[i]) << std::dec
                   << " 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 " << inodes[i]
                   << " 1 0000000000000000 100 0 0 10 0\n";
     }
@@ -162,6 +162,29 @@ TEST(PortsReader, AProcessWhoseDescriptorsAreClosedIsWalkedOncePerStart)
     machine.listening({1111, 2222, 3333});
     machine.holds(10, 3333);
     EXPECT_EQ(owners({sampleOf(10, 9), sampleOf(20, 5)}), (std::vector<std::int32_t>{20, 10}));
+}
+
+// A pass's rows are read as the list of their processes in row order would be: two sockets on one port come
+// in that order, and a process the pass did not read itself is not inspected.
+TEST(PortsReader, ReadsAPassesRowsAsTheirProcessesInOrder)
+{
+    PortsFixture machine;
+    machine.listening({1111, 2222, 3333}, {8000, 8000, 8001});
+    machine.holds(10, 1111);
+    machine.holds(30, 2222);
+    machine.holds(40, 3333);
+    AppGroup first;
+    first.processes = {sampleOf(30, 5)};
+    AppGroup second;
+    second.processes = {sampleOf(20, 5), sampleOf(10, 5), sampleOf(40, 5)};
+    second.processes[2].source = ProcessSample::Source::ps;
+    std::vector<ListeningPort> fromRows = PortsReader().read(std::vector<AppGroup>{first, second});
+    std::vector<ProcessSample> inOrder = {first.processes[0], second.processes[0], second.processes[1],
+                                          second.processes[2]};
+    EXPECT_EQ(fromRows, PortsReader().read(inOrder));
+    ASSERT_EQ(fromRows.size(), 2u);
+    EXPECT_EQ(fromRows[0].pid, 30);
+    EXPECT_EQ(fromRows[1].pid, 10);
 }
 
 } // namespace

@@ -34,6 +34,13 @@ MacAnswers::MacAnswers(std::shared_ptr<const Snapshot> snapshot, const Verdict& 
     verdict_ = shared ? std::move(*shared) : SharedVerdict::from(verdict, *snapshot_);
 }
 
+MacAnswers MacAnswers::withPorts(std::vector<ListeningPort> ports) const
+{
+    MacAnswers answers = *this;
+    answers.ports_ = std::make_shared<const std::vector<ListeningPort>>(std::move(ports));
+    return answers;
+}
+
 std::string MacAnswers::watchNote()
 {
     return tr(
@@ -230,14 +237,15 @@ MacAnswers::Answer MacAnswers::ports(std::string_view home) const
 {
     Answer answer;
     answer.json["ports"] = json::Value::array();
-    if (snapshot_->ports.empty()) {
+    const std::vector<ListeningPort>& listening = ports_ ? *ports_ : snapshot_->ports;
+    if (listening.empty()) {
         answer.text = tr("None of your apps is listening for connections.");
         return answer;
     }
     std::vector<std::string> lines{cell(tr("Port"), 7) + " " + cell(tr("Program"), 24) + " " +
                                    cell(tr("Reachable from"), 18) + " " + tr("Runs in")};
     long long open = 0;
-    for (const ListeningPort& port : snapshot_->ports) {
+    for (const ListeningPort& port : listening) {
         if (port.openToNetwork)
             ++open;
         std::string reach = port.openToNetwork ? tr("your network") : tr("this Mac only");

@@ -52,6 +52,9 @@ public:
                std::optional<SharedVerdict> shared, std::shared_ptr<const ProcessGuide> guide);
 
     const Snapshot& snapshot() const { return *snapshot_; }
+    // The same answers with listening ports read after the pass, which `ports` then lists; the pass itself
+    // stays shared, so a ports answer over a large pass copies none of it.
+    MacAnswers withPorts(std::vector<ListeningPort> ports) const;
     // The user asking, whose own processes come first in `process`; the running program's user unless set.
     void setUser(std::uint32_t uid) { user_ = uid; }
     const SharedVerdict& verdict() const { return verdict_; }
@@ -89,6 +92,8 @@ private:
     Answer appAnswer(const AppGroup& group) const;
 
     std::shared_ptr<const Snapshot> snapshot_;
+    // Ports read after the pass; absent: the pass's own.
+    std::shared_ptr<const std::vector<ListeningPort>> ports_;
     SharedVerdict verdict_;
     bool fromApp_ = false;
     std::shared_ptr<const ProcessGuide> guide_;

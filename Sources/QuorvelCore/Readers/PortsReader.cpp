@@ -16,10 +16,10 @@ constexpr std::size_t mostListeners = 1 << 16;
 constexpr std::size_t mostSockets = 1 << 16;
 
 bool sameProcess(const ProcessKey& key, const std::unordered_map<std::int32_t, std::size_t>& living,
-                 const std::vector<ProcessSample>& processes)
+                 const std::vector<const ProcessSample*>& processes)
 {
     auto found = living.find(key.pid);
-    return found != living.end() && processes[found->second].startTime == key.start;
+    return found != living.end() && processes[found->second]->startTime == key.start;
 }
 
 std::optional<std::string> workingFolder(std::int32_t pid)
@@ -50,7 +50,7 @@ void PortsReader::readListeners()
 }
 
 void PortsReader::forgetEnded(const std::unordered_map<std::int32_t, std::size_t>& living,
-                              const std::vector<ProcessSample>& processes)
+                              const std::vector<const ProcessSample*>& processes)
 {
     std::erase_if(owners_, [&](const auto& owner) { return !sameProcess(owner.second, living, processes); });
     if (walked_.size() > living.size() + 64)
@@ -92,12 +92,30 @@ void PortsReader::place(const std::vector<Candidate>& candidates, std::vector<bo
 
 std::vector<ListeningPort> PortsReader::read(const std::vector<ProcessSample>& processes)
 {
+    std::vector<const ProcessSample*> inOrder;
+    inOrder.reserve(processes.size());
+    for (const ProcessSample& process : processes)
+        inOrder.push_back(&process);
+    return read(inOrder);
+}
+
+std::vector<ListeningPort> PortsReader::read(const std::vector<AppGroup>& rows)
+{
+    std::vector<const ProcessSample*> inOrder;
+    for (const AppGroup& row : rows)
+        for (const ProcessSample& process : row.processes)
+            inOrder.push_back(&process);
+    return read(inOrder);
+}
+
+std::vector<ListeningPort> PortsReader::read(const std::vector<const ProcessSample*>& processes)
+{
     readListeners();
     std::unordered_map<std::int32_t, std::size_t> living;
     living.reserve(processes.size());
     std::vector<Candidate> candidates;
     for (std::size_t i = 0; i < processes.size(); ++i) {
-        const ProcessSample& process = processes[i];
+        const ProcessSample& process = *processes[i];
         if (process.source != ProcessSample::Source::libproc || process.pid <= 0)
             continue;
         if (living.emplace(process.pid, i).second)
@@ -132,7 +150,7 @@ std::vector<ListeningPort> PortsReader::read(const std::vector<ProcessSample>& p
         if (owner == owners_.end())
             continue;
         std::size_t index = living.at(owner->second.pid);
-        const ProcessSample& process = processes[index];
+        const ProcessSample& process = *processes[index];
         auto [row, added] = rows.try_emplace({process.pid, listener.port}, ports.size());
         if (!added) {
             ports[row->second].openToNetwork = ports[row->second].openToNetwork || !listener.loopback;

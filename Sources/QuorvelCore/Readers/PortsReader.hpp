@@ -3,6 +3,7 @@
 // other machines can connect.
 
 #include "CSysInfo/CSysInfo.h"
+#include "QuorvelCore/Model/AppGroup.hpp"
 #include "QuorvelCore/Model/ListeningPort.hpp"
 #include "QuorvelCore/Model/ProcessKey.hpp"
 #include "QuorvelCore/Model/ProcessSample.hpp"
@@ -25,6 +26,8 @@ public:
     // Only processes whose figures the pass read itself (source libproc) are inspected; sorted by port,
     // equal ports in process order.
     std::vector<ListeningPort> read(const std::vector<ProcessSample>& processes);
+    // The same over a pass's rows, their processes in row order, without gathering them into one list.
+    std::vector<ListeningPort> read(const std::vector<AppGroup>& rows);
 
 private:
     struct Candidate {
@@ -39,7 +42,8 @@ private:
     void walk(const Candidate& candidate, std::unordered_set<std::uint64_t>& unplaced);
     void readListeners();
     void forgetEnded(const std::unordered_map<std::int32_t, std::size_t>& living,
-                     const std::vector<ProcessSample>& processes);
+                     const std::vector<const ProcessSample*>& processes);
+    std::vector<ListeningPort> read(const std::vector<const ProcessSample*>& processes);
 
     std::vector<csi_listener> listeners_;
     std::vector<std::uint64_t> inodes_;
