@@ -37,6 +37,7 @@ tools: configure
 # that exits with an error or reports an error for one of its benchmarks. BENCH_ARGS go to each program (for
 # example BENCH_ARGS=--benchmark_filter=Flush).
 bench: configure
+	@bash scripts/install-deps bench
 	@cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
 	@failed=""; log=$$(mktemp); \
 	for b in $(BUILD_DIR)/benchmarks/*; do \

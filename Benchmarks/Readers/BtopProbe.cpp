@@ -1,5 +1,7 @@
 #include "BtopProbe.hpp"
 
+#include "ChildRegistry.hpp"
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -13,7 +15,6 @@
 #include <spawn.h>
 #include <string>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -82,15 +83,10 @@ std::optional<BtopCost> measureBtop(int seconds)
     posix_spawn_file_actions_addopen(&actions, 0, slave, O_RDWR, 0);
     posix_spawn_file_actions_adddup2(&actions, 0, 1);
     posix_spawn_file_actions_adddup2(&actions, 0, 2);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
     // A new session, so the terminal opened above becomes btop's controlling terminal.
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, program, &actions, &attributes, arguments, environment);
+    pid_t child = ChildRegistry::spawn(program, arguments, environment, &actions, POSIX_SPAWN_SETSID);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0) {
+    if (child < 0) {
         close(master);
         std::filesystem::remove_all(home);
         return std::nullopt;
@@ -114,10 +110,7 @@ std::optional<BtopCost> measureBtop(int seconds)
     auto endCpu = cpuSeconds(child);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - startWall).count();
 
-    kill(child, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    kill(child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    ChildRegistry::stop({child}, SIGTERM, std::chrono::milliseconds(500));
     stop.store(true);
     drain.join(); // the read ends with EIO once btop's side of the terminal is gone
     close(master);

@@ -1,10 +1,11 @@
 #include "ProcessLoad.hpp"
 
+#include "ChildRegistry.hpp"
+
 #include <cctype>
 #include <csignal>
 #include <dirent.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <string>
 
 extern char** environ;
 
@@ -21,15 +22,15 @@ size_t countProcesses()
     return count;
 }
 
-ProcessLoad::ProcessLoad(size_t target)
+ProcessLoad::ProcessLoad(size_t target, int lifetimeSeconds)
 {
     size_t present = countProcesses();
     char program[] = "/bin/sleep";
-    char duration[] = "900"; // ends by itself should the benchmark die first
-    char* arguments[] = {program, duration, nullptr};
+    std::string duration = std::to_string(lifetimeSeconds);
+    char* arguments[] = {program, duration.data(), nullptr};
     for (size_t i = present; i < target; ++i) {
-        pid_t child = 0;
-        if (posix_spawn(&child, program, nullptr, nullptr, arguments, environ) != 0)
+        pid_t child = ChildRegistry::spawn(program, arguments, environ, nullptr);
+        if (child < 0)
             break;
         children_.push_back(child);
     }
@@ -37,10 +38,7 @@ ProcessLoad::ProcessLoad(size_t target)
 
 ProcessLoad::~ProcessLoad()
 {
-    for (pid_t child : children_)
-        kill(child, SIGKILL);
-    for (pid_t child : children_)
-        waitpid(child, nullptr, 0);
+    ChildRegistry::stop(children_, SIGKILL, std::chrono::milliseconds(0));
 }
 
 } // namespace quorvel::bench

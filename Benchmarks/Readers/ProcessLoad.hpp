@@ -8,8 +8,10 @@ namespace quorvel::bench {
 
 class ProcessLoad {
 public:
-    // Starts "/bin/sleep" children until /proc lists about target processes.
-    explicit ProcessLoad(size_t target);
+    // Starts "/bin/sleep" children until /proc lists about target processes. Each ends by itself after
+    // lifetimeSeconds should the benchmark be killed outright; otherwise they are stopped and reaped here, or
+    // by the registry when the run is interrupted.
+    explicit ProcessLoad(size_t target, int lifetimeSeconds = 900);
     ~ProcessLoad();
     ProcessLoad(const ProcessLoad&) = delete;
     ProcessLoad& operator=(const ProcessLoad&) = delete;

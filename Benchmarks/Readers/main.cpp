@@ -2,6 +2,7 @@
 // 1,100 processes with idle children) and on a generated tree of 2,000 processes, and one read of each
 // machine reader. Option --compare-btop[=seconds] first measures btop's CPU per pass under the same load.
 #include "BtopProbe.hpp"
+#include "ChildRegistry.hpp"
 #include "ProcFixture.hpp"
 #include "ProcessLoad.hpp"
 #include "ProcessTableBenchmarks.hpp"
@@ -58,6 +59,8 @@ int compareBtopSeconds(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: an interrupted run still stops and reaps the idle children.
+    ChildRegistry::cleanUpOnInterrupt();
     int btopSeconds = compareBtopSeconds(argc, argv);
     ProcessLoad load(realTarget);
     ProcFixture fixture(fixtureProcesses);

@@ -1,5 +1,7 @@
 #include "PeerRun.hpp"
 
+#include "ChildRegistry.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <iterator>
 #include <spawn.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,15 +28,13 @@ PeerRun::PeerRun(std::vector<std::string> arguments, std::vector<std::string> en
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
+    short flags = 0;
     if (terminal) {
         master_ = posix_openpt(O_RDWR | O_NOCTTY);
         char slave[128];
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
             ptsname_r(master_, slave, sizeof slave) != 0) {
             posix_spawn_file_actions_destroy(&actions);
-            posix_spawnattr_destroy(&attributes);
             return;
         }
         fcntl(master_, F_SETFD, FD_CLOEXEC);
@@ -47,16 +46,13 @@ PeerRun::PeerRun(std::vector<std::string> arguments, std::vector<std::string> en
         posix_spawn_file_actions_adddup2(&actions, 0, 1);
         posix_spawn_file_actions_adddup2(&actions, 0, 2);
         // A new session, so the terminal becomes the child's controlling terminal.
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        flags = POSIX_SPAWN_SETSID;
     } else {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     }
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp.data()) == 0)
-        pid_ = child;
+    pid_ = ChildRegistry::spawn(argv[0], argv.data(), envp.data(), &actions, flags);
     posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
     if (pid_ > 0 && master_ >= 0) {
         // A terminal program blocks once the terminal's buffer is full.
         drain_ = std::thread([this] {
@@ -72,12 +68,8 @@ PeerRun::PeerRun(std::vector<std::string> arguments, std::vector<std::string> en
 
 PeerRun::~PeerRun()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGTERM);
-        usleep(500'000);
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+    if (pid_ > 0)
+        ChildRegistry::stop({pid_}, SIGTERM, std::chrono::seconds(2));
     stop_.store(true);
     if (drain_.joinable())
         drain_.join(); // the read ends with EIO once the child's side of the terminal is gone

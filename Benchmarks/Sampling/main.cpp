@@ -2,9 +2,12 @@
 // normal-busy detection, verdict and timeline) at the 2-second visible period, on generated /proc trees of
 // 300, 1,000 and 4,000 processes and on this machine brought to about 1,100 processes.
 //
-// With --compare-btop[=seconds] it also runs btop and then the sampler itself, each for that long at a
-// 2-second refresh under the same load, and prints the process CPU (children included) per pass of both.
-#include "PeerRun.hpp"
+// With --compare-btop[=seconds] it then measures the sampler tool from outside beside btop, htop, top, a
+// kept-descriptor floor and the app (PeerComparison.hpp), in three windows of that many seconds (60 by
+// default) per row; --steady-minutes=N adds the sampler's resident size minute by minute at about 4,000
+// processes. Temporary files go under TMPDIR, so any user can run it from a build folder it cannot write.
+#include "ChildRegistry.hpp"
+#include "PeerComparison.hpp"
 #include "ProcFixture.hpp"
 #include "ProcessLoad.hpp"
 
@@ -17,18 +20,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace quorvel;
 using namespace quorvel::bench;
@@ -103,116 +102,53 @@ void steadyPass(benchmark::State& state, const std::string& root)
     csi_set_root(nullptr);
 }
 
-int compareBtopSeconds(int argc, char** argv)
+// --compare-btop[=seconds per window] and --steady-minutes=N; both are taken out of the arguments Google
+// Benchmark reads.
+std::optional<ComparisonOptions> comparison(int& argc, char** argv)
 {
+    std::optional<ComparisonOptions> options;
+    int steadyMinutes = 0;
+    int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--compare-btop") == 0)
-            return 60;
-        if (std::strncmp(argv[i], "--compare-btop=", 15) == 0)
-            return std::atoi(argv[i] + 15);
+            options = ComparisonOptions{};
+        else if (std::strncmp(argv[i], "--compare-btop=", 15) == 0)
+            options = ComparisonOptions{std::max(1, std::atoi(argv[i] + 15)), 0};
+        else if (std::strncmp(argv[i], "--steady-minutes=", 17) == 0)
+            steadyMinutes = std::max(0, std::atoi(argv[i] + 17));
+        else
+            argv[kept++] = argv[i];
     }
-    return 0;
-}
-
-// Both measured from outside over the same seconds at the same load: CPU per 2-second pass (children
-// included) and resident memory at the end.
-struct Side {
-    double millisecondsPerPass = 0;
-    double rssMB = 0;
-};
-
-std::pair<Side, Side> measurePair(const PeerRun& sampler, const PeerRun& btop, int seconds)
-{
-    std::this_thread::sleep_for(std::chrono::seconds(8)); // the new processes are seen and settled
-    std::optional<ChildUse> samplerBefore = sampler.use();
-    std::optional<ChildUse> btopBefore = btop.use();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    std::optional<ChildUse> samplerAfter = sampler.use();
-    std::optional<ChildUse> btopAfter = btop.use();
-    double passes = seconds / period;
-    auto side = [passes](const std::optional<ChildUse>& before, const std::optional<ChildUse>& after) {
-        Side result;
-        if (before && after) {
-            result.millisecondsPerPass = (after->cpuSeconds - before->cpuSeconds) * 1e3 / passes;
-            result.rssMB = static_cast<double>(after->rssKB) / 1024.0;
-        }
-        return result;
-    };
-    return {side(samplerBefore, samplerAfter), side(btopBefore, btopAfter)};
-}
-
-// The sampler tool (the app's whole pass, usage for every process) and btop side by side, at about 1,100,
-// 4,000 and 8,000 processes, then back at 1,100 to see memory given back. Run once as root and once as an
-// unprivileged user for the four figures.
-void compareWithBtop(int seconds)
-{
-    std::string samplerPath = std::string(QUORVEL_BINARY_DIR) + "/bin/quorvel-sampler";
-    if (access("/usr/bin/btop", X_OK) != 0 || access(samplerPath.c_str(), X_OK) != 0) {
-        std::printf("btop or %s missing: no comparison\n", samplerPath.c_str());
-        return;
-    }
-    // A private home with an explicit 2-second refresh, so nobody's own btop settings count.
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-btop-XXXXXX").string();
-    std::filesystem::path home = mkdtemp(pattern.data());
-    std::filesystem::create_directories(home / ".config/btop");
-    { std::ofstream(home / ".config/btop/btop.conf") << "update_ms = 2000\n"; }
-    std::vector<std::string> environment{"HOME=" + home.string(), "XDG_CONFIG_HOME=" + (home / ".config").string(),
-                                         "TERM=xterm-256color", "LANG=C.UTF-8", "PATH=/usr/bin:/bin"};
-    std::printf("comparison as uid %u, %d s per measurement, 2 s period for both\n", getuid(), seconds);
-    std::printf("%10s  %22s  %18s  %6s  %16s  %12s\n", "processes", "sampler ms CPU/pass", "btop ms CPU/pass",
-                "ratio", "sampler RSS MB", "btop RSS MB");
-    {
-        PeerRun sampler({samplerPath, "--period", "2"}, environment, false);
-        PeerRun btop({"/usr/bin/btop", "--utf-force"}, environment, true);
-        auto row = [&](const char* label) {
-            auto [ours, theirs] = measurePair(sampler, btop, seconds);
-            std::printf("%10zu  %22.2f  %18.2f  %6.2f  %16.1f  %12.1f   %s\n", countProcesses(),
-                        ours.millisecondsPerPass, theirs.millisecondsPerPass,
-                        theirs.millisecondsPerPass > 0 ? ours.millisecondsPerPass / theirs.millisecondsPerPass : 0.0,
-                        ours.rssMB, theirs.rssMB, label);
-            std::fflush(stdout);
-        };
-        row("about 1,100");
-        {
-            ProcessLoad more(4000);
-            row("about 4,000");
-        }
-        {
-            ProcessLoad most(8000);
-            row("about 8,000");
-        }
-        row("back at about 1,100");
-    }
-    std::filesystem::remove_all(home);
+    argc = kept;
+    if (options)
+        options->steadyMinutes = steadyMinutes;
+    return options;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    int compareSeconds = compareBtopSeconds(argc, argv);
-    ProcessLoad load(realTarget);
-    ProcFixture small(300);
-    ProcFixture medium(1000);
-    ProcFixture large(4000);
+    // Before any thread starts: an interrupted run still stops and reaps every child it started.
+    ChildRegistry::cleanUpOnInterrupt();
+    std::optional<ComparisonOptions> options = comparison(argc, argv);
+    // The idle children also make the comparison's rows of about 1,100, so they last as long as it does.
+    ProcessLoad load(realTarget, 1800 + (options ? comparisonSeconds(*options) : 0));
     std::printf("this machine: %zu processes (%zu idle children started)\n", countProcesses(),
                 load.started());
-
-    benchmark::RegisterBenchmark("SteadyPass/fixture300", steadyPass, small.root())->UseManualTime();
-    benchmark::RegisterBenchmark("SteadyPass/fixture1000", steadyPass, medium.root())->UseManualTime();
-    benchmark::RegisterBenchmark("SteadyPass/fixture4000", steadyPass, large.root())->UseManualTime();
-    benchmark::RegisterBenchmark("SteadyPass/thisMachine", steadyPass, std::string("/"))->UseManualTime();
-    std::vector<char*> arguments;
-    for (int i = 0; i < argc; ++i)
-        if (std::strncmp(argv[i], "--compare-btop", 14) != 0)
-            arguments.push_back(argv[i]);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    if (compareSeconds <= 0)
-        return 0;
-    compareWithBtop(compareSeconds);
+    {
+        ProcFixture small(300);
+        ProcFixture medium(1000);
+        ProcFixture large(4000);
+        benchmark::RegisterBenchmark("SteadyPass/fixture300", steadyPass, small.root())->UseManualTime();
+        benchmark::RegisterBenchmark("SteadyPass/fixture1000", steadyPass, medium.root())->UseManualTime();
+        benchmark::RegisterBenchmark("SteadyPass/fixture4000", steadyPass, large.root())->UseManualTime();
+        benchmark::RegisterBenchmark("SteadyPass/thisMachine", steadyPass, std::string("/"))->UseManualTime();
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    if (options)
+        compareWithPeers(*options);
     return 0;
 }
