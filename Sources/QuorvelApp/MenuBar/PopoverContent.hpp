@@ -24,6 +24,7 @@ struct PopoverContent {
         Button button = Button::none;
         std::string buttonTitle;
         Finding finding;
+        friend bool operator==(const Culprit&, const Culprit&) = default;
     };
     struct Tile {
         std::string label;
@@ -43,6 +44,7 @@ struct PopoverContent {
     std::optional<Culprit> culprit;
     std::vector<Tile> tiles;
     std::vector<BusyRow> busy;
+    friend bool operator==(const PopoverContent&, const PopoverContent&) = default;
 
     using GroupLookup = std::function<std::optional<AppGroup>(const std::optional<std::string>&)>;
     static PopoverContent make(const Verdict& verdict, const Snapshot& snapshot, bool hasData, const GroupLookup& group);

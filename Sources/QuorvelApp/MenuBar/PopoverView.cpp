@@ -95,7 +95,16 @@ PopoverView::PopoverView(AppModel& model, QWidget* parent) : QWidget(parent), mo
     setFixedWidth(fixedWidth);
     layout_->setContentsMargins(0, 0, 0, 0);
     for (auto signal : {&AppModel::snapshotChanged, &AppModel::verdictChanged, &AppModel::hasDataChanged})
-        connect(&model_, signal, this, [this] { refresh(); });
+        connect(&model_, signal, this, [this] {
+            if (isVisible())
+                refresh();
+        });
+    refresh();
+}
+
+void PopoverView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
     refresh();
 }
 
@@ -107,14 +116,21 @@ void PopoverView::paintEvent(QPaintEvent*)
 
 void PopoverView::refresh()
 {
+    PopoverContent content = PopoverContent::make(
+        model_.verdict(), model_.snapshot(), model_.hasData(),
+        [this](const std::optional<std::string>& id) { return model_.group(id); });
+    if (content == shown_)
+        return;
+    build(content);
+    shown_ = std::move(content);
+}
+
+void PopoverView::build(const PopoverContent& content)
+{
     if (body_ != nullptr) {
         body_->hide();
         body_->deleteLater();
     }
-    const PopoverContent content = PopoverContent::make(
-        model_.verdict(), model_.snapshot(), model_.hasData(),
-        [this](const std::optional<std::string>& id) { return model_.group(id); });
-
     body_ = new QWidget;
     auto* column = new QVBoxLayout(body_);
     column->setContentsMargins(16, 16, 16, 16);

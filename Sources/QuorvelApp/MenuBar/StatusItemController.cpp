@@ -30,6 +30,8 @@ void PopoverWindow::present(const std::optional<QRect>& item, QPoint click, bool
                                             : (Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     if (windowFlags() != flags)
         setWindowFlags(flags);
+    // Closed, the popover let published updates pass; it is sized and placed for what it shows now.
+    view_->refresh();
     adjustSize();
     const QScreen* screen = QGuiApplication::screenAt(item ? item->center() : click);
     if (screen == nullptr)

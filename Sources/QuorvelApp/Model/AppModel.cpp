@@ -180,10 +180,12 @@ void AppModel::installUpdateAction()
     std::weak_ptr<AppModel*> model = alive_;
     std::shared_ptr<HistoryRecorder> recorder = recorder_;
     MainExecutor* main = services_.main;
-    sampler_->setOnUpdate([model, recorder, main](const Sampler::Update& update) {
+    // The update is moved, never copied, on its way to the main thread: a pass at a few thousand processes
+    // is a large value.
+    sampler_->setOnUpdate([model, recorder, main](Sampler::Update update) {
         if (recorder)
             recorder->record(update.snapshot, update.verdict);
-        main->post([model, update]() mutable {
+        main->post([model, update = std::move(update)]() mutable {
             if (auto alive = model.lock())
                 (*alive)->receive(std::move(update));
         });

@@ -433,7 +433,8 @@ private:
     BannerPacing bannerPacing_{1};
     std::vector<FixPoint> fixPoints_;
     std::optional<PendingFix> pendingFix_;
-    std::optional<std::set<ProcessKey>> knownProcesses_;
+    // The processes the last check saw, sorted (a few thousand keys, rebuilt at every check).
+    std::optional<std::vector<ProcessKey>> knownProcesses_;
     double lastStartupCheck_ = -540;
     double lastProcessWatch_ = 0;
     std::optional<int> startupCount_;

@@ -8,13 +8,14 @@
 #include "QuorvelCore/Signing/TrustInfo.hpp"
 #include "QuorvelCore/Signing/TrustReader.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace quorvel {
 
 void AppModel::watchNewProcesses(const Snapshot& snapshot)
 {
-    std::set<ProcessKey> seen;
+    std::vector<ProcessKey> seen;
     std::vector<std::pair<const ProcessSample*, const AppGroup*>> candidates;
     for (const AppGroup& group : snapshot.apps) {
         if (group.kind != AppGroup::Kind::app && group.kind != AppGroup::Kind::unknown)
@@ -23,8 +24,8 @@ void AppModel::watchNewProcesses(const Snapshot& snapshot)
             // Processes known only through ps or the helper carry too little to judge.
             if (process.source != ProcessSample::Source::libproc)
                 continue;
-            seen.insert(process.id());
-            if (!knownProcesses_ || knownProcesses_->contains(process.id()) || !process.path)
+            seen.push_back(process.id());
+            if (!knownProcesses_ || std::ranges::binary_search(*knownProcesses_, process.id()) || !process.path)
                 continue;
             if (!TrustInfo::isOddLocation(*process.path, services_.home))
                 continue;
@@ -33,6 +34,7 @@ void AppModel::watchNewProcesses(const Snapshot& snapshot)
             candidates.emplace_back(&process, &group);
         }
     }
+    std::ranges::sort(seen);
     knownProcesses_ = std::move(seen);
     if (candidates.empty())
         return;
