@@ -1,8 +1,9 @@
 // Geometry and colours other views rely on: button heights and paddings, picker height, meter widths, card
-// and list corners and insets, status marks.
+// and list corners and insets, status marks; a new text of the same size is repainted without a new layout.
 
 #include "QuorvelApp/Design/AppIcon.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
+#include "QuorvelApp/Design/FittingText.hpp"
 #include "QuorvelApp/Design/Fonts.hpp"
 #include "QuorvelApp/Design/LinkButton.hpp"
 #include "QuorvelApp/Design/SectionHeader.hpp"
@@ -302,6 +303,52 @@ TEST(TextLabel, LineSpacingAddsBetweenWrappedLines)
     ASSERT_GE(lines, 3);
     EXPECT_NEAR(spaced.heightForWidth(200), plain.heightForWidth(200) + 4 * (lines - 1), 2);
     EXPECT_NEAR(spaced.heightForWidth(5000), plain.heightForWidth(5000), 1);
+}
+
+// Counts the layout requests a widget receives.
+struct LayoutRequests : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+        return false;
+    }
+    int count = 0;
+};
+
+// A reading that changes every pass ("12%", then "13%") is repainted in place; the window is laid out again
+// only when the text's size changes.
+TEST(TextLabel, ANewTextOfTheSameSizeIsNotLaidOutAgain)
+{
+    testing::qtApp();
+    FontStyle tabular = Fonts::body13;
+    tabular.tabularDigits = true;
+    QWidget host;
+    auto* row = new QHBoxLayout(&host);
+    auto* share = new TextLabel(QStringLiteral("12%"), tabular, Theme::label);
+    auto* reading = new FittingText({{{QStringLiteral("12"), tabular, Theme::label}}}, 0.5);
+    row->addWidget(new TextLabel(QStringLiteral("Firefox"), Fonts::body13, Theme::label), 1);
+    row->addWidget(reading);
+    row->addWidget(share);
+    layOut(host, 300);
+    QCoreApplication::sendPostedEvents();
+    LayoutRequests requests;
+    host.installEventFilter(&requests);
+    const int narrow = share->width();
+
+    share->setText(QStringLiteral("13%"));
+    reading->setForms({{{QStringLiteral("13"), tabular, Theme::label}}});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(share->text(), QStringLiteral("13%"));
+    EXPECT_EQ(reading->accessibleName(), QStringLiteral("13"));
+
+    share->setText(QStringLiteral("100%"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(requests.count, 1);
+    EXPECT_GT(share->width(), narrow) << "the wider text is laid out";
+    reading->setForms({{{QStringLiteral("100"), tabular, Theme::label}}});
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(requests.count, 2);
 }
 
 TEST(GroupList, RowsAreFortySixHighWithSeparatorsBetweenThem)

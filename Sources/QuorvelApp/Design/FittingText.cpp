@@ -44,6 +44,7 @@ FittingText::FittingText(std::vector<Form> forms, double minimumScale, QWidget* 
 
 void FittingText::setForms(std::vector<Form> forms)
 {
+    const QSize before = sizeHint();
     forms_ = std::move(forms);
     naturalWidths_.clear();
     QString name;
@@ -51,7 +52,9 @@ void FittingText::setForms(std::vector<Form> forms)
         for (const Run& run : forms_.front())
             name += run.text;
     setAccessibleName(name);
-    updateGeometry();
+    // A reading of the same size leaves the layout as it is; only the text is repainted.
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 

@@ -19,6 +19,8 @@ StatusSymbol::StatusSymbol(Tone tone, double size, QWidget* parent)
 
 void StatusSymbol::setTone(Tone tone)
 {
+    if (tone == tone_)
+        return;
     tone_ = tone;
     update();
 }

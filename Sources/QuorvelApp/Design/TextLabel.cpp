@@ -45,15 +45,21 @@ void TextLabel::setText(const QString& text)
     QString shown = shownText(text);
     if (shown == text_)
         return;
+    const QSize before = sizeHint();
     text_ = std::move(shown);
     measured_ = {};
     setAccessibleName(text_);
-    updateGeometry();
+    // A one-line text of the same size leaves the layout as it is ("12%" after "13%"): only the label is
+    // repainted, and the window is not laid out again.
+    if (wrap_ || sizeHint() != before)
+        updateGeometry();
     update();
 }
 
 void TextLabel::setColor(DynamicColor color)
 {
+    if (color == color_)
+        return;
     color_ = color;
     update();
 }

@@ -1,8 +1,14 @@
-// The CPU chart card: its subject, its caption and the geometry of the minute bars.
+// The CPU chart card: its subject, its caption and the geometry of the minute bars; a new figure for the
+// newest minute repaints that bar alone, and the chart then looks as if painted whole.
 
 #include "QuorvelApp/Screens/Overview/CPUChartContent.hpp"
 #include "QuorvelApp/Design/ClockTime.hpp"
+#include "QuorvelApp/Screens/Overview/MinuteBarChart.hpp"
 #include "QuorvelApp/Screens/Overview/MinuteBarLayout.hpp"
+
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +152,76 @@ TEST(MinuteBarLayout, SubjectBarNeedsOnePointAndNeverOutgrowsTheTotal)
     EXPECT_FALSE(subjectOf(bar(0, 50)).has_value());         // no share this minute
     EXPECT_FALSE(MinuteBarLayout::make({bar(0, 50, 40)}, std::nullopt, 300, 150, 0).bars.front().subject);
     EXPECT_FALSE(subjectOf(bar(0, std::nan(""), 40)).has_value());
+}
+
+TEST(MinuteBarLayout, ChangedAreaIsTheMovedBarsElseEverything)
+{
+    const std::optional<std::string> subject = "app:busy";
+    const auto layout = [&](std::vector<Timeline::Minute> bars, double width = 300, double now = 0) {
+        return MinuteBarLayout::make(bars, subject, width, 150, now);
+    };
+    const MinuteBarLayout before = layout({bar(0, 50, 20), bar(60, 40, 30)});
+
+    EXPECT_EQ(MinuteBarLayout::changedArea(before, before), std::vector<MinuteBarLayout::Rect>{});
+
+    // The newest minute dropped from 40 to 10 %: its old (taller) bar and its new one, grey and blue, so no
+    // stale pixels stay above the shorter bar; the older bar is left alone.
+    const MinuteBarLayout lower = layout({bar(0, 50, 20), bar(60, 10, 5)});
+    const auto changed = MinuteBarLayout::changedArea(before, lower);
+    ASSERT_TRUE(changed.has_value());
+    EXPECT_EQ(*changed, (std::vector<MinuteBarLayout::Rect>{
+                            before.bars[1].total, *before.bars[1].subject, lower.bars[1].total, *lower.bars[1].subject}));
+
+    struct Case {
+        const char* what;
+        MinuteBarLayout after;
+    };
+    for (const Case& c : {Case{"a new minute moves every bar one slot left",
+                               layout({bar(0, 50, 20), bar(60, 40, 30), bar(120, 5)})},
+                          Case{"another width", layout({bar(0, 50, 20), bar(60, 40, 30)}, 320)},
+                          Case{"the bars are gone", layout({})}})
+        EXPECT_FALSE(MinuteBarLayout::changedArea(before, c.after).has_value()) << c.what;
+
+    // Without bars the time labels follow the clock: redrawn when they read another time.
+    const MinuteBarLayout empty = layout({}, 300, 0);
+    EXPECT_FALSE(MinuteBarLayout::changedArea(empty, layout({}, 300, 3600)).has_value());
+    EXPECT_EQ(MinuteBarLayout::changedArea(empty, layout({}, 300, 10)), std::vector<MinuteBarLayout::Rect>{});
+}
+
+// The areas of the paint events a widget receives.
+struct PaintedAreas : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.push_back(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+    std::vector<QRect> areas;
+};
+
+TEST(MinuteBarChart, ANewFigureRepaintsTheNewestBarAndLooksAsIfPaintedWhole)
+{
+    std::vector<Timeline::Minute> bars;
+    for (int i = 0; i < 12; ++i)
+        bars.push_back(bar(60.0 * i, 30 + 3 * i, 20));
+    MinuteBarChart chart(bars, "app:busy", 0);
+    chart.resize(340, MinuteBarChart::chartHeight);
+    chart.show();
+    QApplication::processEvents();
+
+    PaintedAreas painted;
+    chart.installEventFilter(&painted);
+    bars.back() = bar(bars.back().start, 12, 4);
+    chart.setData(bars, "app:busy", 0);
+    QApplication::processEvents();
+    ASSERT_EQ(painted.areas.size(), 1u);
+    EXPECT_LT(painted.areas.front().width(), 20) << "one column, not the whole chart";
+
+    // What the window shows after the partial repaint against the same chart painted whole.
+    const QImage shown = chart.screen()->grabWindow(chart.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), whole.size());
+    EXPECT_TRUE(shown == whole) << "stale pixels left by the taller bar, or a label missing";
 }
 
 } // namespace

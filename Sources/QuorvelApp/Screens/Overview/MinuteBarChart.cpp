@@ -8,6 +8,7 @@
 #include "QuorvelCore/Localization/Strings.hpp"
 
 #include <QFontMetricsF>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace quorvel {
@@ -37,7 +38,32 @@ void MinuteBarChart::setData(std::vector<Timeline::Minute> bars, std::optional<s
     subjectID_ = std::move(subjectID);
     now_ = now;
     setAccessibleDescription(QString::fromStdString(MinuteBarLayout::accessibilityValue(bars_)));
-    update();
+    invalidateChanged();
+}
+
+void MinuteBarChart::invalidateChanged()
+{
+    MinuteBarLayout next = MinuteBarLayout::make(bars_, subjectID_, width(), height(), now_);
+    const std::optional<std::vector<MinuteBarLayout::Rect>> changed =
+        laidOut_ ? MinuteBarLayout::changedArea(*laidOut_, next) : std::nullopt;
+    laidOut_ = std::move(next);
+    if (!changed) {
+        update();
+        return;
+    }
+    QRegion region;
+    // A pixel around each bar for the antialiased edges.
+    for (const MinuteBarLayout::Rect& rect : *changed)
+        region += rectOf(rect).adjusted(-1, -1, 1, 1).toAlignedRect();
+    if (!region.isEmpty())
+        update(region);
+}
+
+void MinuteBarChart::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // A new size repaints the whole chart anyway; the next data is compared at this size.
+    laidOut_ = MinuteBarLayout::make(bars_, subjectID_, width(), height(), now_);
 }
 
 QSize MinuteBarChart::sizeHint() const
@@ -45,9 +71,14 @@ QSize MinuteBarChart::sizeHint() const
     return {300, chartHeight};
 }
 
-void MinuteBarChart::paintEvent(QPaintEvent*)
+void MinuteBarChart::paintEvent(QPaintEvent* event)
 {
     const MinuteBarLayout layout = MinuteBarLayout::make(bars_, subjectID_, width(), height(), now_);
+    // Only what lies in the repainted area is drawn (text is costly to lay out even where it is clipped away).
+    const QRegion& dirty = event->region();
+    const auto inDirty = [&](const QRectF& rect) {
+        return dirty.intersects(rect.adjusted(-1, -1, 1, 1).toAlignedRect());
+    };
     const Appearance appearance = appearanceOf(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -62,18 +93,26 @@ void MinuteBarChart::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(small);
     const QString fifty = QStringLiteral("50%");
     // Centred at x 12, just above the 50 % line.
-    painter.drawText(QPointF(12 - metrics.horizontalAdvance(fifty) / 2, plot / 2 - 8 + metrics.ascent() / 2 - 1),
-                     fifty);
+    const QPointF fiftyOrigin(12 - metrics.horizontalAdvance(fifty) / 2, plot / 2 - 8 + metrics.ascent() / 2 - 1);
+    if (inDirty(QRectF(fiftyOrigin.x(), fiftyOrigin.y() - metrics.ascent(), metrics.horizontalAdvance(fifty),
+                       metrics.height())))
+        painter.drawText(fiftyOrigin, fifty);
 
     const QColor grey = Theme::chartGrey.in(appearance);
     const QColor blue = Theme::blue.in(appearance);
     for (const MinuteBarLayout::Bar& bar : layout.bars) {
+        if (!inDirty(rectOf(bar.total)))
+            continue;
         painter.fillPath(shapes::roundedRect(rectOf(bar.total), MinuteBarLayout::cornerRadius), grey);
         if (bar.subject)
             painter.fillPath(shapes::roundedRect(rectOf(*bar.subject), MinuteBarLayout::cornerRadius), blue);
     }
 
-    const double baseline = plot + MinuteBarLayout::labelGap + metrics.ascent();
+    // The time labels hang below the label gap, clear of the bars standing on the baseline.
+    const double labelTop = plot + MinuteBarLayout::labelGap;
+    if (!inDirty(QRectF(0, labelTop, width(), height() - labelTop)))
+        return;
+    const double baseline = labelTop + metrics.ascent();
     const QString left = QString::fromStdString(layout.leftLabel());
     const QString middle = QString::fromStdString(layout.middleLabel());
     const QString now = QString::fromStdString(quorvel::tr("Now"));

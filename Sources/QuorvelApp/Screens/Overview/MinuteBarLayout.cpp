@@ -65,6 +65,29 @@ std::string MinuteBarLayout::middleLabel() const
     return clockTime::shortTime(reference - 840);
 }
 
+std::optional<std::vector<MinuteBarLayout::Rect>> MinuteBarLayout::changedArea(const MinuteBarLayout& before,
+                                                                              const MinuteBarLayout& after)
+{
+    const auto sameSlots = [](const Bar& a, const Bar& b) { return a.start == b.start && a.slot == b.slot; };
+    if (before.plotHeight != after.plotHeight || before.slotWidth != after.slotWidth ||
+        before.barWidth != after.barWidth || !std::ranges::equal(before.bars, after.bars, sameSlots) ||
+        before.leftLabel() != after.leftLabel() || before.middleLabel() != after.middleLabel())
+        return std::nullopt;
+    std::vector<Rect> changed;
+    for (std::size_t i = 0; i < after.bars.size(); ++i) {
+        const Bar& old = before.bars[i];
+        const Bar& now = after.bars[i];
+        if (old == now)
+            continue;
+        for (const Bar* bar : {&old, &now}) {
+            changed.push_back(bar->total);
+            if (bar->subject)
+                changed.push_back(*bar->subject);
+        }
+    }
+    return changed;
+}
+
 std::string MinuteBarLayout::accessibilityLabel()
 {
     return tr("CPU use over the last 30 minutes");

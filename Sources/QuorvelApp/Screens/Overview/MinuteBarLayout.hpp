@@ -51,6 +51,11 @@ struct MinuteBarLayout {
     std::string leftLabel() const;
     std::string middleLabel() const;
 
+    // What differs between two layouts of the same chart: the old and new rectangles of the bars that changed
+    // while everything else stands still (the newest minute growing through its minute), or nothing when the
+    // slots, sizes or time labels differ and the whole chart changes.
+    static std::optional<std::vector<Rect>> changedArea(const MinuteBarLayout& before, const MinuteBarLayout& after);
+
     static std::string accessibilityLabel();
     // "Now 42 percent of the whole Mac", or "No data yet" without bars.
     static std::string accessibilityValue(const std::vector<Timeline::Minute>& bars);
