@@ -1,8 +1,13 @@
 // The companion tool as an AI app meets it: from process start to the reply to "initialize" (target well
 // under 50 ms), from process start to the first get_status reply (target at most 1.5 s: it waits for two
 // passes a second apart), tool calls once the first look is taken (target at most 20 ms each on this
-// machine's live data), and the resident memory of `quorvel mcp` after ten calls (target at most 8 MB). Each
-// reports its p50 and p99 in milliseconds, and those that grow with the machine its process count.
+// machine's live data), and the resident memory of `quorvel mcp` after ten and after a hundred calls of the
+// tools an AI app calls (target at most 8 MB). Each reports its p50 and p99 in milliseconds, the server's
+// own CPU per call, and those that grow with the machine its process count.
+//
+// --processes=N first starts idle children until the machine lists about N processes (4,000 is the size the
+// targets are set for) and ends them afterwards. Its files go to TMPDIR, so a normal user can run it too.
+#include "ProcessLoad.hpp"
 
 #include "QuorvelShared/Json.hpp"
 #include "Support/TemporaryFolder.hpp"
@@ -14,6 +19,8 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +29,9 @@
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -91,6 +100,15 @@ public:
                 return {};
             buffer_.append(chunk, static_cast<size_t>(got));
         }
+    }
+
+    // Milliseconds the server's main thread, which answers every call, has spent on a CPU.
+    double mainThreadMilliseconds() const
+    {
+        std::ifstream schedstat("/proc/" + std::to_string(pid_) + "/task/" + std::to_string(pid_) + "/schedstat");
+        double nanoseconds = 0;
+        schedstat >> nanoseconds;
+        return nanoseconds / 1e6;
     }
 
     // A "Name: <kB> kB" line of one of the server's /proc files, in megabytes.
@@ -189,6 +207,7 @@ void ToolCallAfterFirstLook(benchmark::State& state, std::string tool, std::stri
     server.ask(call(0, "get_status")); // the first look: the sampler's first two passes
     std::vector<double> times;
     int id = 1;
+    double cpuBefore = server.mainThreadMilliseconds();
     for (auto _ : state) {
         auto start = Clock::now();
         std::string reply = server.ask(call(id++, tool, arguments));
@@ -197,6 +216,9 @@ void ToolCallAfterFirstLook(benchmark::State& state, std::string tool, std::stri
             state.SkipWithError(("tool failed: " + reply).c_str());
     }
     reportPercentiles(state, times);
+    // Less bent by others' load than the wall-clock percentiles.
+    state.counters["cpu_ms_per_call"] = (server.mainThreadMilliseconds() - cpuBefore) / std::max<double>(1, id - 1);
+    state.counters["processes"] = processCount();
     state.counters["target_ms"] = 20;
 }
 BENCHMARK_CAPTURE(ToolCallAfterFirstLook, get_status, "get_status", "{}")
@@ -212,30 +234,78 @@ BENCHMARK_CAPTURE(ToolCallAfterFirstLook, list_open_ports, "list_open_ports", "{
     ->Iterations(100)
     ->Unit(benchmark::kMillisecond);
 
-// Besides the resident size, the part of it that is the server's own (anonymous memory) and its proportional
-// share (shared library pages divided among the processes that map them).
-void ResidentMemoryAfterTenCalls(benchmark::State& state)
+// The tools an AI app calls, in the order one conversation might: a look, the reasons, the apps, one of them
+// explained, the ports, the history.
+const std::pair<const char*, const char*> conversation[] = {
+    {"get_status", "{}"},
+    {"why_is_my_mac_slow", "{}"},
+    {"list_apps", R"({"limit":20})"},
+    {"explain_process", R"({"name":"systemd"})"},
+    {"list_open_ports", "{}"},
+    {"get_history", R"({"hours":24})"},
+    {"list_apps", R"({"sort":"memory"})"},
+    {"explain_process", R"({"name":"bash"})"},
+    {"get_status", "{}"},
+    {"list_open_ports", "{}"},
+};
+
+// The resident size after state.range(0) calls of that mix, 50 ms apart so the sampler's passes (every 5 s)
+// run among them: at the last reply, and once the server has paused for half a second as it does between
+// conversations. Besides it, at rest, the part that is the server's own (anonymous memory), its proportional
+// share (shared library pages divided among the processes that map them) and its highest resident size.
+void ResidentMemoryAfterCalls(benchmark::State& state)
 {
     std::signal(SIGPIPE, SIG_IGN);
-    double resident = 0, anonymous = 0, proportional = 0;
+    double atLastReply = 0, resident = 0, anonymous = 0, proportional = 0, highest = 0;
     for (auto _ : state) {
         Server server;
-        const char* tools[] = {"get_status", "why_is_my_mac_slow", "list_apps", "list_open_ports",
-                               "get_history"};
-        for (int i = 0; i < 10; ++i)
-            server.ask(call(i, tools[i % 5]));
+        for (int i = 0; i < state.range(0); ++i) {
+            const auto& [tool, arguments] = conversation[static_cast<size_t>(i) % std::size(conversation)];
+            std::string reply = server.ask(call(i, tool, arguments));
+            if (reply.find("\"isError\":false") == std::string::npos)
+                state.SkipWithError((std::string(tool) + " failed: " + reply).c_str());
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        atLastReply = server.megabytes("status", "VmRSS");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
         resident = server.megabytes("status", "VmRSS");
         anonymous = server.megabytes("status", "RssAnon");
         proportional = server.megabytes("smaps_rollup", "Pss");
+        highest = server.megabytes("status", "VmHWM");
     }
     state.counters["rss_MB"] = resident;
+    state.counters["rss_at_last_reply_MB"] = atLastReply;
     state.counters["anon_MB"] = anonymous;
     state.counters["pss_MB"] = proportional;
+    state.counters["peak_rss_MB"] = highest;
     state.counters["processes"] = processCount();
     state.counters["target_MB"] = 8;
 }
-BENCHMARK(ResidentMemoryAfterTenCalls)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ResidentMemoryAfterCalls)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The N of --processes=N, or 0.
+size_t processTarget(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--processes=", 12) == 0)
+            return static_cast<size_t>(std::max(0, std::atoi(argv[i] + 12)));
+    return 0;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    quorvel::bench::ProcessLoad load(processTarget(argc, argv));
+    std::printf("this machine: %d processes (%zu idle children started), running as uid %u\n", processCount(),
+                load.started(), getuid());
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i)
+        if (std::strncmp(argv[i], "--processes=", 12) != 0)
+            arguments.push_back(argv[i]);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <malloc.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -29,6 +31,17 @@ bool writeAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(wrote));
     }
     return true;
+}
+
+// Whether `fd` has input (or its end) within `wait`.
+bool inputWithin(int fd, std::chrono::milliseconds wait)
+{
+    pollfd watched{fd, POLLIN, 0};
+    int ready = 0;
+    do
+        ready = ::poll(&watched, 1, static_cast<int>(wait.count()));
+    while (ready < 0 && errno == EINTR);
+    return ready != 0;
 }
 
 } // namespace
@@ -60,21 +73,26 @@ void MCPServer::runOnStdio(int input, int output)
 {
     const std::string parseErrorLine = *MCPEnvelope::encode(MCPEnvelope::parseError()) + "\n";
     MCPLineReader reader(maxLineBytes);
+    bool answeredSinceTrim = false;
     auto answer = [&](const MCPLineReader::Line& line) {
         if (line.tooLong)
             return writeAll(output, parseErrorLine);
         if (AnswerText::trimmedName(line.text).empty())
             return true;
         std::optional<std::string> reply = handle(line.text);
-        bool written = !reply || writeAll(output, *reply + "\n");
-        reply.reset();
-        // The next call may be minutes away: what answering this one freed (a pass's copy, its text) goes back
-        // to the system now rather than waiting in the allocator.
-        malloc_trim(0);
-        return written;
+        answeredSinceTrim = true;
+        return !reply || writeAll(output, *reply + "\n");
     };
     char chunk[65536];
     for (;;) {
+        // The next call may be minutes away: once the client pauses, what the answers freed goes back to the
+        // system rather than waiting in the allocator. Not after every answer: a trim hands each free stretch
+        // back again, and every one of those costs the other processors a TLB flush, which a client calling
+        // tools back to back would wait for.
+        if (answeredSinceTrim && !inputWithin(input, idleBeforeTrim)) {
+            malloc_trim(0);
+            answeredSinceTrim = false;
+        }
         ssize_t got = ::read(input, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR)
             continue;

@@ -10,6 +10,7 @@
 #include "QuorvelShared/Json.hpp"
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,8 @@ public:
     // Longest line read (without its line end): 4 MiB. A longer one is answered as a parse error and skipped
     // to its end. Nesting is limited by json::maximumDepth (256 levels).
     static constexpr size_t maxLineBytes = 4u << 20;
+    // A pause in the client's requests this long hands the memory the answers freed back to the system.
+    static constexpr std::chrono::milliseconds idleBeforeTrim{200};
 
     static std::string switchedOff();
     static std::string instructions();
