@@ -26,4 +26,12 @@ set(CPACK_SET_DESTDIR ON)
 set(CPACK_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR}/package)
 set(CPACK_STRIP_FILES ON)
+# The absolute `quorvel` link and the changelog, which only the package has (cmake/PackageStaging.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/PackageStaging.cmake)
+set(CPACK_QUORVEL_COMMAND_LINK ${QUORVEL_INSTALL_BIN}/quorvel)
+set(CPACK_QUORVEL_COMMAND_TARGET ${QUORVEL_INSTALL_CONTENTS}/Helpers/quorvel)
+# The date of this version's changelog entry: a new version gets a new entry and date.
+set(QUORVEL_PACKAGE_DATE "Fri, 18 Dec 2026 09:00:00 +0000")
+set(CPACK_QUORVEL_CHANGELOG ${CMAKE_BINARY_DIR}/install/debian/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/Resources/Debian/changelog.in ${CPACK_QUORVEL_CHANGELOG} @ONLY)
 include(CPack)
