@@ -109,11 +109,15 @@ TEST(HelperLive, AnIdleHelperEndsByItselfButNeverWhileHolding)
 {
     if (!live())
         GTEST_SKIP() << "needs root and systemd-socket-activate";
-    LiveHelper idle({"--idle-tick", "0.2", "--idle-after", "0.5"});
+    // The helper counts as idle from its start until its first request is answered, and checking the first
+    // caller takes longer than half a second on a loaded machine (or under the sanitizers): the window is
+    // longer than that check.
+    const std::vector<std::string> idleAfterTwoSeconds = {"--idle-tick", "0.2", "--idle-after", "2"};
+    LiveHelper idle(idleAfterTwoSeconds);
     EXPECT_NE(idle.app({}).find("hello: running"), std::string::npos) << idle.log();
     EXPECT_EQ(idle.exitStatus(10), 0);
 
-    LiveHelper holding({"--idle-tick", "0.2", "--idle-after", "0.5"});
-    EXPECT_NE(holding.app({"--hold", "0.5"}).find("hold: held"), std::string::npos);
-    EXPECT_FALSE(holding.exitStatus(2)); // the lease (10 s) keeps it running
+    LiveHelper holding(idleAfterTwoSeconds);
+    EXPECT_NE(holding.app({"--hold", "0.5"}).find("hold: held"), std::string::npos) << holding.log();
+    EXPECT_FALSE(holding.exitStatus(4)); // the lease (10 s) keeps it running past the idle window
 }

@@ -245,7 +245,12 @@ TEST(HelperPeerTrust, AConnectionHandedToAnotherProcessIsClosedBeforeItChangesAn
     ASSERT_EQ(sendmsg(pass[0], &message, 0), 1);
     close(stolen);
     EXPECT_EQ(readAll(report[0]), "closed") << helper.log();
-    EXPECT_NE(helper.log().find("sent to by another process"), std::string::npos) << helper.log();
+    // Whichever the helper notices first, a message from the other process or, at a request it checks, the
+    // other process holding the connection too, the connection is closed before the hold.
+    const std::string log = helper.log();
+    EXPECT_TRUE(log.find("sent to by another process") != std::string::npos ||
+                log.find("holds the connection too") != std::string::npos)
+        << log;
     EXPECT_FALSE(leaseActive(helper)) << helper.log();
     for (pid_t child : {receiver, app}) {
         kill(child, SIGKILL);
