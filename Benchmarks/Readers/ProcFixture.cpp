@@ -74,16 +74,24 @@ ProcFixture::ProcFixture(size_t processes)
     std::filesystem::path proc = std::filesystem::path(root_) / "proc";
     std::filesystem::create_directories(proc);
     writeFile(proc / "stat", "cpu  1 0 1 1 0 0 0 0 0 0\nbtime 1700000000\n");
-    uid_t uid = geteuid();
-    for (size_t i = 0; i < processes; ++i) {
-        int pid = 1000 + static_cast<int>(i) * 3;
-        std::string name = i % 10 == 0 ? "Web Content" : "worker-" + std::to_string(i % 50);
-        std::filesystem::path folder = proc / std::to_string(pid);
-        std::filesystem::create_directory(folder);
-        writeFile(folder / "stat", statText(pid, name));
-        writeFile(folder / "status", statusText(pid, name, uid));
-        writeFile(folder / "io", ioText(pid));
-    }
+    for (size_t i = 0; i < processes; ++i)
+        start(1000 + static_cast<int>(i) * 3);
+}
+
+void ProcFixture::start(int pid)
+{
+    int i = (pid - 1000) / 3;
+    std::string name = i % 10 == 0 ? "Web Content" : "worker-" + std::to_string(i % 50);
+    std::filesystem::path folder = std::filesystem::path(root_) / "proc" / std::to_string(pid);
+    std::filesystem::create_directory(folder);
+    writeFile(folder / "stat", statText(pid, name));
+    writeFile(folder / "status", statusText(pid, name, geteuid()));
+    writeFile(folder / "io", ioText(pid));
+}
+
+void ProcFixture::end(int pid)
+{
+    std::filesystem::remove_all(std::filesystem::path(root_) / "proc" / std::to_string(pid));
 }
 
 ProcFixture::~ProcFixture()

@@ -15,6 +15,11 @@ public:
 
     const std::string& root() const { return root_; }
 
+    // A process appears in the tree or leaves it, as on a machine where programs come and go. The generated
+    // processes have pids 1000 + 3 × i, so others (such as 1001 + 3 × i) are free for start().
+    void start(int pid);
+    void end(int pid);
+
 private:
     std::string root_;
 };

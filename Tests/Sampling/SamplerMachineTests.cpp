@@ -1,5 +1,6 @@
 // The sampler on real layers: this machine's process table with a child that burns one core, the real queue
-// with its two passes at start, and a process table on a fixture tree whose boot time moves.
+// with its two passes at start, the real allocator, and a process table on a fixture tree whose boot time
+// moves.
 #include "QuorvelCore/Sampling/LiveSamplerReaders.hpp"
 #include "SamplingTestSupport.hpp"
 
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <fstream>
+#include <malloc.h>
 #include <mutex>
 #include <signal.h>
 #include <spawn.h>
@@ -159,6 +161,37 @@ TEST(SamplerOnThisMachine, TheRealQueueDeliversAPassAtStartAndOneASecondLater)
     size_t delivered = uptimes.size();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(uptimes.size(), delivered);
+}
+
+// Whether the allocator gives a block of `bytes` a mapping of its own (its count of mapped bytes grows).
+bool mappedOnItsOwn(std::size_t bytes)
+{
+    std::size_t before = mallinfo2().hblkhd;
+    auto* block = static_cast<volatile char*>(std::malloc(bytes));
+    block[0] = 1; // used, so the pair is not left out
+    bool mapped = mallinfo2().hblkhd > before;
+    std::free(const_cast<char*>(block));
+    return mapped;
+}
+
+// glibc moves its mmap threshold up to each large block freed, so a pass's blocks (about a megabyte each at
+// thousands of processes) would first be mapped and given back, then, once a larger one was freed, kept in the
+// sampler's arena: the program grew in steps over its first minutes. With a sampler made, they come from the
+// heap from the start, and freeing a block larger still moves nothing.
+TEST(SamplerOnThisMachine, ThePassesLargeBlocksComeFromTheSameMemoryFromTheFirstPassOn)
+{
+#ifdef QUORVEL_SANITIZED
+    GTEST_SKIP() << "the sanitizer's allocator has neither glibc's thresholds nor its statistics";
+#endif
+    LiveRig rig;
+    Sampler::Environment environment;
+    environment.readers = std::make_unique<FakeReaders>();
+    environment.queue = std::make_unique<ManualQueue>();
+    Sampler sampler(ProcessGuide::empty(), rig.flags, Sampler::Options{}, std::make_shared<NoBundles>(),
+                    nullptr, std::move(environment));
+    EXPECT_FALSE(mappedOnItsOwn(1 << 20));
+    EXPECT_TRUE(mappedOnItsOwn(6 << 20));
+    EXPECT_TRUE(mappedOnItsOwn(5 << 20)) << "freeing a larger block moved the threshold";
 }
 
 // The owner frees what its callback touches as soon as stop() returns (the command-line tools do), so a pass

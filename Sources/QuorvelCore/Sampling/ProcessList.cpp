@@ -56,7 +56,7 @@ ProcessList::Result ProcessList::build(SamplerReaders& readers, const Inputs& in
         result.samples.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i)
         result.samples.push_back(sample(readers, inputs, listing.records[i], result));
-    // Large enough to come from its own mapping: freed, it goes back to the system between passes.
+    // Freed as soon as its records are read: the rest of the pass (the rows' copies) reuses its memory.
     buffer_.release();
 
     prune(result.samples.size(), inputs.tick);

@@ -19,6 +19,7 @@ Sampler::Sampler(std::shared_ptr<const ProcessGuide> guide, FeatureFlags& flags,
       grouper_(guide, std::move(bundles), std::move(rules)), options_(options),
       normalBusy_(options.timeScale), engine_(Thresholds().scaled(options.timeScale), *calendar_)
 {
+    fixAllocatorThresholds();
     if (!readers_)
         readers_ = std::make_unique<LiveSamplerReaders>(flags, *clock_);
 }

@@ -134,6 +134,8 @@ private:
     NormalBusyDetector::Result group(const ProcessList::Result& list, double now,
                                      std::vector<AppGroup>& groups);
     Completeness completeness(const ProcessList::Result& list) const;
+    // Process-wide, once: the allocator's thresholds stop following the largest block freed so far.
+    static void fixAllocatorThresholds();
     void giveBackMemory();
     std::uint64_t uptimeNanoseconds() const;
 

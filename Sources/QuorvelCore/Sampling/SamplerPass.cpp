@@ -167,11 +167,26 @@ NormalBusyDetector::Result Sampler::group(const ProcessList::Result& list, doubl
     return busy;
 }
 
+// glibc starts by giving blocks from 128 kB mappings of their own, and each time it frees one larger than
+// that, raises the threshold to its size and lets an arena keep twice as much free at its top. A pass's
+// large blocks (the table's records, the process list, the rows' copies) follow the process count, so every
+// pass that listed a few more processes than any before raised both: such blocks then came from the
+// sampler thread's arena and, freed, stayed at its top, which malloc_trim trims only in the main arena. The
+// program grew in steps over its first minutes. Fixed from the start above a pass's blocks on a machine of
+// thousands of processes, every pass reuses the memory the first one took; a machine of tens of thousands
+// maps its blocks on their own again, and no arena keeps more than 8 MB free at its top.
+void Sampler::fixAllocatorThresholds()
+{
+    static const bool fixed = mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024) == 1 &&
+                              mallopt(M_TRIM_THRESHOLD, 8 * 1024 * 1024) == 1;
+    (void)fixed;
+}
+
 // A pass frees its working memory when it ends (the table's records, the process list, the rows' copies:
-// megabytes on a machine of thousands of processes), but the allocator keeps freed memory for reuse, so the
-// sampler would hold its biggest pass's memory between passes. It is given back after every pass; the pages
-// are faulted in again by the next one, a small cost next to reading the processes. Called once the pass and
-// what its owner did with it are gone.
+// megabytes on a machine of thousands of processes). What lies free at the top of the sampler thread's arena
+// stays for the next pass (above); the free pages between blocks still in use are given back after every
+// pass (about a megabyte at 4,000 processes, for some fifty pages faulted in again by the next one). Called
+// once the pass and what its owner did with it are gone.
 void Sampler::giveBackMemory()
 {
     double cpuAtStart = clock_->threadCPU();
