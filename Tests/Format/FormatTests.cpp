@@ -90,6 +90,7 @@ TEST(Format, DurationsAndTimeLeft)
         {"about an hour", [] { return duration(3270); }, "3270 s"},
         {"about an hour", [] { return duration(5399); }, "5399 s"},
         {"about 2 hours", [] { return duration(5400); }, "5400 s"},
+        {"about 1,000 hours", [] { return duration(3'600'000); }, "grouped from a thousand on"},
         {"45 min", [] { return Format::timeLeft(45); }, "45 minutes left"},
         {"59 min", [] { return Format::timeLeft(59); }, "59 minutes left"},
         {"1 h 0 m", [] { return Format::timeLeft(60); }, "an hour left"},

@@ -94,6 +94,12 @@ const icu::Locale& currentLocale()
 // A whole number in the user's current locale (the number inside the duration phrases).
 std::string systemNumber(std::int64_t value)
 {
+    // English in every region writes numbers under a thousand in plain digits, without a separator. Said
+    // here, a program that formats no other number (the sampler) never loads ICU's number formatting, some
+    // megabytes of code and data that would otherwise become resident with the first duration it phrases,
+    // minutes into its run.
+    if (value >= 0 && value < 1000 && locale().language == "en")
+        return integerText(value);
     // Built once: the locale is fixed for the run, and ICU's localized formatters are immutable and safe to
     // share between threads.
     static const icu::number::LocalizedNumberFormatter formatter =
