@@ -26,18 +26,26 @@ json::Value fixture(const std::string& name)
     return contents ? json::parse(*contents).value_or(json::Value::object()) : json::Value::object();
 }
 
+// An image of `size` logical pixels at device ratio `ratio`, as a window's backing store is.
+QImage frameImage(QSize size, double ratio)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
 // An overview over a fixture model, shown offscreen at the main window's content size (the content area of a
-// 1280 × 820 window), and the image it is painted into at device ratio 2.
+// 1280 × 820 window), and the image it is painted into at device ratio `ratio` (2 unless told).
 struct ShownOverview {
     static constexpr QSize contentSize{1036, 804};
 
-    explicit ShownOverview(const json::Value& state) : model(state, folder.path()), screen(model.model())
+    explicit ShownOverview(const json::Value& state, double ratio = 2)
+        : model(state, folder.path()), screen(model.model()), image(frameImage(contentSize, ratio))
     {
         screen.setAttribute(Qt::WA_DontShowOnScreen);
         screen.resize(contentSize);
         screen.show();
         QApplication::processEvents();
-        image.setDevicePixelRatio(2);
     }
 
     void paint()
@@ -61,7 +69,7 @@ struct ShownOverview {
     testing::TemporaryFolder folder;
     AppModelFixture model;
     OverviewScreen screen;
-    QImage image{contentSize * 2, QImage::Format_ARGB32_Premultiplied};
+    QImage image;
 };
 
 void OverviewPublishAndPaint(benchmark::State& state)
@@ -98,17 +106,19 @@ void OverviewPublishNewFigures(benchmark::State& state)
 }
 BENCHMARK(OverviewPublishNewFigures)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// The paint alone, nothing published: what a repaint without new data costs.
+// The paint alone, nothing published: what a repaint without new data costs, at device ratio 1 and 2. CPU
+// time is the whole process's, as the raster engine hands large fills to helper threads.
 void OverviewPaintOnly(benchmark::State& state)
 {
-    ShownOverview overview(fixture("busy"));
+    ShownOverview overview(fixture("busy"), static_cast<double>(state.range(0)));
     for (auto _ : state)
         overview.paint();
 }
-BENCHMARK(OverviewPaintOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(OverviewPaintOnly)->Arg(1)->Arg(2)->ArgName("ratio")->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
-// The same repaint with the fix sheet open above the overview: each publish repaints what lies below the
-// sheet, and the overlay on top of it with its dim, soft shadow and border.
+// One frame of the window with the fix sheet open above the overview, at device ratio 1 and 2: the overview
+// below the sheet, the overlay's dim, soft shadow and border, and the sheet. CPU time is the whole process's.
+// Target: under 8 ms of CPU a frame.
 void OverviewPaintUnderFixSheet(benchmark::State& state)
 {
     testing::TemporaryFolder folder;
@@ -121,15 +131,23 @@ void OverviewPaintUnderFixSheet(benchmark::State& state)
     new SheetOverlay(new FixSheet(model.model()), 60, nullptr, &window);
     window.show();
     QApplication::processEvents();
-    QImage image((QSizeF(window.size()) * 2).toSize(), QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(2);
+    QImage image = frameImage(window.size(), static_cast<double>(state.range(0)));
+    // The shadow is blurred once for this pixel ratio; the frames after it are what a repaint costs.
+    window.render(&image);
     for (auto _ : state) {
         image.fill(Qt::transparent);
         window.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.counters["targetCpuMs"] = 8;
 }
-BENCHMARK(OverviewPaintUnderFixSheet)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(OverviewPaintUnderFixSheet)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("ratio")
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 } // namespace
 } // namespace quorvel

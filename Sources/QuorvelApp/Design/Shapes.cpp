@@ -18,12 +18,16 @@ void boxBlurAlpha(QImage& image, int radius)
     const int w = image.width();
     const int h = image.height();
     std::vector<int> line(static_cast<size_t>(std::max(w, h)));
+    // The pixels are addressed directly: a scanLine() call for every pixel of every pass made the blur of a
+    // sheet-sized shadow the costliest frame the sheet has.
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     auto pass = [&](bool horizontal) {
         const int outer = horizontal ? h : w;
         const int length = horizontal ? w : h;
         for (int o = 0; o < outer; ++o) {
             auto at = [&](int i) -> uchar* {
-                return horizontal ? image.scanLine(o) + i * 4 + 3 : image.scanLine(i) + o * 4 + 3;
+                return horizontal ? bits + o * stride + i * 4 + 3 : bits + i * stride + o * 4 + 3;
             };
             for (int i = 0; i < length; ++i)
                 line[static_cast<size_t>(i)] = *at(i);

@@ -6,6 +6,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPropertyAnimation>
 #include <QPainter>
 
@@ -52,6 +53,19 @@ void fadeOutAndDelete(QWidget* widget, int milliseconds)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+namespace {
+
+constexpr int sheetRadius = 22;
+
+// What the sheet's surface covers fully: its frame but for the squares of its rounded corners.
+QRegion coveredBySheet(const QRect& frame)
+{
+    const int r = std::min({sheetRadius, frame.width() / 2, frame.height() / 2});
+    return QRegion(frame.adjusted(r, 0, -r, 0)) + QRegion(frame.adjusted(0, r, 0, -r));
+}
+
+} // namespace
+
 SheetOverlay::SheetOverlay(QWidget* sheet, int top, std::function<void()> onDimClick, QWidget* parent)
     : QWidget(parent), sheet_(sheet), top_(top), onDimClick_(std::move(onDimClick))
 {
@@ -75,20 +89,28 @@ void SheetOverlay::place()
         setGeometry(parentWidget()->rect());
     const QSize size = sheet_->sizeHint().boundedTo(QSize(width() - 40, height() - top_ - 20)).expandedTo(QSize(1, 1));
     sheet_->setGeometry((width() - size.width()) / 2, top_, size.width(), size.height());
-    QRegion mask(shapes::roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 22).toFillPolygon().toPolygon());
+    QRegion mask(shapes::roundedRect(QRectF(QPointF(0, 0), QSizeF(size)), sheetRadius).toFillPolygon().toPolygon());
     sheet_->setMask(mask);
 }
 
-void SheetOverlay::paintEvent(QPaintEvent*)
+void SheetOverlay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const Appearance appearance = appearanceOf(this);
+    const QRect frame = sheet_->geometry();
+    // Nothing of the dim, the shadow or the outline shows where the surface covers, and blending them over the
+    // whole window was most of what a repaint under the sheet cost: they are laid only around it.
+    const QRegion covered = coveredBySheet(frame) & event->region();
+    for (const QRect& part : covered)
+        painter.fillRect(part, Theme::pane.in(appearance));
+    painter.setClipRegion(event->region() - covered);
     painter.fillRect(rect(), Theme::sheetDim.in(appearance));
-    const QRectF frame(sheet_->geometry());
-    shadow_.draw(painter, shapes::roundedRect(frame, 22), QColor(0, 0, 0, 71), 45, QPointF(0, 30));
-    painter.fillPath(shapes::roundedRect(frame, 22), Theme::pane.in(appearance));
-    shapes::strokeInside(painter, frame.adjusted(-0.5, -0.5, 0.5, 0.5), 22, 0.5, Theme::sheetBorder.in(appearance));
+    const QRectF outline(frame);
+    shadow_.draw(painter, shapes::roundedRect(outline, sheetRadius), QColor(0, 0, 0, 71), 45, QPointF(0, 30));
+    painter.fillPath(shapes::roundedRect(outline, sheetRadius), Theme::pane.in(appearance));
+    shapes::strokeInside(painter, outline.adjusted(-0.5, -0.5, 0.5, 0.5), sheetRadius, 0.5,
+                         Theme::sheetBorder.in(appearance));
 }
 
 void SheetOverlay::mousePressEvent(QMouseEvent* event)
