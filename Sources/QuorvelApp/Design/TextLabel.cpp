@@ -45,13 +45,13 @@ void TextLabel::setText(const QString& text)
     QString shown = shownText(text);
     if (shown == text_)
         return;
-    const QSize before = sizeHint();
+    const std::optional<QSize> before = wrap_ ? std::nullopt : std::optional<QSize>(sizeHint());
     text_ = std::move(shown);
     measured_ = {};
     setAccessibleName(text_);
     // A one-line text of the same size leaves the layout as it is ("12%" after "13%"): only the label is
     // repainted, and the window is not laid out again.
-    if (wrap_ || sizeHint() != before)
+    if (!before || sizeHint() != *before)
         updateGeometry();
     update();
 }
@@ -96,12 +96,20 @@ void TextLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+double TextLabel::naturalWidth() const
+{
+    if (!measured_.naturalWidth)
+        measured_.naturalWidth =
+            fontStyle_.tabularDigits ? tabularWidth(font_, text_) : QFontMetricsF(font_).horizontalAdvance(text_);
+    return *measured_.naturalWidth;
+}
+
 QSize TextLabel::sizeHint() const
 {
     if (!measured_.sizeHint) {
         const QFontMetricsF metrics(font_);
-        const double width = fontStyle_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
-        measured_.sizeHint = QSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(metrics.height())));
+        measured_.sizeHint =
+            QSize(static_cast<int>(std::ceil(naturalWidth())), static_cast<int>(std::ceil(metrics.height())));
     }
     return *measured_.sizeHint;
 }
@@ -132,6 +140,7 @@ int TextLabel::heightForWidth(int width) const
 void TextLabel::setElideMode(Qt::TextElideMode mode)
 {
     elide_ = mode;
+    measured_.elided.reset();
     update();
 }
 
@@ -152,11 +161,11 @@ void TextLabel::paintEvent(QPaintEvent*)
         return;
     }
     const QFontMetricsF metrics(font_);
-    const double natural =
-        fontStyle_.tabularDigits ? tabularWidth(font_, text_) : metrics.horizontalAdvance(text_);
+    const double natural = naturalWidth();
     if (natural > width()) {
-        painter.drawText(rect(), static_cast<int>(alignment_),
-                         metrics.elidedText(text_, elide_, width()));
+        if (!measured_.elided || measured_.elided->first != width())
+            measured_.elided.emplace(width(), metrics.elidedText(text_, elide_, width()));
+        painter.drawText(rect(), static_cast<int>(alignment_), measured_.elided->second);
         return;
     }
     double x = 0;

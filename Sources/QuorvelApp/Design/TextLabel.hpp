@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace quorvel {
 
@@ -46,11 +47,17 @@ private:
     double lineSpacing_ = 0;
     Qt::Alignment alignment_ = Qt::AlignLeft | Qt::AlignVCenter;
     Qt::TextElideMode elide_ = Qt::ElideRight;
+    // The text's one-line width, measured once per text for the layout and every repaint.
+    double naturalWidth() const;
+
     // Text measured once for the layout's repeated questions (a pass asks at a few widths, several times
-    // each); forgotten when the text or wrapping changes.
+    // each) and for repaints; forgotten when the text or its font changes.
     struct Measured {
+        std::optional<double> naturalWidth;
         std::optional<QSize> sizeHint;
         WidthMemo heights;
+        // The shortened text a one-line label too narrow for it shows, and the width it was shortened for.
+        std::optional<std::pair<int, QString>> elided;
     };
     mutable Measured measured_;
 };
