@@ -131,11 +131,54 @@ QImage shadowImage(const QPainterPath& path, const QColor& color, double blur, d
     return image;
 }
 
-void drawShadowImage(QPainter& painter, const QImage& image, QPointF topLeft, const QColor& color)
+bool isWhole(double value)
 {
+    return std::abs(value - std::round(value)) < 1e-6;
+}
+
+// The device pixels of `image` that are not fully transparent; a blur's outer margin rounds to nothing.
+QRect visiblePart(const QImage& image)
+{
+    int top = image.height();
+    int bottom = -1;
+    int left = image.width();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            top = std::min(top, y);
+            bottom = y;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// Draws `image` (a shadow made at the device's pixel ratio) with its top left at `topLeft`; only its `visible`
+// device pixels can change what is below.
+void drawShadowImage(QPainter& painter, const QImage& image, const QRect& visible, QPointF topLeft, const QColor& color)
+{
+    if (visible.isEmpty())
+        return;
     painter.save();
     painter.setOpacity(painter.opacity() * color.alphaF());
-    painter.drawImage(topLeft, image);
+    // The image is made at the device's pixel ratio. Drawn through the ratio's scaling, the raster engine takes
+    // it for a scaled image and samples it pixel by pixel; where its corner lands on a whole device pixel it is
+    // copied in device space instead, which gives the same pixels.
+    const QTransform device = painter.deviceTransform();
+    const QPointF corner = device.map(topLeft);
+    const double ratio = image.devicePixelRatio();
+    if (device.type() <= QTransform::TxScale && device.m11() == ratio && device.m22() == ratio &&
+        isWhole(corner.x()) && isWhole(corner.y())) {
+        painter.setWorldTransform(device.inverted() * painter.worldTransform());
+        const QPointF at(std::round(corner.x()) + visible.x(), std::round(corner.y()) + visible.y());
+        painter.drawImage(QRectF(at, QSizeF(visible.size())), image, QRectF(visible));
+    } else {
+        painter.drawImage(topLeft, image);
+    }
     painter.restore();
 }
 
@@ -149,7 +192,8 @@ void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color
     if (image.isNull())
         return;
     const int margin = shadowMargin(blur);
-    drawShadowImage(painter, image, path.boundingRect().topLeft() - QPointF(margin, margin) + offset, color);
+    drawShadowImage(painter, image, image.rect(), path.boundingRect().topLeft() - QPointF(margin, margin) + offset,
+                    color);
 }
 
 void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
@@ -162,6 +206,7 @@ void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColo
     const double scale = pixelRatioOf(painter);
     if (image_.isNull() || shape != shape_ || color != color_ || blur != blur_ || scale != scale_) {
         image_ = shadowImage(shape, color, blur, scale);
+        visible_ = visiblePart(image_);
         shape_ = shape;
         color_ = color;
         blur_ = blur;
@@ -171,15 +216,29 @@ void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColo
     if (image_.isNull())
         return;
     const int margin = shadowMargin(blur);
-    drawShadowImage(painter, image_, topLeft - QPointF(margin, margin) + offset, color);
+    const QPointF at = topLeft - QPointF(margin, margin) + offset;
+    // A painter redirected to an image of a higher ratio than its widget's (a widget rendered for a sharper
+    // screen) scales the image up pixel by pixel every frame; a copy made once at that ratio, pixel by pixel
+    // the same, is copied instead.
+    const QTransform device = painter.deviceTransform();
+    const double factor = device.m11() / scale;
+    if (device.type() <= QTransform::TxScale && device.m22() == device.m11() && factor >= 2 && isWhole(factor) &&
+        !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
+        if (scaled_.isNull() || scaledRatio_ != device.m11() || scaledRender_ != renders_) {
+            const int k = static_cast<int>(std::lround(factor));
+            scaled_ = image_.scaled(image_.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            scaled_.setDevicePixelRatio(device.m11());
+            scaledVisible_ = QRect(visible_.topLeft() * k, visible_.size() * k);
+            scaledRatio_ = device.m11();
+            scaledRender_ = renders_;
+        }
+        drawShadowImage(painter, scaled_, scaledVisible_, at, color);
+        return;
+    }
+    drawShadowImage(painter, image_, visible_, at, color);
 }
 
 namespace {
-
-bool isWhole(double value)
-{
-    return std::abs(value - std::round(value)) < 1e-6;
-}
 
 // The four strips of a surface's edge band `band` wide, relative to its corner: top, bottom, left and right.
 // They reach one pixel past the outline, where a thin border's antialiasing can spill at a ratio of 1.

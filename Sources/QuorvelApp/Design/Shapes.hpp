@@ -42,6 +42,12 @@ private:
     double blur_ = -1;
     double scale_ = 0;
     QImage image_;
+    QRect visible_;
+    // The image scaled up for a device of a whole multiple of its ratio, for the blur it was made from.
+    QImage scaled_;
+    QRect scaledVisible_;
+    double scaledRatio_ = 0;
+    int scaledRender_ = -1;
     int renders_ = 0;
 };
 

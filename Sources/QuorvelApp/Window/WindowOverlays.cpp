@@ -64,6 +64,19 @@ QRegion coveredBySheet(const QRect& frame)
     return QRegion(frame.adjusted(r, 0, -r, 0)) + QRegion(frame.adjusted(0, r, 0, -r));
 }
 
+// Calls `paint` for `area` cut into bands short enough that the raster engine blends each on this thread: it
+// hands a blend of a few dozen device rows or more to helper threads in pieces, and for the overlay's
+// window-wide dim and shadow that hand-off cost more CPU than the blending itself. `scale` is device pixels per
+// logical one.
+template <typename Paint>
+void inShortBands(const QRegion& area, double scale, Paint paint)
+{
+    const int rows = std::max(1, static_cast<int>(16 / std::max(1.0, scale)));
+    for (const QRect& part : area)
+        for (int top = part.top(); top <= part.bottom(); top += rows)
+            paint(QRect(part.left(), top, part.width(), std::min(rows, part.bottom() + 1 - top)));
+}
+
 } // namespace
 
 SheetOverlay::SheetOverlay(QWidget* sheet, int top, std::function<void()> onDimClick, QWidget* parent)
@@ -104,11 +117,17 @@ void SheetOverlay::paintEvent(QPaintEvent* event)
     const QRegion covered = coveredBySheet(frame) & event->region();
     for (const QRect& part : covered)
         painter.fillRect(part, Theme::pane.in(appearance));
-    painter.setClipRegion(event->region() - covered);
-    painter.fillRect(rect(), Theme::sheetDim.in(appearance));
+    const QRegion around = event->region() - covered;
+    const QColor dim = Theme::sheetDim.in(appearance);
     const QRectF outline(frame);
-    shadow_.draw(painter, shapes::roundedRect(outline, sheetRadius), QColor(0, 0, 0, 71), 45, QPointF(0, 30));
-    painter.fillPath(shapes::roundedRect(outline, sheetRadius), Theme::pane.in(appearance));
+    const QPainterPath surface = shapes::roundedRect(outline, sheetRadius);
+    inShortBands(around, std::abs(painter.deviceTransform().m11()), [&](const QRect& band) {
+        painter.setClipRect(band);
+        painter.fillRect(band, dim);
+        shadow_.draw(painter, surface, QColor(0, 0, 0, 71), 45, QPointF(0, 30));
+    });
+    painter.setClipRegion(around);
+    painter.fillPath(surface, Theme::pane.in(appearance));
     shapes::strokeInside(painter, outline.adjusted(-0.5, -0.5, 0.5, 0.5), sheetRadius, 0.5,
                          Theme::sheetBorder.in(appearance));
 }
