@@ -1,7 +1,9 @@
 // The floor a process sampler is measured against from outside: the least a program can do to see every
 // process's CPU time each period. Every period (2 s, or the seconds given as its argument) it lists /proc,
 // opens /proc/<pid>/stat of each process new since the last period, closes those of processes gone, and reads
-// every kept descriptor with pread. It runs until it is signalled or its parent ends.
+// every kept descriptor with pread. A process it cannot keep a descriptor for (the open-file limit is reached) is
+// opened, read and closed each period instead, so every process is read whatever the limit. It runs until it is
+// signalled or its parent ends.
 
 #include <algorithm>
 #include <cctype>
@@ -13,13 +15,25 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using OpenStat = std::pair<pid_t, int>; // pid and its stat descriptor, kept sorted by pid
+using OpenStat = std::pair<pid_t, int>; // pid and its stat descriptor (-1: none kept), sorted by pid
+
+// A normal user's soft limit is often 1,024 descriptors: without raising it the floor would read only the first
+// thousand processes and look cheaper than it is.
+void raiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 std::vector<pid_t> listProcesses()
 {
@@ -32,6 +46,12 @@ std::vector<pid_t> listProcesses()
     }
     std::sort(pids.begin(), pids.end());
     return pids;
+}
+
+void closeStat(int fd)
+{
+    if (fd >= 0)
+        close(fd);
 }
 
 int openStat(pid_t pid)
@@ -49,16 +69,28 @@ std::vector<OpenStat> follow(const std::vector<OpenStat>& kept, const std::vecto
     auto old = kept.begin();
     for (pid_t pid : listed) {
         for (; old != kept.end() && old->first < pid; ++old)
-            close(old->second);
+            closeStat(old->second);
         if (old != kept.end() && old->first == pid) {
             next.push_back(*old++);
         } else if (int fd = openStat(pid); fd >= 0) {
             next.emplace_back(pid, fd);
+        } else if (errno == EMFILE || errno == ENFILE) {
+            next.emplace_back(pid, -1);
         }
     }
     for (; old != kept.end(); ++old)
-        close(old->second);
+        closeStat(old->second);
     return next;
+}
+
+void readStat(const OpenStat& stat, char* buffer, size_t size)
+{
+    if (stat.second >= 0) {
+        (void)!pread(stat.second, buffer, size, 0);
+    } else if (int fd = openStat(stat.first); fd >= 0) {
+        (void)!pread(fd, buffer, size, 0);
+        close(fd);
+    }
 }
 
 } // namespace
@@ -71,6 +103,7 @@ int main(int argc, char** argv)
     double period = argc > 1 ? std::atof(argv[1]) : 2.0;
     if (!(period >= 0.1))
         period = 2.0;
+    raiseDescriptorLimit();
     timespec next{};
     clock_gettime(CLOCK_MONOTONIC, &next);
     std::vector<OpenStat> kept;
@@ -78,7 +111,7 @@ int main(int argc, char** argv)
     for (;;) {
         kept = follow(kept, listProcesses());
         for (const OpenStat& stat : kept)
-            (void)!pread(stat.second, buffer, sizeof buffer, 0);
+            readStat(stat, buffer, sizeof buffer);
         auto nanoseconds = static_cast<long long>(period * 1e9) + next.tv_nsec;
         next.tv_sec += static_cast<time_t>(nanoseconds / 1'000'000'000);
         next.tv_nsec = static_cast<long>(nanoseconds % 1'000'000'000);
