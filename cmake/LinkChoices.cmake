@@ -40,6 +40,8 @@ function(quorvel_link_choice name)
 endfunction()
 
 quorvel_link_choice(QuorvelICU SHARED ICU::i18n ICU::uc ARCHIVES icui18n icuuc icudata)
+# Character properties only: programs that need no formatting (the helper) do not load the i18n library.
+quorvel_link_choice(QuorvelICUCommon SHARED ICU::uc ARCHIVES icuuc icudata)
 quorvel_link_choice(QuorvelSQLite SHARED SQLite::SQLite3 ARCHIVES sqlite3)
 
 # Test programs link with lld when it is installed. Every build links every test program anew, cached compiles
