@@ -1,6 +1,8 @@
-// The sheet overlay's shadow: blurred once and drawn again from memory while the screen below repaints, and
-// the kept image is the very shadow an uncached draw gives.
+// The sheet overlay's shadow and outline: made once and drawn again from memory while the screen below
+// repaints, the kept shadow the very one an uncached draw gives, and neither left stale when the sheet changes
+// size or the appearance changes.
 
+#include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Window/WindowOverlays.hpp"
 
@@ -37,11 +39,53 @@ TEST(SheetOverlay, BlursItsShadowAgainOnlyWhenTheSheetsSizeChanges)
     for (int publish = 0; publish < 4; ++publish)
         window.render(&image);
     EXPECT_EQ(overlay->shadow().renders(), 1);
+    EXPECT_EQ(overlay->border().renders(), 1);
 
     sheet->setFixedSize(400, 360);
     overlay->place();
     window.render(&image);
     EXPECT_EQ(overlay->shadow().renders(), 2) << "a taller sheet";
+    EXPECT_EQ(overlay->border().renders(), 2) << "a taller sheet";
+}
+
+// A window with a sheet of `sheetSize` over a screen, in `appearance`.
+struct ShownSheet {
+    ShownSheet(QSize sheetSize, Appearance appearance)
+    {
+        window.setAttribute(Qt::WA_DontShowOnScreen);
+        window.resize(900, 700);
+        setAppearance(&window, appearance);
+        sheet = new QWidget;
+        sheet->setFixedSize(sheetSize);
+        overlay = new SheetOverlay(sheet, 60, nullptr, &window);
+        window.show();
+    }
+
+    QImage frame()
+    {
+        QImage image = canvas(window.size(), 2);
+        window.render(&image);
+        return image;
+    }
+
+    QWidget window;
+    QWidget* sheet;
+    SheetOverlay* overlay;
+};
+
+TEST(SheetOverlay, DrawsWhatAFreshOverlayDrawsAfterTheAppearanceOrTheSheetsSizeChanges)
+{
+    ShownSheet shown(QSize(400, 300), Appearance::light);
+    shown.frame();
+    setAppearance(&shown.window, Appearance::dark);
+    EXPECT_EQ(shown.frame(), ShownSheet(QSize(400, 300), Appearance::dark).frame()) << "switched to dark";
+    EXPECT_EQ(shown.overlay->border().renders(), 2);
+
+    shown.sheet->setFixedSize(460, 360);
+    shown.overlay->place();
+    EXPECT_EQ(shown.frame(), ShownSheet(QSize(460, 360), Appearance::dark).frame()) << "a larger sheet";
+    EXPECT_EQ(shown.overlay->shadow().renders(), 2);
+    EXPECT_EQ(shown.overlay->border().renders(), 3);
 }
 
 TEST(CachedShadow, DrawsWhatAnUncachedShadowDrawsWhereverTheShapeSits)

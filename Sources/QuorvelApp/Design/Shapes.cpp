@@ -196,16 +196,15 @@ void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color
                     color);
 }
 
-void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
+void CachedShadow::prepare(QPainter& painter, const QPainterPath& path, const QColor& color, double blur,
+                           QPointF offset)
 {
-    if (color.alpha() == 0)
-        return;
     // The image depends on the shape, not on where it sits: keep it at the origin and move it when drawn.
     const QPointF topLeft = path.boundingRect().topLeft();
     const QPainterPath shape = path.translated(-topLeft);
     const double scale = pixelRatioOf(painter);
     if (image_.isNull() || shape != shape_ || color != color_ || blur != blur_ || scale != scale_) {
-        image_ = shadowImage(shape, color, blur, scale);
+        image_ = color.alpha() == 0 ? QImage() : shadowImage(shape, color, blur, scale);
         visible_ = visiblePart(image_);
         shape_ = shape;
         color_ = color;
@@ -213,51 +212,170 @@ void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColo
         scale_ = scale;
         ++renders_;
     }
+    const int margin = shadowMargin(blur);
+    at_ = topLeft - QPointF(margin, margin) + offset;
+}
+
+const QImage* CachedShadow::deviceImage(const QTransform& device)
+{
+    if (image_.isNull() || device.type() > QTransform::TxScale || device.m22() != device.m11())
+        return nullptr;
+    const double factor = device.m11() / scale_;
+    if (factor == 1)
+        return &image_;
+    // A painter redirected to an image of a higher ratio than its widget's (a widget rendered for a sharper
+    // screen) would scale the image up pixel by pixel every frame; a copy made once at that ratio, pixel by
+    // pixel the same, is copied instead.
+    if (factor < 2 || !isWhole(factor))
+        return nullptr;
+    if (scaled_.isNull() || scaledRatio_ != device.m11() || scaledRender_ != renders_) {
+        const int k = static_cast<int>(std::lround(factor));
+        scaled_ = image_.scaled(image_.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled_.setDevicePixelRatio(device.m11());
+        scaledVisible_ = QRect(visible_.topLeft() * k, visible_.size() * k);
+        scaledRatio_ = device.m11();
+        scaledRender_ = renders_;
+    }
+    return &scaled_;
+}
+
+void CachedShadow::draw(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
+{
+    if (color.alpha() == 0)
+        return;
+    prepare(painter, path, color, blur, offset);
     if (image_.isNull())
         return;
-    const int margin = shadowMargin(blur);
-    const QPointF at = topLeft - QPointF(margin, margin) + offset;
-    // A painter redirected to an image of a higher ratio than its widget's (a widget rendered for a sharper
-    // screen) scales the image up pixel by pixel every frame; a copy made once at that ratio, pixel by pixel
-    // the same, is copied instead.
+    const QImage* image = painter.testRenderHint(QPainter::SmoothPixmapTransform) ? nullptr
+                                                                                  : deviceImage(painter.deviceTransform());
+    if (image == &scaled_)
+        drawShadowImage(painter, scaled_, scaledVisible_, at_, color);
+    else
+        drawShadowImage(painter, image_, visible_, at_, color);
+}
+
+void CachedShadow::drawWithin(QPainter& painter, const QRect& area)
+{
+    if (image_.isNull() || visible_.isEmpty())
+        return;
     const QTransform device = painter.deviceTransform();
-    const double factor = device.m11() / scale;
-    if (device.type() <= QTransform::TxScale && device.m22() == device.m11() && factor >= 2 && isWhole(factor) &&
-        !painter.testRenderHint(QPainter::SmoothPixmapTransform)) {
-        if (scaled_.isNull() || scaledRatio_ != device.m11() || scaledRender_ != renders_) {
-            const int k = static_cast<int>(std::lround(factor));
-            scaled_ = image_.scaled(image_.size() * k, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-            scaled_.setDevicePixelRatio(device.m11());
-            scaledVisible_ = QRect(visible_.topLeft() * k, visible_.size() * k);
-            scaledRatio_ = device.m11();
-            scaledRender_ = renders_;
-        }
-        drawShadowImage(painter, scaled_, scaledVisible_, at, color);
+    const QImage* image = painter.testRenderHint(QPainter::SmoothPixmapTransform) ? nullptr : deviceImage(device);
+    const QPointF corner = device.map(at_);
+    if (image == nullptr || !isWhole(corner.x()) || !isWhole(corner.y()) || painter.hasClipping() ||
+        painter.opacity() != 1) {
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        if (image == &scaled_)
+            drawShadowImage(painter, scaled_, scaledVisible_, at_, color_);
+        else
+            drawShadowImage(painter, image_, visible_, at_, color_);
+        painter.restore();
         return;
     }
-    drawShadowImage(painter, image_, visible_, at, color);
+    const QRect& visible = image == &scaled_ ? scaledVisible_ : visible_;
+    if (faded_.isNull() || fadedFrom_ != image || fadedRender_ != renders_ || fadedRatio_ != device.m11()) {
+        // Drawn at the colour's opacity onto nothing, each pixel becomes what the blend at that opacity lays
+        // over the screen; copied at full opacity, it blends to the very same pixels.
+        faded_ = QImage(image->size(), QImage::Format_ARGB32_Premultiplied);
+        faded_.fill(Qt::transparent);
+        QPainter fade(&faded_);
+        fade.setOpacity(color_.alphaF());
+        fade.drawImage(QRectF(visible), *image, QRectF(visible));
+        fadedFrom_ = image;
+        fadedRender_ = renders_;
+        fadedRatio_ = device.m11();
+    }
+    const QPoint origin(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
+    const QRect target = device.mapRect(QRectF(area)).toAlignedRect() & visible.translated(origin);
+    if (target.isEmpty())
+        return;
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(device.inverted() * world);
+    painter.drawImage(QRectF(target), faded_, QRectF(target.translated(-origin)));
+    painter.setWorldTransform(world);
 }
 
 namespace {
 
-// The four strips of a surface's edge band `band` wide, relative to its corner: top, bottom, left and right.
-// They reach one pixel past the outline, where a thin border's antialiasing can spill at a ratio of 1.
+// How far the strips reach past the outline, where a thin border's antialiasing can spill at a ratio of 1.
+constexpr int spill = 1;
+
+// The four strips of an edge band `band` wide, relative to the rectangle's corner: top, bottom, left and right.
 std::array<QRectF, 4> edgeStrips(const QSizeF& size, int band)
 {
     const double w = size.width();
     const double h = size.height();
-    constexpr int spill = 1;
     return {QRectF(-spill, -spill, w + 2 * spill, band + spill), QRectF(-spill, h - band, w + 2 * spill, band + spill),
             QRectF(-spill, band, band + spill, h - 2 * band), QRectF(w - band, band, band + spill, h - 2 * band)};
 }
 
 } // namespace
 
-bool CachedSurface::matches(const QSizeF& size, double radius, const QColor& fill, const QColor& border,
-                            double borderWidth, double scale) const
+bool EdgeStrips::fit(const QPainter& painter, const QRectF& rect, int band)
 {
-    return size == size_ && radius == radius_ && fill == fill_ && border == border_ && borderWidth == borderWidth_ &&
-           scale == scale_;
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    const QPointF corner = device.map(rect.topLeft());
+    return device.type() <= QTransform::TxScale && device.m22() == scale && scale > 0 && isWhole(scale) &&
+           isWhole(corner.x()) && isWhole(corner.y()) && isWhole(rect.width() * scale) &&
+           isWhole(rect.height() * scale) && rect.width() >= 2 * band && rect.height() >= 2 * band;
+}
+
+bool EdgeStrips::match(const QSizeF& size, int band, double scale, const std::vector<double>& look) const
+{
+    return renders_ > 0 && size == size_ && band == band_ && scale == scale_ && look == look_;
+}
+
+void EdgeStrips::make(const QSizeF& size, int band, double scale, std::vector<double> look,
+                      const std::function<void(QPainter&)>& paint)
+{
+    const std::array<QRectF, 4> strips = edgeStrips(size, band);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        places_[i] = QRect((strips[i].topLeft() * scale).toPoint(), (strips[i].size() * scale).toSize());
+        QImage image(places_[i].size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter strip(&image);
+            strip.scale(scale, scale);
+            strip.translate(-strips[i].topLeft());
+            paint(strip);
+        }
+        images_[i] = std::move(image);
+    }
+    size_ = size;
+    band_ = band;
+    scale_ = scale;
+    look_ = std::move(look);
+    ++renders_;
+}
+
+void EdgeStrips::cut(const QSizeF& size, int band, double scale, std::vector<double> look, const QImage& whole)
+{
+    const std::array<QRectF, 4> strips = edgeStrips(size, band);
+    const QPoint corner = (QPointF(spill, spill) * scale).toPoint();
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        places_[i] = QRect((strips[i].topLeft() * scale).toPoint(), (strips[i].size() * scale).toSize());
+        images_[i] = whole.copy(places_[i].translated(corner));
+    }
+    size_ = size;
+    band_ = band;
+    scale_ = scale;
+    look_ = std::move(look);
+    ++renders_;
+}
+
+void EdgeStrips::draw(QPainter& painter, QPointF topLeft) const
+{
+    // Copied in device space: drawn through the ratio's scaling, the raster engine would take each strip for a
+    // scaled image.
+    const QTransform device = painter.deviceTransform();
+    const QPointF corner = device.map(topLeft);
+    const QPoint origin(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(device.inverted() * world);
+    for (std::size_t i = 0; i < images_.size(); ++i)
+        painter.drawImage(QRectF(places_[i].translated(origin)), images_[i], QRectF(images_[i].rect()));
+    painter.setWorldTransform(world);
 }
 
 void CachedSurface::paint(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
@@ -265,42 +383,56 @@ void CachedSurface::paint(QPainter& painter, const QRectF& rect, double radius, 
 {
     // Everything of the outline and the border lies within this band; past it the surface is plain.
     const int band = static_cast<int>(std::ceil(std::max(radius, 0.0) + borderWidth)) + 1;
-    const QTransform device = painter.deviceTransform();
-    const double scale = device.m11();
-    const QPointF corner = device.map(rect.topLeft());
-    const bool lined = device.type() <= QTransform::TxScale && device.m22() == scale && scale > 0 &&
-                       isWhole(band * scale) && isWhole(corner.x()) && isWhole(corner.y()) &&
-                       isWhole(rect.width() * scale) && isWhole(rect.height() * scale);
-    if (!lined || rect.width() < 2 * band || rect.height() < 2 * band) {
+    if (!EdgeStrips::fit(painter, rect, band)) {
         fillBorderedSurface(painter, rect, radius, fill, border, borderWidth);
         return;
     }
-    const std::array<QRectF, 4> strips = edgeStrips(rect.size(), band);
-    if (!matches(rect.size(), radius, fill, border, borderWidth, scale) || band != band_) {
-        for (std::size_t i = 0; i < strips.size(); ++i) {
-            QImage image((strips[i].size() * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            {
-                QPainter strip(&image);
-                strip.scale(scale, scale);
-                strip.translate(-strips[i].topLeft());
-                fillBorderedSurface(strip, QRectF(QPointF(0, 0), rect.size()), radius, fill, border, borderWidth);
-            }
-            image.setDevicePixelRatio(scale);
-            strips_[i] = std::move(image);
-        }
-        size_ = rect.size();
-        radius_ = radius;
-        fill_ = fill;
-        border_ = border;
-        borderWidth_ = borderWidth;
-        scale_ = scale;
-        band_ = band;
-        ++renders_;
-    }
+    const double scale = painter.deviceTransform().m11();
+    const std::vector<double> look{radius, static_cast<double>(fill.rgba()), static_cast<double>(border.rgba()),
+                                   borderWidth};
+    if (!strips_.match(rect.size(), band, scale, look))
+        strips_.make(rect.size(), band, scale, look, [&](QPainter& strip) {
+            fillBorderedSurface(strip, QRectF(QPointF(0, 0), rect.size()), radius, fill, border, borderWidth);
+        });
     painter.fillRect(rect.adjusted(band, band, -band, -band), fill);
-    for (std::size_t i = 0; i < strips.size(); ++i)
-        painter.drawImage(rect.topLeft() + strips[i].topLeft(), strips_[i]);
+    strips_.draw(painter, rect.topLeft());
+}
+
+void CachedBorder::paint(QPainter& painter, const QRectF& rect, double radius, double width, const QColor& color)
+{
+    // The strips lie over the rectangle widened to whole device pixels, the line keeping its place in it: a
+    // sheet's outline drawn just outside its edge sits half a pixel off the grid at a ratio of 1.
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11();
+    QRectF box = rect;
+    if (device.type() <= QTransform::TxScale && scale > 0 && device.m22() == scale) {
+        const QRectF mapped = device.mapRect(rect);
+        box = device.inverted().mapRect(QRectF(QPointF(std::floor(mapped.left()), std::floor(mapped.top())),
+                                               QPointF(std::ceil(mapped.right()), std::ceil(mapped.bottom()))));
+    }
+    const QPointF inset = rect.topLeft() - box.topLeft();
+    const int band = static_cast<int>(std::ceil(std::max(radius, 0.0) + width + std::max(inset.x(), inset.y()))) + 1;
+    if (!EdgeStrips::fit(painter, box, band)) {
+        strokeInside(painter, rect, radius, width, color);
+        return;
+    }
+    const std::vector<double> look{radius, width, static_cast<double>(color.rgba()), inset.x(), inset.y()};
+    if (!strips_.match(box.size(), band, scale, look)) {
+        // A thin line is stroked pixel by pixel from where it starts, so a line cut short at a strip's edge
+        // would land a unit of rounding apart: it is stroked whole, in the painter's own coordinates moved by
+        // whole device pixels, and its edges are cut out of that.
+        const QPointF corner = device.map(box.topLeft()) - QPointF(spill, spill) * scale;
+        QImage whole(((box.size() + QSizeF(2 * spill, 2 * spill)) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        whole.fill(Qt::transparent);
+        {
+            QPainter line(&whole);
+            line.setTransform(painter.deviceTransform() *
+                              QTransform::fromTranslate(-std::round(corner.x()), -std::round(corner.y())));
+            strokeInside(line, rect, radius, width, color);
+        }
+        strips_.cut(box.size(), band, scale, look, whole);
+    }
+    strips_.draw(painter, box.topLeft());
 }
 
 } // namespace quorvel::shapes

@@ -9,6 +9,8 @@
 #include <QRectF>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 class QPainter;
 
@@ -33,10 +35,21 @@ void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color
 class CachedShadow {
 public:
     void draw(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset);
+    // Makes the shadow ready for `draw` and `drawWithin` without drawing it: blurred when anything but where it
+    // sits changed since the last time. Once a paint has prepared it, `drawWithin` lays any part of it.
+    void prepare(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset);
+    // Draws the part of the prepared shadow inside `area` (logical pixels), the very pixels `draw` lays there;
+    // a painter without a clip copies it straight in device space, so a paint can lay a large shadow in short
+    // bands without setting a clip for each.
+    void drawWithin(QPainter& painter, const QRect& area);
     // How many times the blur has run.
     int renders() const { return renders_; }
 
 private:
+    // The image to copy for the painter's device, in device pixels, or null where the painter needs it drawn
+    // through its transformation.
+    const QImage* deviceImage(const QTransform& device);
+
     QPainterPath shape_;
     QColor color_;
     double blur_ = -1;
@@ -48,7 +61,60 @@ private:
     QRect scaledVisible_;
     double scaledRatio_ = 0;
     int scaledRender_ = -1;
+    // The device image with the colour's opacity already applied, as the blend at that opacity applies it: copied
+    // at full opacity it gives the same pixels with a cheaper blend.
+    QImage faded_;
+    const QImage* fadedFrom_ = nullptr;
+    int fadedRender_ = -1;
+    double fadedRatio_ = 0;
+    // Where the prepared shadow's image sits, in logical pixels.
+    QPointF at_;
     int renders_ = 0;
+};
+
+// Four images along the inside edges of a rectangle, in device pixels: what a painting lays within the band
+// `band` logical pixels wide along the edges, kept to be copied at later paints. Moving the rectangle by whole
+// device pixels keeps them. Only where the band and the rectangle's corner sit on whole device pixels.
+class EdgeStrips {
+public:
+    // Whether strips for `rect` of `band` sit on the painter's device pixels (a plain scale, whole pixels).
+    static bool fit(const QPainter& painter, const QRectF& rect, int band);
+    // Whether the kept strips were made for a rectangle of `size`, `band` and `scale` and the same `look`
+    // (whatever else the painting depends on).
+    bool match(const QSizeF& size, int band, double scale, const std::vector<double>& look) const;
+    // Makes the strips anew, `paint` drawing the whole rectangle with its top left at the origin.
+    void make(const QSizeF& size, int band, double scale, std::vector<double> look,
+              const std::function<void(QPainter&)>& paint);
+    // Makes the strips anew from `whole`, the rectangle painted whole in device pixels from a pixel up and left
+    // of its corner.
+    void cut(const QSizeF& size, int band, double scale, std::vector<double> look, const QImage& whole);
+    // Copies the strips onto `painter`'s device with the rectangle's top left at `topLeft`.
+    void draw(QPainter& painter, QPointF topLeft) const;
+    // How many times the strips have been made.
+    int renders() const { return renders_; }
+
+private:
+    QSizeF size_;
+    int band_ = 0;
+    double scale_ = 0;
+    std::vector<double> look_;
+    std::array<QImage, 4> images_;
+    std::array<QRect, 4> places_;
+    int renders_ = 0;
+};
+
+// A line along the inside of a large rounded outline that is painted often (a sheet's outline over a live
+// screen), kept as edge strips: stroking a long outline costs far more than copying its strips, and the raster
+// engine hands its blend to helper threads in many small batches. The pixels are those of `strokeInside`; where
+// the strips would not sit on whole device pixels it strokes outright.
+class CachedBorder {
+public:
+    void paint(QPainter& painter, const QRectF& rect, double radius, double width, const QColor& color);
+    // How many times the line has been stroked into strips.
+    int renders() const { return strips_.renders(); }
+
+private:
+    EdgeStrips strips_;
 };
 
 // A bordered surface kept between paints, for a large one painted often (a screen's pane): its edge band (the
@@ -63,21 +129,10 @@ public:
     void paint(QPainter& painter, const QRectF& rect, double radius, const QColor& fill, const QColor& border,
                double borderWidth);
     // How many times the edge band has been drawn.
-    int renders() const { return renders_; }
+    int renders() const { return strips_.renders(); }
 
 private:
-    bool matches(const QSizeF& size, double radius, const QColor& fill, const QColor& border, double borderWidth,
-                 double scale) const;
-
-    QSizeF size_;
-    double radius_ = -1;
-    QColor fill_;
-    QColor border_;
-    double borderWidth_ = -1;
-    double scale_ = 0;
-    int band_ = 0;
-    std::array<QImage, 4> strips_;
-    int renders_ = 0;
+    EdgeStrips strips_;
 };
 
 } // namespace quorvel::shapes

@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorvel {
@@ -64,6 +65,14 @@ QRegion coveredBySheet(const QRect& frame)
     return QRegion(frame.adjusted(r, 0, -r, 0)) + QRegion(frame.adjusted(0, r, 0, -r));
 }
 
+// The squares at the sheet's corners that its rounded surface covers only in part.
+std::array<QRect, 4> cornerSquares(const QRect& frame)
+{
+    const int r = std::min({sheetRadius, frame.width() / 2, frame.height() / 2});
+    return {QRect(frame.left(), frame.top(), r, r), QRect(frame.right() + 1 - r, frame.top(), r, r),
+            QRect(frame.left(), frame.bottom() + 1 - r, r, r), QRect(frame.right() + 1 - r, frame.bottom() + 1 - r, r, r)};
+}
+
 // Calls `paint` for `area` cut into bands short enough that the raster engine blends each on this thread: it
 // hands a blend of a few dozen device rows or more to helper threads in pieces, and for the overlay's
 // window-wide dim and shadow that hand-off cost more CPU than the blending itself. `scale` is device pixels per
@@ -113,23 +122,31 @@ void SheetOverlay::paintEvent(QPaintEvent* event)
     const Appearance appearance = appearanceOf(this);
     const QRect frame = sheet_->geometry();
     // Nothing of the dim, the shadow or the outline shows where the surface covers, and blending them over the
-    // whole window was most of what a repaint under the sheet cost: they are laid only around it.
+    // whole window was most of what a repaint under the sheet cost: they are laid only around it. A sheet that
+    // paints all of its surface itself (an opaque one) needs no fill under it either.
     const QRegion covered = coveredBySheet(frame) & event->region();
-    for (const QRect& part : covered)
-        painter.fillRect(part, Theme::pane.in(appearance));
+    if (!sheet_->testAttribute(Qt::WA_OpaquePaintEvent))
+        for (const QRect& part : covered)
+            painter.fillRect(part, Theme::pane.in(appearance));
     const QRegion around = event->region() - covered;
     const QColor dim = Theme::sheetDim.in(appearance);
     const QRectF outline(frame);
     const QPainterPath surface = shapes::roundedRect(outline, sheetRadius);
+    shadow_.prepare(painter, surface, QColor(0, 0, 0, 71), 45, QPointF(0, 30));
     inShortBands(around, std::abs(painter.deviceTransform().m11()), [&](const QRect& band) {
-        painter.setClipRect(band);
         painter.fillRect(band, dim);
-        shadow_.draw(painter, surface, QColor(0, 0, 0, 71), 45, QPointF(0, 30));
+        shadow_.drawWithin(painter, band);
     });
-    painter.setClipRegion(around);
-    painter.fillPath(surface, Theme::pane.in(appearance));
-    shapes::strokeInside(painter, outline.adjusted(-0.5, -0.5, 0.5, 0.5), sheetRadius, 0.5,
-                         Theme::sheetBorder.in(appearance));
+    // The surface's rounded corners, smooth where the sheet's own mask is stepped.
+    for (const QRect& corner : cornerSquares(frame)) {
+        const QRegion part = around & corner;
+        if (part.isEmpty())
+            continue;
+        painter.setClipRegion(part);
+        painter.fillPath(surface, Theme::pane.in(appearance));
+    }
+    painter.setClipping(false);
+    border_.paint(painter, outline.adjusted(-0.5, -0.5, 0.5, 0.5), sheetRadius, 0.5, Theme::sheetBorder.in(appearance));
 }
 
 void SheetOverlay::mousePressEvent(QMouseEvent* event)

@@ -30,6 +30,8 @@ public:
     // The sheet's shadow, blurred again only when the sheet's size or the screen's pixel ratio changes: the
     // screen below repaints with every publish, and the overlay with it.
     const shapes::CachedShadow& shadow() const { return shadow_; }
+    // The sheet's outline, stroked again only when the sheet's size, the appearance or the pixel ratio changes.
+    const shapes::CachedBorder& border() const { return border_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -42,6 +44,7 @@ private:
     int top_;
     std::function<void()> onDimClick_;
     shapes::CachedShadow shadow_;
+    shapes::CachedBorder border_;
 };
 
 // White text on a dark capsule, centred 22 above the window's bottom edge. It comes and goes by sliding up
