@@ -281,12 +281,14 @@ void CachedShadow::drawWithin(QPainter& painter, const QRect& area)
         QPainter fade(&faded_);
         fade.setOpacity(color_.alphaF());
         fade.drawImage(QRectF(visible), *image, QRectF(visible));
+        // The faint rim of the blur rounds to nothing at the shadow's opacity: only what is left is copied.
+        fadedVisible_ = visiblePart(faded_);
         fadedFrom_ = image;
         fadedRender_ = renders_;
         fadedRatio_ = device.m11();
     }
     const QPoint origin(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
-    const QRect target = device.mapRect(QRectF(area)).toAlignedRect() & visible.translated(origin);
+    const QRect target = device.mapRect(QRectF(area)).toAlignedRect() & fadedVisible_.translated(origin);
     if (target.isEmpty())
         return;
     const QTransform world = painter.worldTransform();

@@ -64,6 +64,7 @@ private:
     // The device image with the colour's opacity already applied, as the blend at that opacity applies it: copied
     // at full opacity it gives the same pixels with a cheaper blend.
     QImage faded_;
+    QRect fadedVisible_;
     const QImage* fadedFrom_ = nullptr;
     int fadedRender_ = -1;
     double fadedRatio_ = 0;

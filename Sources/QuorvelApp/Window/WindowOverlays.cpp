@@ -137,15 +137,16 @@ void SheetOverlay::paintEvent(QPaintEvent* event)
         painter.fillRect(band, dim);
         shadow_.drawWithin(painter, band);
     });
-    // The surface's rounded corners, smooth where the sheet's own mask is stepped.
-    for (const QRect& corner : cornerSquares(frame)) {
-        const QRegion part = around & corner;
-        if (part.isEmpty())
-            continue;
-        painter.setClipRegion(part);
+    // The surface's rounded corners, smooth where the sheet's own mask is stepped; the rest of it is the sheet's.
+    QRegion corners;
+    for (const QRect& corner : cornerSquares(frame))
+        corners += corner;
+    corners &= around;
+    if (!corners.isEmpty()) {
+        painter.setClipRegion(corners);
         painter.fillPath(surface, Theme::pane.in(appearance));
+        painter.setClipping(false);
     }
-    painter.setClipping(false);
     border_.paint(painter, outline.adjusted(-0.5, -0.5, 0.5, 0.5), sheetRadius, 0.5, Theme::sheetBorder.in(appearance));
 }
 

@@ -21,6 +21,7 @@
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
@@ -222,10 +223,14 @@ QSize FixSheet::sizeHint() const
                                                     : column->totalSizeHint().height()};
 }
 
-void FixSheet::paintEvent(QPaintEvent*)
+void FixSheet::paintEvent(QPaintEvent* event)
 {
+    // Part by part of what is to be painted (the rounded mask cuts it into many rectangles): each lies whole
+    // within the clip, so the raster engine fills it outright instead of clipping it span by span.
     QPainter painter(this);
-    painter.fillRect(rect(), Theme::pane.in(appearanceOf(this)));
+    const QColor pane = Theme::pane.in(appearanceOf(this));
+    for (const QRect& part : event->region())
+        painter.fillRect(part, pane);
 }
 
 void FixSheet::rebuildSymbol(int kind)
