@@ -375,8 +375,16 @@ void EdgeStrips::draw(QPainter& painter, QPointF topLeft) const
     const QPoint origin(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
     const QTransform world = painter.worldTransform();
     painter.setWorldTransform(device.inverted() * world);
-    for (std::size_t i = 0; i < images_.size(); ++i)
-        painter.drawImage(QRectF(places_[i].translated(origin)), images_[i], QRectF(images_[i].rect()));
+    // A tall strip goes in pieces of fewer rows than the raster engine hands to its helper threads.
+    constexpr int rows = 64;
+    for (std::size_t i = 0; i < images_.size(); ++i) {
+        const QRect place = places_[i].translated(origin);
+        for (int top = 0; top < place.height(); top += rows) {
+            const int height = std::min(rows, place.height() - top);
+            painter.drawImage(QRectF(place.x(), place.y() + top, place.width(), height), images_[i],
+                              QRectF(0, top, place.width(), height));
+        }
+    }
     painter.setWorldTransform(world);
 }
 

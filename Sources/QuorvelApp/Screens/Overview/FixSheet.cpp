@@ -143,8 +143,6 @@ void discard(QWidget* widget)
 FixSheet::FixSheet(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
 {
     setFixedWidth(sheetWidth);
-    // It fills all of itself with its surface: nothing under it needs painting.
-    setAttribute(Qt::WA_OpaquePaintEvent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(32, 30, 32, 24);
     column->setSpacing(0);
