@@ -184,6 +184,29 @@ void drawShadowImage(QPainter& painter, const QImage& image, const QRect& visibl
 
 } // namespace
 
+bool sitsOnDevicePixels(const QPainter& painter, QPointF topLeft)
+{
+    const QTransform device = painter.deviceTransform();
+    const QPointF corner = device.map(topLeft);
+    return device.type() <= QTransform::TxScale && device.m11() > 0 && device.m22() == device.m11() &&
+           isWhole(device.m11()) && isWhole(corner.x()) && isWhole(corner.y());
+}
+
+void copyDevicePixels(QPainter& painter, const QImage& image, QPoint at)
+{
+    // Drawn through the ratio's scaling, the raster engine would take the image for a scaled one; a tall image
+    // goes in pieces of fewer rows than the raster engine hands to its helper threads.
+    constexpr int rows = 64;
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted() * world);
+    for (int top = 0; top < image.height(); top += rows) {
+        const int height = std::min(rows, image.height() - top);
+        painter.drawImage(QRectF(at.x(), at.y() + top, image.width(), height), image,
+                          QRectF(0, top, image.width(), height));
+    }
+    painter.setWorldTransform(world);
+}
+
 void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
 {
     if (color.alpha() == 0)
@@ -368,24 +391,10 @@ void EdgeStrips::cut(const QSizeF& size, int band, double scale, std::vector<dou
 
 void EdgeStrips::draw(QPainter& painter, QPointF topLeft) const
 {
-    // Copied in device space: drawn through the ratio's scaling, the raster engine would take each strip for a
-    // scaled image.
-    const QTransform device = painter.deviceTransform();
-    const QPointF corner = device.map(topLeft);
+    const QPointF corner = painter.deviceTransform().map(topLeft);
     const QPoint origin(static_cast<int>(std::lround(corner.x())), static_cast<int>(std::lround(corner.y())));
-    const QTransform world = painter.worldTransform();
-    painter.setWorldTransform(device.inverted() * world);
-    // A tall strip goes in pieces of fewer rows than the raster engine hands to its helper threads.
-    constexpr int rows = 64;
-    for (std::size_t i = 0; i < images_.size(); ++i) {
-        const QRect place = places_[i].translated(origin);
-        for (int top = 0; top < place.height(); top += rows) {
-            const int height = std::min(rows, place.height() - top);
-            painter.drawImage(QRectF(place.x(), place.y() + top, place.width(), height), images_[i],
-                              QRectF(0, top, place.width(), height));
-        }
-    }
-    painter.setWorldTransform(world);
+    for (std::size_t i = 0; i < images_.size(); ++i)
+        copyDevicePixels(painter, images_[i], origin + places_[i].topLeft());
 }
 
 void CachedSurface::paint(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,

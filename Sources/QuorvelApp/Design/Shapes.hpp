@@ -29,6 +29,13 @@ void fillBorderedSurface(QPainter& painter, const QRectF& rect, double radius, c
 void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur,
                 QPointF offset);
 
+// Whether `topLeft` lands on a whole device pixel under a plain whole-number scale: where an image made in device
+// pixels can be copied as it is.
+bool sitsOnDevicePixels(const QPainter& painter, QPointF topLeft);
+// Copies `image`, made in device pixels, onto the painter's device with its top left at device pixel `at`: the
+// same pixels as painting it there, without the raster engine's scaled-image path or its helper threads.
+void copyDevicePixels(QPainter& painter, const QImage& image, QPoint at);
+
 // A shadow kept between paints, for a large shape that is painted often (a sheet over a live screen): the
 // blur runs again only when the shape (wherever it sits), its colour, blur or the device's pixel ratio
 // change; otherwise the last image is drawn again, pixel for pixel what `drawShadow` draws.

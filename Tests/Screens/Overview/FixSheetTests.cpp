@@ -1,5 +1,6 @@
 // The fix sheet: its texts, rows and ring from a fix session, and its switch and buttons acting on the model.
 
+#include "QuorvelApp/Design/Appearance.hpp"
 #include "QuorvelApp/Design/CapsuleButton.hpp"
 #include "QuorvelApp/Design/TextLabel.hpp"
 #include "QuorvelApp/Model/AppModelFixture.hpp"
@@ -11,6 +12,7 @@
 #include "Support/TemporaryFolder.hpp"
 
 #include <QApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,30 @@ TEST(FixSheetContent, RingIsBoundedAndNeverRunsBackwards)
     ring.setProgress(raw);
     EXPECT_DOUBLE_EQ(ring.target(), 1);
     EXPECT_DOUBLE_EQ(ring.shown(), 1);
+}
+
+// The ring as painted at device ratio 2, in `appearance`.
+QImage ringFrame(ProgressRing& ring, Appearance appearance)
+{
+    setAppearance(&ring, appearance);
+    QImage image(QSize(ProgressRing::diameter, ProgressRing::diameter) * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    ring.render(&image);
+    return image;
+}
+
+TEST(FixSheetContent, TheKeptRingIsDrawnAgainWhenTheAppearanceChanges)
+{
+    ProgressRing ring;
+    ring.setProgress(0.4);
+    const QImage light = ringFrame(ring, Appearance::light);
+    const QImage dark = ringFrame(ring, Appearance::dark);
+    EXPECT_NE(dark, light);
+    ProgressRing fresh;
+    fresh.setProgress(0.4);
+    EXPECT_EQ(dark, ringFrame(fresh, Appearance::dark));
+    EXPECT_EQ(ringFrame(ring, Appearance::light), light);
 }
 
 class FixSheetWidget : public ::testing::Test {

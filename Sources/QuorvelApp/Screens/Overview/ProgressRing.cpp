@@ -1,5 +1,6 @@
 #include "QuorvelApp/Screens/Overview/ProgressRing.hpp"
 
+#include "QuorvelApp/Design/Shapes.hpp"
 #include "QuorvelApp/Design/Theme.hpp"
 #include "QuorvelApp/Screens/Overview/FixSheetContent.hpp"
 
@@ -40,11 +41,9 @@ void ProgressRing::setProgress(double progress)
     animation_.start();
 }
 
-void ProgressRing::paintEvent(QPaintEvent*)
+void ProgressRing::paint(QPainter& painter, Appearance appearance) const
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const Appearance appearance = appearanceOf(this);
     painter.fillRect(rect(), Theme::pane.in(appearance));
     const double inset = lineWidth / 2;
     const QRectF circle(inset, inset, diameter - lineWidth, diameter - lineWidth);
@@ -55,6 +54,29 @@ void ProgressRing::paintEvent(QPaintEvent*)
     painter.setPen(QPen(Theme::blue.in(appearance), lineWidth, Qt::SolidLine, Qt::RoundCap));
     // Qt counts angles anticlockwise from three o'clock in 1/16 degrees.
     painter.drawArc(circle, 90 * 16, -static_cast<int>(shown_ * 360 * 16));
+}
+
+void ProgressRing::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const Appearance appearance = appearanceOf(this);
+    if (!shapes::sitsOnDevicePixels(painter, QPointF(0, 0))) {
+        paint(painter, appearance);
+        return;
+    }
+    // The ring is opaque and changes only while it creeps: the screen below repaints with every publish, and
+    // the ring's strokes (and the raster engine's hand-off of their blends to helper threads) cost more than
+    // copying the ring as it was last drawn.
+    const double scale = painter.deviceTransform().m11();
+    const Drawn now{shown_, appearance, scale};
+    if (kept_.isNull() || !(drawn_ == now)) {
+        kept_ = QImage((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QPainter offscreen(&kept_);
+        offscreen.scale(scale, scale);
+        paint(offscreen, appearance);
+        drawn_ = now;
+    }
+    shapes::copyDevicePixels(painter, kept_, painter.deviceTransform().map(QPointF(0, 0)).toPoint());
 }
 
 } // namespace quorvel

@@ -1,8 +1,12 @@
 #pragma once
 // The fix sheet's ring: a full circle in the fill colour behind, and an arc in the accent colour that starts at
 // twelve o'clock and fills clockwise. A new value is reached by a linear two-second animation, so the ring
-// creeps forward between updates; it never runs backwards. It stands on the sheet's pane colour.
+// creeps forward between updates; it never runs backwards. It stands on the sheet's pane colour, and is kept as
+// an image between the frames where it does not move.
 
+#include "QuorvelApp/Design/Appearance.hpp"
+
+#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -28,9 +32,21 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paint(QPainter& painter, Appearance appearance) const;
+
+    // What the kept image shows: the ring drawn at a value, in an appearance, at a pixel ratio.
+    struct Drawn {
+        double shown = -1;
+        Appearance appearance = Appearance::light;
+        double scale = 0;
+        bool operator==(const Drawn&) const = default;
+    };
+
     QVariantAnimation animation_;
     std::optional<double> target_;
     double shown_ = 0;
+    QImage kept_;
+    Drawn drawn_;
 };
 
 } // namespace quorvel
