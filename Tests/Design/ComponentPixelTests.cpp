@@ -276,3 +276,28 @@ TEST(ComponentPixels, GlassCapsuleShadowShowsBelowTheCapsule)
 
 } // namespace
 } // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+// A button keeps its capsule between repaints; a new appearance or size draws what a new button draws.
+TEST(ComponentPixels, AButtonsKeptCapsuleFollowsItsAppearanceAndSize)
+{
+    auto made = [](QSize size) {
+        auto button = std::make_unique<CapsuleButton>(QStringLiteral("Done"),
+                                                      CapsuleButtonStyle{Kind::secondary, Size::large, false});
+        button->resize(size);
+        return button;
+    };
+    const QSize size(120, 34);
+    auto button = made(size);
+    const QImage light = render(*button, Appearance::light);
+    EXPECT_EQ(render(*button, Appearance::dark), render(*made(size), Appearance::dark));
+    button->resize(160, 34);
+    EXPECT_EQ(render(*button, Appearance::dark), render(*made(QSize(160, 34)), Appearance::dark));
+    button->resize(size);
+    EXPECT_EQ(render(*button, Appearance::light), light);
+}
+
+} // namespace
+} // namespace quorvel

@@ -48,7 +48,25 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(buttons::capsuleOpacity(isEnabled(), isDown()));
-    painter.fillPath(shapes::capsule(QRectF(rect())), colors.fill.in(appearance));
+    const QColor fill = colors.fill.in(appearance);
+    if (painter.opacity() == 1 && shapes::sitsOnDevicePixels(painter, QPointF(0, 0))) {
+        // A solid antialiased fill blends each pixel once: made on nothing and copied, it lays the same pixels.
+        const double scale = painter.deviceTransform().m11();
+        const QSize pixels = (QSizeF(size()) * scale).toSize();
+        if (capsule_.size() != pixels || capsuleColor_ != fill.rgba() || capsuleScale_ != scale) {
+            capsule_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            capsule_.fill(Qt::transparent);
+            QPainter made(&capsule_);
+            made.setRenderHint(QPainter::Antialiasing);
+            made.scale(scale, scale);
+            made.fillPath(shapes::capsule(QRectF(rect())), fill);
+            capsuleColor_ = fill.rgba();
+            capsuleScale_ = scale;
+        }
+        shapes::copyDevicePixels(painter, capsule_, painter.deviceTransform().map(QPointF(0, 0)).toPoint());
+    } else {
+        painter.fillPath(shapes::capsule(QRectF(rect())), fill);
+    }
     painter.setFont(font());
     painter.setPen(colors.title.in(appearance));
     const QRectF inner = QRectF(rect()).adjusted(metrics.horizontalPadding, 0, -metrics.horizontalPadding, 0);

@@ -5,6 +5,7 @@
 #include "QuorvelApp/Design/ButtonStyles.hpp"
 
 #include <QAbstractButton>
+#include <QImage>
 
 namespace quorvel {
 
@@ -22,6 +23,11 @@ protected:
 
 private:
     CapsuleButtonStyle style_;
+    // The capsule's fill as last drawn, in device pixels, and what it was drawn for: drawn outright, its
+    // antialiased blend is handed to the raster engine's helper threads at every repaint of the screen.
+    QImage capsule_;
+    QRgb capsuleColor_ = 0;
+    double capsuleScale_ = 0;
 };
 
 } // namespace quorvel
