@@ -1,13 +1,22 @@
 # Libraries a program may take from their static archives instead of their shared objects.
 #
-# A program sets the target property QUORVEL_STATIC_LINKING to ON when its start-up time counts more than its
-# size. The companion tool is started anew by an AI app for every session and must answer "initialize" at
-# once; loading ICU's shared libraries and looking up their symbols took most of its start. Linked from the
-# archives, only the parts it calls are in the program and nothing of them is resolved at start. Areas link
-# these targets instead of ICU::uc, ICU::i18n and SQLite::SQLite3; every other program still links the shared
-# objects.
+# A program calls quorvel_link_statically (which sets the target property QUORVEL_STATIC_LINKING) when its
+# start-up time or what it keeps resident counts more than its size. The companion tool is started anew by an
+# AI app for every session and must answer "initialize" at once; loading ICU's shared libraries and looking up
+# their symbols took most of its start. Linked from the archives, only the parts it calls are in the program
+# and nothing of them is resolved at start. Areas link these targets instead of ICU::uc, ICU::i18n and
+# SQLite::SQLite3; every other program still links the shared objects.
 
 set(_quorvel_static "$<BOOL:$<TARGET_PROPERTY:QUORVEL_STATIC_LINKING>>")
+
+# quorvel_link_statically(<target>): ICU, SQLite and the C++ runtime from their archives (no symbols to resolve
+# at start, only the parts it calls, with the sections it never uses dropped), and the relocations that remain
+# packed.
+function(quorvel_link_statically target)
+  set_target_properties(${target} PROPERTIES QUORVEL_STATIC_LINKING ON)
+  target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc LINKER:--gc-sections
+    LINKER:-z,pack-relative-relocs)
+endfunction()
 
 # quorvel_link_choice(<target> SHARED <targets>... ARCHIVES <names>...): the archives in link order.
 function(quorvel_link_choice name)
