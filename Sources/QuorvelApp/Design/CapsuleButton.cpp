@@ -51,19 +51,10 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     const QColor fill = colors.fill.in(appearance);
     if (painter.opacity() == 1 && shapes::sitsOnDevicePixels(painter, QPointF(0, 0))) {
         // A solid antialiased fill blends each pixel once: made on nothing and copied, it lays the same pixels.
-        const double scale = painter.deviceTransform().m11();
-        const QSize pixels = (QSizeF(size()) * scale).toSize();
-        if (capsule_.size() != pixels || capsuleColor_ != fill.rgba() || capsuleScale_ != scale) {
-            capsule_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-            capsule_.fill(Qt::transparent);
-            QPainter made(&capsule_);
+        capsule_.paint(painter, size(), {static_cast<double>(fill.rgba())}, [&](QPainter& made) {
             made.setRenderHint(QPainter::Antialiasing);
-            made.scale(scale, scale);
             made.fillPath(shapes::capsule(QRectF(rect())), fill);
-            capsuleColor_ = fill.rgba();
-            capsuleScale_ = scale;
-        }
-        shapes::copyDevicePixels(painter, capsule_, painter.deviceTransform().map(QPointF(0, 0)).toPoint());
+        });
     } else {
         painter.fillPath(shapes::capsule(QRectF(rect())), fill);
     }

@@ -3,9 +3,9 @@
 // the capsule count; disabled buttons draw at half opacity, pressed ones at three quarters.
 
 #include "QuorvelApp/Design/ButtonStyles.hpp"
+#include "QuorvelApp/Design/Shapes.hpp"
 
 #include <QAbstractButton>
-#include <QImage>
 
 namespace quorvel {
 
@@ -23,11 +23,8 @@ protected:
 
 private:
     CapsuleButtonStyle style_;
-    // The capsule's fill as last drawn, in device pixels, and what it was drawn for: drawn outright, its
-    // antialiased blend is handed to the raster engine's helper threads at every repaint of the screen.
-    QImage capsule_;
-    QRgb capsuleColor_ = 0;
-    double capsuleScale_ = 0;
+    // The capsule's fill as last drawn, copied at the repaints where it has not changed.
+    shapes::KeptPicture capsule_;
 };
 
 } // namespace quorvel

@@ -207,6 +207,23 @@ void copyDevicePixels(QPainter& painter, const QImage& image, QPoint at)
     painter.setWorldTransform(world);
 }
 
+void KeptPicture::paint(QPainter& painter, const QSizeF& size, std::vector<double> look,
+                        const std::function<void(QPainter&)>& draw)
+{
+    const double scale = painter.deviceTransform().m11();
+    const QSize pixels = (size * scale).toSize();
+    if (image_.isNull() || image_.size() != pixels || scale != scale_ || look != look_) {
+        image_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+        QPainter made(&image_);
+        made.scale(scale, scale);
+        draw(made);
+        scale_ = scale;
+        look_ = std::move(look);
+    }
+    copyDevicePixels(painter, image_, painter.deviceTransform().map(QPointF(0, 0)).toPoint());
+}
+
 void drawShadow(QPainter& painter, const QPainterPath& path, const QColor& color, double blur, QPointF offset)
 {
     if (color.alpha() == 0)
@@ -351,12 +368,24 @@ bool EdgeStrips::match(const QSizeF& size, int band, double scale, const std::ve
     return renders_ > 0 && size == size_ && band == band_ && scale == scale_ && look == look_;
 }
 
+std::array<QRectF, 4> EdgeStrips::place(const QSizeF& size, int band, double scale, std::vector<double> look)
+{
+    const std::array<QRectF, 4> strips = edgeStrips(size, band);
+    for (std::size_t i = 0; i < strips.size(); ++i)
+        places_[i] = QRect((strips[i].topLeft() * scale).toPoint(), (strips[i].size() * scale).toSize());
+    size_ = size;
+    band_ = band;
+    scale_ = scale;
+    look_ = std::move(look);
+    ++renders_;
+    return strips;
+}
+
 void EdgeStrips::make(const QSizeF& size, int band, double scale, std::vector<double> look,
                       const std::function<void(QPainter&)>& paint)
 {
-    const std::array<QRectF, 4> strips = edgeStrips(size, band);
+    const std::array<QRectF, 4> strips = place(size, band, scale, std::move(look));
     for (std::size_t i = 0; i < strips.size(); ++i) {
-        places_[i] = QRect((strips[i].topLeft() * scale).toPoint(), (strips[i].size() * scale).toSize());
         QImage image(places_[i].size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
@@ -367,26 +396,14 @@ void EdgeStrips::make(const QSizeF& size, int band, double scale, std::vector<do
         }
         images_[i] = std::move(image);
     }
-    size_ = size;
-    band_ = band;
-    scale_ = scale;
-    look_ = std::move(look);
-    ++renders_;
 }
 
 void EdgeStrips::cut(const QSizeF& size, int band, double scale, std::vector<double> look, const QImage& whole)
 {
-    const std::array<QRectF, 4> strips = edgeStrips(size, band);
+    place(size, band, scale, std::move(look));
     const QPoint corner = (QPointF(spill, spill) * scale).toPoint();
-    for (std::size_t i = 0; i < strips.size(); ++i) {
-        places_[i] = QRect((strips[i].topLeft() * scale).toPoint(), (strips[i].size() * scale).toSize());
+    for (std::size_t i = 0; i < images_.size(); ++i)
         images_[i] = whole.copy(places_[i].translated(corner));
-    }
-    size_ = size;
-    band_ = band;
-    scale_ = scale;
-    look_ = std::move(look);
-    ++renders_;
 }
 
 void EdgeStrips::draw(QPainter& painter, QPointF topLeft) const

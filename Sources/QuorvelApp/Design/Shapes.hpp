@@ -36,6 +36,22 @@ bool sitsOnDevicePixels(const QPainter& painter, QPointF topLeft);
 // same pixels as painting it there, without the raster engine's scaled-image path or its helper threads.
 void copyDevicePixels(QPainter& painter, const QImage& image, QPoint at);
 
+// A widget's picture kept in device pixels between paints and copied at the painter's origin, for a shape that
+// repaints with the screen under it while it does not change: drawing an antialiased shape outright blends it
+// again and hands the blend to the raster engine's helper threads. Drawn again, onto a clear image, only when
+// its size, its `look` (whatever else the drawing depends on) or the pixel ratio changes. Only where
+// `sitsOnDevicePixels` holds at the origin.
+class KeptPicture {
+public:
+    void paint(QPainter& painter, const QSizeF& size, std::vector<double> look,
+               const std::function<void(QPainter&)>& draw);
+
+private:
+    QImage image_;
+    double scale_ = 0;
+    std::vector<double> look_;
+};
+
 // A shadow kept between paints, for a large shape that is painted often (a sheet over a live screen): the
 // blur runs again only when the shape (wherever it sits), its colour, blur or the device's pixel ratio
 // change; otherwise the last image is drawn again, pixel for pixel what `drawShadow` draws.
@@ -102,6 +118,10 @@ public:
     int renders() const { return renders_; }
 
 private:
+    // Where the strips of a rectangle of `size` lie in device pixels, remembered with what they are made for;
+    // returns the strips in logical pixels.
+    std::array<QRectF, 4> place(const QSizeF& size, int band, double scale, std::vector<double> look);
+
     QSizeF size_;
     int band_ = 0;
     double scale_ = 0;

@@ -122,12 +122,10 @@ void SheetOverlay::paintEvent(QPaintEvent* event)
     const Appearance appearance = appearanceOf(this);
     const QRect frame = sheet_->geometry();
     // Nothing of the dim, the shadow or the outline shows where the surface covers, and blending them over the
-    // whole window was most of what a repaint under the sheet cost: they are laid only around it. A sheet that
-    // paints all of its surface itself (an opaque one) needs no fill under it either.
+    // whole window was most of what a repaint under the sheet cost: they are laid only around it.
     const QRegion covered = coveredBySheet(frame) & event->region();
-    if (!sheet_->testAttribute(Qt::WA_OpaquePaintEvent))
-        for (const QRect& part : covered)
-            painter.fillRect(part, Theme::pane.in(appearance));
+    for (const QRect& part : covered)
+        painter.fillRect(part, Theme::pane.in(appearance));
     const QRegion around = event->region() - covered;
     const QColor dim = Theme::sheetDim.in(appearance);
     const QRectF outline(frame);

@@ -67,16 +67,8 @@ void ProgressRing::paintEvent(QPaintEvent*)
     // The ring is opaque and changes only while it creeps: the screen below repaints with every publish, and
     // the ring's strokes (and the raster engine's hand-off of their blends to helper threads) cost more than
     // copying the ring as it was last drawn.
-    const double scale = painter.deviceTransform().m11();
-    const Drawn now{shown_, appearance, scale};
-    if (kept_.isNull() || !(drawn_ == now)) {
-        kept_ = QImage((QSizeF(size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
-        QPainter offscreen(&kept_);
-        offscreen.scale(scale, scale);
-        paint(offscreen, appearance);
-        drawn_ = now;
-    }
-    shapes::copyDevicePixels(painter, kept_, painter.deviceTransform().map(QPointF(0, 0)).toPoint());
+    kept_.paint(painter, size(), {shown_, static_cast<double>(appearance)},
+                [&](QPainter& offscreen) { paint(offscreen, appearance); });
 }
 
 } // namespace quorvel

@@ -5,8 +5,8 @@
 // an image between the frames where it does not move.
 
 #include "QuorvelApp/Design/Appearance.hpp"
+#include "QuorvelApp/Design/Shapes.hpp"
 
-#include <QImage>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -34,19 +34,10 @@ protected:
 private:
     void paint(QPainter& painter, Appearance appearance) const;
 
-    // What the kept image shows: the ring drawn at a value, in an appearance, at a pixel ratio.
-    struct Drawn {
-        double shown = -1;
-        Appearance appearance = Appearance::light;
-        double scale = 0;
-        bool operator==(const Drawn&) const = default;
-    };
-
     QVariantAnimation animation_;
     std::optional<double> target_;
     double shown_ = 0;
-    QImage kept_;
-    Drawn drawn_;
+    shapes::KeptPicture kept_;
 };
 
 } // namespace quorvel
